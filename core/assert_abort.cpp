@@ -1,0 +1,19 @@
+#include "core/assert_abort.h"
+
+#include "frame/ext_settings.h"
+#include "frame/host_kernel.h"
+
+namespace {
+constexpr char16_t kAssertionFormat[] = u"ASSERTION FILE: %s, LINE: %d";
+static_assert(sizeof(kAssertionFormat) / sizeof(char16_t) - 1 == 28);
+}  // namespace
+
+int32_t Assert_Abort() { return host_abort(); }
+
+int32_t Assert_Fail(const GraphExtSettings* settings, const char16_t* file, int64_t line) {
+  if (settings != nullptr && settings->message_handler != nullptr) {
+    HostMessageHandler* handler = settings->message_handler;
+    handler->print_text(handler, kLevelError, kAssertionFormat, 28, file, line);
+  }
+  return Assert_Abort();
+}

@@ -1,0 +1,10 @@
+#include "core/clock.h"
+
+#include "frame/host_kernel.h"
+
+double Clock_Seconds(double* second) {
+  double reading[2] = {0.0, 0.0};
+  host_clock(reading);
+  if (second != nullptr) *second = 0.0 - reading[1];
+  return reading[0];
+}

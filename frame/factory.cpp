@@ -1,0 +1,72 @@
+#include "frame/factory.h"
+
+#include "frame/ext_head.h"
+#include "frame/host_kernel.h"
+#include "frame/status.h"
+
+namespace {
+
+GraphExtSettings* extension_settings(GraphExtEntryTable* table) {
+  if (table == nullptr || table->holder == nullptr) return nullptr;
+  return table->holder->settings;
+}
+
+GraphExtEntryTable* build_table(HostPool* pool, HostOwner* owner) {
+  auto* table = static_cast<GraphExtEntryTable*>(host_pool_alloc(pool, sizeof(GraphExtEntryTable), true));
+  if (table == nullptr) return nullptr;
+  auto* holder = static_cast<GraphExtSettingsHolder*>(host_pool_alloc(pool, sizeof(GraphExtSettingsHolder), true));
+  if (holder == nullptr) return nullptr;
+  table->holder = holder;
+  holder->settings = static_cast<GraphExtSettings*>(host_pool_alloc(pool, sizeof(GraphExtSettings), true));
+  if (holder->settings == nullptr) return nullptr;
+
+  table->owner = owner;
+  table->pool = pool;
+  table->get_version = GraphExt_GetVersion;
+  table->get_interface_level = GraphExt_GetInterfaceLevel;
+  table->terminate = GraphExt_Terminate;
+  table->set_message_handler = GraphExt_SetMessageHandler;
+  table->set_line_size = GraphExt_SetLineSize;
+  table->set_interrupt_check = GraphExt_SetInterruptCheck;
+  GraphExt_FillInstanceEntries(table);
+  return table;
+}
+
+}  // namespace
+
+QV_EXPORT GraphExtEntryTable* quorvel(HostKernel* kernel, HostOwner* owner) {
+  // The pool comes from the kernel given here, not the stored one.
+  HostPool* pool = host_create_pool(kernel, owner, "QUORVEL_Extension_pool");
+  GraphExtEntryTable* table = pool != nullptr ? build_table(pool, owner) : nullptr;
+  if (table != nullptr) return table;
+  if (owner != nullptr) GraphExt_ReportMessage(owner, kLevelError, kStatusOutOfMemory);
+  if (pool != nullptr) host_pool_destroy(pool);
+  return nullptr;
+}
+
+int32_t GraphExt_Terminate(GraphExtEntryTable* table) {
+  if (table == nullptr || table->pool == nullptr) return 0;
+  return host_pool_destroy(table->pool);
+}
+
+int32_t GraphExt_SetMessageHandler(GraphExtEntryTable* table, HostMessageHandler* handler) {
+  GraphExtSettings* settings = extension_settings(table);
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->message_handler = handler;
+  return 0;
+}
+
+int32_t GraphExt_SetLineSize(GraphExtEntryTable* table, int32_t width) {
+  GraphExtSettings* settings = extension_settings(table);
+  if (settings == nullptr) return kStatusBadArgument;
+  GraphExtSettings_SetLineSize(settings, width);
+  return 0;
+}
+
+int32_t GraphExt_SetInterruptCheck(GraphExtEntryTable* table, void* user_data, HostInterruptCheck check) {
+  GraphExtSettings* settings = extension_settings(table);
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->interrupt_user_data = user_data;
+  settings->interrupt_check = check;
+  return 0;
+}

@@ -1,0 +1,53 @@
+#include "frame/host_kernel.h"
+
+#include <atomic>
+
+#include "core/wide_str.h"
+#include "frame/status.h"
+
+namespace {
+std::atomic<HostKernel*> g_host_kernel{nullptr};
+}  // namespace
+
+HostKernel* HostKernel_Get() { return g_host_kernel.load(std::memory_order_acquire); }
+
+void HostKernel_Store(HostKernel* kernel) { g_host_kernel.store(kernel, std::memory_order_release); }
+
+HostPool* host_create_pool(HostKernel* kernel, HostOwner* owner, const char* name) {
+  if (kernel == nullptr) return nullptr;
+  HostPoolOptions options{};
+  options.flags = 1;
+  return kernel->create_pool(kernel, &options, owner, name);
+}
+
+int32_t host_pool_destroy(HostPool* pool) { return pool->destroy(pool); }
+
+void* host_pool_alloc(HostPool* pool, std::size_t size, bool zero) {
+  return pool->allocate(pool, static_cast<int64_t>(size), zero ? kHostAllocZeroed : 0);
+}
+
+int32_t host_pool_free(HostPool* pool, void* block) { return pool->free(pool, block); }
+
+void* host_pool_realloc(HostPool* pool, void* block, std::size_t size) {
+  return pool->reallocate(pool, block, static_cast<int64_t>(size), 0);
+}
+
+HostExtension* host_load_extension(const char16_t* name, HostOwner* owner) {
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr) return nullptr;
+  return kernel->load_extension(kernel, name, WideStr_Length(name), owner);
+}
+
+int32_t host_release_extension(HostExtension* extension) { return extension->release(extension); }
+
+int32_t host_clock(double* seconds_and_second) {
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr) return kStatusBadArgument;
+  return kernel->system_service(kHostServiceClock, seconds_and_second, kHostServiceClockFlags);
+}
+
+int32_t host_abort() {
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr) return kStatusBadArgument;
+  return kernel->system_service(kHostServiceAbort, nullptr, kHostServiceAbortFlags);
+}

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Fresh machine to running example: install, build optimised, run the example host on the sample graph.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
+cmake --build build-release
+./build-release/examples/qvhost version

@@ -1,0 +1,38 @@
+// Binds a built extension library the way the host does: dlopen, then its exports.
+#pragma once
+
+#include <string>
+
+#include "frame/entry_table.h"
+
+namespace testhost {
+
+class BoundLibrary {
+ public:
+  // Opens the library; ok() tells whether it and its four exports were found.
+  explicit BoundLibrary(const std::string& path);
+  ~BoundLibrary();
+  BoundLibrary(const BoundLibrary&) = delete;
+  BoundLibrary& operator=(const BoundLibrary&) = delete;
+
+  bool ok() const { return factory_ != nullptr; }
+  const std::string& error() const { return error_; }
+
+  int32_t extver(HostKernel* kernel, int64_t* major, int64_t* minor) const { return extver_(kernel, major, minor); }
+  int32_t extent(HostKernel* kernel) const { return extent_(kernel); }
+  int32_t version_stamp(void* buffer) const { return stamp_(buffer); }
+  GraphExtEntryTable* create(HostKernel* kernel, HostOwner* owner) const { return factory_(kernel, owner); }
+
+ private:
+  void* handle_ = nullptr;
+  std::string error_;
+  int32_t (*extver_)(HostKernel*, int64_t*, int64_t*) = nullptr;
+  int32_t (*extent_)(HostKernel*) = nullptr;
+  int32_t (*stamp_)(void*) = nullptr;
+  GraphExtEntryTable* (*factory_)(HostKernel*, HostOwner*) = nullptr;
+};
+
+// The quorvel library of this build.
+inline const char* quorvel_path() { return QUORVEL_LIBRARY_PATH; }
+
+}  // namespace testhost

@@ -1,0 +1,90 @@
+// The stand-in host runtime: a kernel table backed by in-process services,
+// with switches that tests use to inject failures and fake the clock.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "host/kernel.h"
+#include "testhost/fake_pool.h"
+
+namespace testhost {
+
+// Makes the extension a loader hands out for one name; null means "not available".
+using ExtensionFactory = std::function<HostExtension*(HostOwner* owner)>;
+
+class FakeHost : public HostKernel {
+ public:
+  FakeHost();
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  HostKernel* kernel() { return this; }
+  static FakeHost* of(HostKernel* kernel) { return static_cast<FakeHost*>(kernel); }
+  // The host the system services answer for (the most recently made one).
+  static FakeHost* active();
+
+  // Pools.
+  HostPool* create_test_pool(const std::string& name);
+  int64_t live_pools() const;
+  int64_t live_blocks() const;
+  int64_t bad_frees() const { return bad_frees_; }
+  std::vector<std::string> live_pool_names() const;
+  // Fails the k-th allocation counted across every pool from now on (1 = the next); 0 disarms.
+  void fail_allocation_at(int64_t k);
+  int64_t allocations() const { return allocations_; }
+  void fail_pool_creation(bool fail) { fail_pool_creation_ = fail; }
+
+  // Clock and abort.
+  void set_fake_clock(double first, double second);
+  void use_real_clock();
+  int64_t aborts() const { return aborts_; }
+
+  // Options read through the kernel ("host.cpucorecount" and the like).
+  void set_option(const std::u16string& key, int64_t value);
+
+  // Extensions loaded by UTF-16 name.
+  void register_extension(const std::u16string& name, ExtensionFactory factory);
+  void fail_extension(const std::u16string& name, bool fail);
+  int64_t extension_loads(const std::u16string& name) const;
+
+  // Used by the pools.
+  bool injected_allocation_failure();
+  int32_t destroy_pool(FakePool* pool);
+  void record_bad_free(const std::string& pool_name);
+
+ private:
+  static HostPool* create_pool_slot(HostKernel* kernel, HostPoolOptions* options, HostOwner* owner,
+                                    const char* name);
+  static HostExtension* load_extension_slot(HostKernel* kernel, const char16_t* name, int64_t length,
+                                            HostOwner* owner);
+  static uint8_t option_exists_slot(HostKernel* kernel, const char16_t* key, int64_t length);
+  static int32_t get_option_slot(HostKernel* kernel, const char16_t* key, int64_t length, int64_t type,
+                                 void* value, int64_t* size);
+  static int32_t system_service_slot(int64_t code, void* out, int64_t flags);
+
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<FakePool>> pools_;
+  std::atomic<int64_t> bad_frees_{0};
+  std::atomic<int64_t> allocations_{0};
+  std::atomic<int64_t> fail_allocation_at_{0};
+  std::atomic<bool> fail_pool_creation_{false};
+
+  std::atomic<bool> fake_clock_{false};
+  double clock_first_ = 0.0;
+  double clock_second_ = 0.0;
+  std::atomic<int64_t> aborts_{0};
+
+  std::map<std::u16string, int64_t> options_;
+  std::map<std::u16string, ExtensionFactory> extensions_;
+  std::map<std::u16string, bool> failing_extensions_;
+  std::map<std::u16string, int64_t> extension_loads_;
+};
+
+}  // namespace testhost

@@ -1,0 +1,110 @@
+#include "testhost/fake_pool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "testhost/fake_host.h"
+
+namespace testhost {
+
+namespace {
+constexpr unsigned char kPoison = 0xA5;  // uninitialised memory must not read as zeros
+constexpr int32_t kUnknownBlock = static_cast<int32_t>(0x803fc003u);
+}  // namespace
+
+FakePool::FakePool(FakeHost* host, std::string name) : HostPool{}, host_(host), name_(std::move(name)) {
+  destroy = destroy_slot;
+  allocate = allocate_slot;
+  free = free_slot;
+  reallocate = reallocate_slot;
+  get_usage = usage_slot;
+}
+
+FakePool::~FakePool() {
+  for (auto& [block, size] : blocks_) std::free(block);
+}
+
+int64_t FakePool::live_blocks() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int64_t>(blocks_.size());
+}
+
+int64_t FakePool::live_bytes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return bytes_;
+}
+
+void FakePool::fail_allocation_at(int64_t k) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  fail_countdown_ = k;
+}
+
+bool FakePool::injected_failure() {
+  if (fail_countdown_ > 0 && --fail_countdown_ == 0) return true;
+  return host_->injected_allocation_failure();
+}
+
+void* FakePool::take(int64_t size, bool zero) {
+  // Size 0 still gives a distinct block, as callers may store it.
+  void* block = std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)));
+  if (block == nullptr) return nullptr;
+  std::memset(block, zero ? 0 : kPoison, static_cast<size_t>(std::max<int64_t>(size, 1)));
+  blocks_.emplace(block, size);
+  bytes_ += size;
+  peak_bytes_ = std::max(peak_bytes_, bytes_);
+  return block;
+}
+
+int32_t FakePool::destroy_slot(HostPool* pool) { return FakePool::of(pool)->host_->destroy_pool(FakePool::of(pool)); }
+
+void* FakePool::allocate_slot(HostPool* pool, int64_t size, int64_t flags) {
+  FakePool* self = of(pool);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  if (size < 0 || self->injected_failure()) return nullptr;
+  return self->take(size, (flags & kHostAllocZeroed) != 0);
+}
+
+int32_t FakePool::free_slot(HostPool* pool, void* block) {
+  FakePool* self = of(pool);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  auto it = self->blocks_.find(block);
+  if (it == self->blocks_.end()) {
+    self->host_->record_bad_free(self->name_);
+    return kUnknownBlock;
+  }
+  self->bytes_ -= it->second;
+  std::free(block);
+  self->blocks_.erase(it);
+  return 0;
+}
+
+void* FakePool::reallocate_slot(HostPool* pool, void* block, int64_t size, int64_t) {
+  FakePool* self = of(pool);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  if (size < 0 || self->injected_failure()) return nullptr;
+  if (block == nullptr) return self->take(size, false);
+  auto it = self->blocks_.find(block);
+  if (it == self->blocks_.end()) {
+    self->host_->record_bad_free(self->name_);
+    return nullptr;
+  }
+  const int64_t old_size = it->second;
+  void* fresh = self->take(size, false);
+  if (fresh == nullptr) return nullptr;
+  std::memcpy(fresh, block, static_cast<size_t>(std::min(old_size, size)));
+  self->bytes_ -= old_size;
+  std::free(block);
+  self->blocks_.erase(block);
+  return fresh;
+}
+
+int32_t FakePool::usage_slot(HostPool* pool, int64_t* in_use, int64_t* peak) {
+  FakePool* self = of(pool);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  *in_use = self->bytes_;
+  *peak = self->peak_bytes_;
+  return 0;
+}
+
+}  // namespace testhost

@@ -1,0 +1,17 @@
+#include "testhost/message_catalogue.h"
+
+#include <unordered_map>
+
+namespace testhost {
+
+const char* message_shape(int64_t code) {
+  static const std::unordered_map<uint32_t, const char*> shapes = {
+      {0x803fc002u, ""},   // out of memory
+      {0x803fc003u, ""},   // bad argument
+      {0x82fff002u, "s"},  // separator line
+  };
+  auto it = shapes.find(static_cast<uint32_t>(code));
+  return it == shapes.end() ? "" : it->second;
+}
+
+}  // namespace testhost

@@ -1,0 +1,32 @@
+// Messages as the stand-in host records them.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace testhost {
+
+using MessageArgument = std::variant<int64_t, double, std::u16string>;
+
+struct RecordedReport {
+  int64_t level;
+  uint32_t code;
+  std::vector<MessageArgument> arguments;
+};
+
+struct RecordedText {
+  int64_t level;
+  std::string text;  // formatted, UTF-8
+};
+
+// Reads the arguments of a message code from a variadic list by its catalogue shape.
+std::vector<MessageArgument> decode_arguments(int64_t code, va_list args);
+
+// Formats a UTF-16 debug format (%s a UTF-16 text, %d an int64, %f/%g/%e a double).
+std::string format_text(const char16_t* format, int64_t length, va_list args);
+
+std::string to_utf8(const std::u16string& text);
+
+}  // namespace testhost

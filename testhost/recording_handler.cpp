@@ -1,0 +1,77 @@
+#include "testhost/recording_handler.h"
+
+namespace testhost {
+
+RecordingHandler::RecordingHandler() : HostMessageHandler{} {
+  report = report_slot;
+  print_text = print_text_slot;
+  flush_journal = flush_journal_slot;
+  get_context = get_context_slot;
+}
+
+std::vector<RecordedReport> RecordingHandler::reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+std::vector<RecordedText> RecordingHandler::texts() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return texts_;
+}
+
+std::vector<RecordedReport> RecordingHandler::reports_with(uint32_t code) const {
+  std::vector<RecordedReport> found;
+  for (const auto& report : reports())
+    if (report.code == code) found.push_back(report);
+  return found;
+}
+
+void RecordingHandler::clear() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  reports_.clear();
+  texts_.clear();
+}
+
+int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...) {
+  auto* self = static_cast<RecordingHandler*>(handler);
+  va_list args;
+  va_start(args, code);
+  RecordedReport report{level, static_cast<uint32_t>(code), decode_arguments(code, args)};
+  va_end(args);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  self->reports_.push_back(std::move(report));
+  return 0;
+}
+
+int32_t RecordingHandler::print_text_slot(HostMessageHandler* handler, int64_t level, const char16_t* format,
+                                          int64_t length, ...) {
+  auto* self = static_cast<RecordingHandler*>(handler);
+  va_list args;
+  va_start(args, length);
+  RecordedText text{level, format_text(format, length, args)};
+  va_end(args);
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  self->texts_.push_back(std::move(text));
+  return 0;
+}
+
+int32_t RecordingHandler::flush_journal_slot(HostMessageHandler*, HostJournal*, void*) { return 0; }
+
+int64_t RecordingHandler::get_context_slot(HostMessageHandler*) { return 0; }
+
+RecordingOwner::RecordingOwner() : HostOwner{} { report = report_slot; }
+
+std::vector<RecordedReport> RecordingOwner::reports() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return reports_;
+}
+
+int32_t RecordingOwner::report_slot(HostOwner* owner, int64_t level, int64_t code, va_list args) {
+  auto* self = static_cast<RecordingOwner*>(owner);
+  RecordedReport report{level, static_cast<uint32_t>(code), decode_arguments(code, args)};
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  self->reports_.push_back(std::move(report));
+  return 0;
+}
+
+}  // namespace testhost
