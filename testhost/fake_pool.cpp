@@ -94,8 +94,8 @@ void* FakePool::reallocate_slot(HostPool* pool, void* block, int64_t size, int64
   if (fresh == nullptr) return nullptr;
   std::memcpy(fresh, block, static_cast<size_t>(std::min(old_size, size)));
   self->bytes_ -= old_size;
-  std::free(block);
   self->blocks_.erase(block);
+  std::free(block);
   return fresh;
 }
 
