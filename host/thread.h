@@ -33,6 +33,10 @@ struct HostWaitSpec {
 static_assert(sizeof(HostWaitSpec) == 64);
 static_assert(offsetof(HostWaitSpec, timeout_ms) == 32);
 
+// Status of a wait whose time-out passed before the objects were set; any other
+// non-zero status is a failed wait.
+constexpr int32_t kHostWaitTimedOut = 258;
+
 using HostThreadReleaseFn = int32_t (*)(HostThread* thread);
 // Waits on count objects; writes how many were found set. A negative time-out waits forever.
 using HostThreadWaitMultipleFn = int32_t (*)(HostThread* thread, int64_t count, void** objects,

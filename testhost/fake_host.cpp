@@ -4,6 +4,10 @@
 #include <cstring>
 #include <thread>
 
+#include "host/timer.h"
+#include "testhost/fake_timer.h"
+#include "testhost/object_registry.h"
+
 namespace testhost {
 
 namespace {
@@ -18,10 +22,13 @@ FakeHost::FakeHost() : HostKernel{} {
   get_option = get_option_slot;
   system_service = system_service_slot;
   set_option(u"host.cpucorecount", static_cast<int64_t>(std::thread::hardware_concurrency()));
+  install_thread_services();
+  register_extension(kHostTimerName, [this](HostOwner*) { return FakeTimer::load(this); });
   g_active.store(this);
 }
 
 FakeHost::~FakeHost() {
+  release_thread_services();
   FakeHost* self = this;
   g_active.compare_exchange_strong(self, nullptr);
 }
@@ -86,6 +93,11 @@ void FakeHost::use_real_clock() { fake_clock_ = false; }
 void FakeHost::set_option(const std::u16string& key, int64_t value) {
   std::lock_guard<std::mutex> lock(mutex_);
   options_[key] = value;
+}
+
+void FakeHost::remove_option(const std::u16string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  options_.erase(key);
 }
 
 void FakeHost::register_extension(const std::u16string& name, ExtensionFactory factory) {

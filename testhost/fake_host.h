@@ -18,6 +18,12 @@ namespace testhost {
 // Makes the extension a loader hands out for one name; null means "not available".
 using ExtensionFactory = std::function<HostExtension*(HostOwner* owner)>;
 
+// Host objects counted and made to fail by kind; calling-thread objects (the
+// current-thread and default thread objects) are the host's own and never counted.
+enum class ObjectKind { thread, event, lock, journal, timer, calling_thread };
+struct ObjectState;
+class FakeThread;
+
 class FakeHost : public HostKernel {
  public:
   FakeHost();
@@ -48,11 +54,41 @@ class FakeHost : public HostKernel {
 
   // Options read through the kernel ("host.cpucorecount" and the like).
   void set_option(const std::u16string& key, int64_t value);
+  void remove_option(const std::u16string& key);
 
   // Extensions loaded by UTF-16 name.
   void register_extension(const std::u16string& name, ExtensionFactory factory);
   void fail_extension(const std::u16string& name, bool fail);
   int64_t extension_loads(const std::u16string& name) const;
+
+  // Threads, events, locks and journals (kernel slots 2, 3, 5, 10, 11 and the default thread).
+  // Fails the k-th creation of that kind from now (1 = the next); 0 disarms.
+  void fail_creation_at(ObjectKind kind, int64_t k);
+  int64_t creations(ObjectKind kind) const;
+  // Made and not yet destroyed or released.
+  int64_t live_objects(ObjectKind kind) const;
+  // Threads whose entry has not returned yet.
+  int64_t running_threads() const;
+  int64_t end_work_calls() const;
+  std::vector<std::string> thread_names() const;
+  // The calling OS thread's host object, made on first use; kernel slot 11 answers it.
+  FakeThread* calling_thread();
+  void set_calling_thread_flag(int32_t flag);
+  // false: kernel slot 11 answers null.
+  void set_current_thread_available(bool available);
+  // false: the kernel holds no default thread object.
+  void set_default_thread_available(bool available);
+
+  // The timer extension "mivlox", registered by default. A fake processor clock
+  // makes its samples deterministic.
+  void set_fake_cpu_time(int64_t seconds, int64_t microseconds);
+  void use_real_cpu_time();
+  bool fake_cpu_time(int64_t* seconds, int64_t* microseconds) const;
+  int64_t timer_releases() const;
+
+  // Used by the host objects.
+  ObjectState& objects() { return *objects_; }
+  bool injected_creation_failure(ObjectKind kind);
 
   // Used by the pools.
   bool injected_allocation_failure();
@@ -68,6 +104,18 @@ class FakeHost : public HostKernel {
   static int32_t get_option_slot(HostKernel* kernel, const char16_t* key, int64_t length, int64_t type,
                                  void* value, int64_t* size);
   static int32_t system_service_slot(int64_t code, void* out, int64_t flags);
+  static HostEvent* create_event_slot(HostKernel* kernel, HostEventAttributes* attributes, int64_t zero,
+                                      const char* name);
+  static HostLock* create_lock_slot(HostKernel* kernel, HostLockAttributes* attributes, int64_t zero,
+                                    const char* name);
+  static HostJournal* create_journal_slot(HostKernel* kernel, HostJournalAttributes* attributes, int64_t zero,
+                                          const char* name);
+  static HostThread* create_thread_slot(HostKernel* kernel, HostThreadStart* start, HostJournal* journal,
+                                        const char* name);
+  static HostThread* current_thread_slot(HostKernel* kernel);
+  void install_thread_services();
+  void release_thread_services();
+  static void delete_timer(void* timer);
 
   mutable std::mutex mutex_;
   std::vector<std::unique_ptr<FakePool>> pools_;
@@ -85,6 +133,9 @@ class FakeHost : public HostKernel {
   std::map<std::u16string, ExtensionFactory> extensions_;
   std::map<std::u16string, bool> failing_extensions_;
   std::map<std::u16string, int64_t> extension_loads_;
+
+  // Last, so that its teardown (joining threads) comes before the pools go.
+  std::unique_ptr<ObjectState> objects_;
 };
 
 }  // namespace testhost

@@ -9,6 +9,9 @@ const char* message_shape(int64_t code) {
       {0x803fc002u, ""},   // out of memory
       {0x803fc003u, ""},   // bad argument
       {0x82fff002u, "s"},  // separator line
+      {0x82fff0cdu, "ii"},  // link not added: from and to node indexes
+      {0x82fff0e4u, "niidd"},  // progress row: job name, done, percent, processor and elapsed seconds
+      {0x82fff0edu, "niidd"},  // progress row of threaded runs, same shape
   };
   auto it = shapes.find(static_cast<uint32_t>(code));
   return it == shapes.end() ? "" : it->second;

@@ -1,5 +1,7 @@
 #include "testhost/recording_handler.h"
 
+#include "testhost/fake_sync.h"
+
 namespace testhost {
 
 RecordingHandler::RecordingHandler() : HostMessageHandler{} {
@@ -30,6 +32,17 @@ void RecordingHandler::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   reports_.clear();
   texts_.clear();
+  flushes_.clear();
+}
+
+std::vector<JournalFlush> RecordingHandler::journal_flushes() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return flushes_;
+}
+
+void RecordingHandler::on_journal_flush(std::function<void(HostJournal*, void*)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  flush_hook_ = std::move(hook);
 }
 
 int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...) {
@@ -55,7 +68,19 @@ int32_t RecordingHandler::print_text_slot(HostMessageHandler* handler, int64_t l
   return 0;
 }
 
-int32_t RecordingHandler::flush_journal_slot(HostMessageHandler*, HostJournal*, void*) { return 0; }
+int32_t RecordingHandler::flush_journal_slot(HostMessageHandler* handler, HostJournal* journal, void* worker) {
+  auto* self = static_cast<RecordingHandler*>(handler);
+  std::function<void(HostJournal*, void*)> hook;
+  {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    hook = self->flush_hook_;
+  }
+  if (hook) hook(journal, worker);
+  JournalFlush flush{journal, worker, journal != nullptr ? FakeJournal::of(journal)->text() : std::string()};
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  self->flushes_.push_back(std::move(flush));
+  return 0;
+}
 
 int64_t RecordingHandler::get_context_slot(HostMessageHandler*) { return 0; }
 

@@ -1,7 +1,9 @@
 // A message handler and an owner that record what the libraries send them.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "host/message_handler.h"
@@ -9,6 +11,13 @@
 #include "testhost/recorded_message.h"
 
 namespace testhost {
+
+// One journal copy asked of the handler (slot 2), with the journal's text at that moment.
+struct JournalFlush {
+  HostJournal* journal;
+  void* worker;
+  std::string text;
+};
 
 class RecordingHandler : public HostMessageHandler {
  public:
@@ -19,6 +28,9 @@ class RecordingHandler : public HostMessageHandler {
   // Reports with this code.
   std::vector<RecordedReport> reports_with(uint32_t code) const;
   void clear();
+  std::vector<JournalFlush> journal_flushes() const;
+  // Called on every journal copy before it is recorded, on the copying thread.
+  void on_journal_flush(std::function<void(HostJournal*, void*)> hook);
 
  private:
   static int32_t report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...);
@@ -30,6 +42,8 @@ class RecordingHandler : public HostMessageHandler {
   mutable std::mutex mutex_;
   std::vector<RecordedReport> reports_;
   std::vector<RecordedText> texts_;
+  std::vector<JournalFlush> flushes_;
+  std::function<void(HostJournal*, void*)> flush_hook_;
 };
 
 class RecordingOwner : public HostOwner {

@@ -1,0 +1,40 @@
+#include "core/worker_progress.h"
+
+#include "core/host_sync.h"
+#include "core/stopwatch.h"
+#include "core/wide_str.h"
+#include "core/worker_run.h"
+#include "frame/ext_settings.h"
+
+namespace {
+constexpr int32_t kProgressPrintLevel = 2;
+}  // namespace
+
+void ProgressName_Fill(char16_t* field, const char16_t* name) {
+  WideStr_Fill(field, u' ', kProgressNameUnits);
+  for (int32_t i = 0; name != nullptr && name[i] != 0 && i < kProgressNameUnits; ++i) field[i] = name[i];
+}
+
+void WorkerProgress_SendRow(GraphExtSettings* settings, int32_t code, const char16_t* name, int64_t done,
+                            int64_t total, Stopwatch* stopwatch) {
+  HostMessageHandler* handler = settings != nullptr ? settings->message_handler : nullptr;
+  if (handler == nullptr) return;
+  // 64-bit so that large runs cannot overflow; an empty run is complete.
+  const int64_t percent = total > 0 ? done * 100 / total : 100;
+  const double cpu = Stopwatch_CpuSeconds(stopwatch);
+  const double real = Stopwatch_RealSeconds(stopwatch);
+  handler->report(handler, kLevelTableRow, static_cast<int64_t>(code), name, done, percent, cpu, real);
+}
+
+void WorkerProgress_Report(void* context, int64_t) {
+  auto* progress = static_cast<WorkerProgress*>(context);
+  if (progress->print_level < kProgressPrintLevel) return;
+  if (progress->needs_stopwatch != 0 && progress->stopwatch == nullptr) return;
+  if (progress->run_lock != nullptr && host_lock_acquire(progress->run_lock) != 0) return;
+  if (progress->lock_held != nullptr) *progress->lock_held = 1;
+  const int64_t done = Workers_DoneSum(progress->workers, progress->count);
+  WorkerProgress_SendRow(progress->settings, progress->row_code, progress->name, done, progress->total,
+                         progress->stopwatch);
+  if (progress->lock_held != nullptr) *progress->lock_held = 0;
+  if (progress->run_lock != nullptr) host_lock_release(progress->run_lock);
+}

@@ -1,0 +1,37 @@
+// The progress row a threaded driver reports after each wait interval: the
+// job name field, items done, percent, processor and elapsed seconds.
+#pragma once
+
+#include <cstdint>
+
+#include "core/worker.h"
+
+struct Stopwatch;
+
+constexpr int32_t kProgressNameUnits = 100;
+
+// Fills a name field of 100 UTF-16 units with spaces and copies the name over its start, without terminator.
+void ProgressName_Fill(char16_t* field, const char16_t* name);
+
+struct WorkerProgress {
+  Worker* const* workers;
+  int32_t count;
+  GraphExtSettings* settings;  // its message handler receives the rows
+  Stopwatch* stopwatch;        // null: the times read 0
+  HostLock* run_lock;
+  int32_t* lock_held;  // null when the driver keeps no flag
+  int32_t print_level;
+  int32_t row_code;  // the level-101 message code of the analysis
+  int64_t total;     // items of the whole run, for the percentage
+  int32_t needs_stopwatch;  // 1: no row without a stopwatch
+  char16_t name[kProgressNameUnits];
+};
+
+// A WorkerProgressFn with a WorkerProgress as context. Below print level 2 it
+// does nothing; otherwise, under the run lock with the lock-held flag at 1, it
+// sums the done counts and sends the row at level 101.
+void WorkerProgress_Report(void* context, int64_t signalled);
+
+// Sends one progress row; percent is done * 100 / total (100 for an empty run).
+void WorkerProgress_SendRow(GraphExtSettings* settings, int32_t code, const char16_t* name, int64_t done,
+                            int64_t total, Stopwatch* stopwatch);

@@ -1,0 +1,78 @@
+#include "core/worker_wait.h"
+
+#include "core/host_sync.h"
+#include "core/thread_wait.h"
+#include "core/worker_run.h"
+#include "frame/ext_settings.h"
+#include "frame/host_kernel.h"
+#include "frame/status.h"
+
+namespace {
+
+constexpr int32_t kJournalPrintLevel = 4;
+
+// The workers' journals into the log, in worker order, while the run lock is held.
+int32_t copy_journals(Worker* const* workers, int32_t count, GraphExtSettings* settings, HostLock* run_lock,
+                      int32_t* lock_held) {
+  if (run_lock != nullptr) {
+    const int32_t rc = host_lock_acquire(run_lock);
+    if (rc != 0) return rc;
+  }
+  if (count > 0) {
+    if (lock_held != nullptr) *lock_held = 1;
+    HostMessageHandler* handler = settings->message_handler;
+    if (handler != nullptr && handler->flush_journal != nullptr)
+      for (int32_t t = 0; t < count; ++t) handler->flush_journal(handler, workers[t]->journal, workers[t]);
+    if (lock_held != nullptr) *lock_held = 0;
+  }
+  if (run_lock != nullptr) host_lock_release(run_lock);
+  return 0;
+}
+
+bool is_failed_wait(int32_t rc) { return rc != 0 && rc != kHostWaitTimedOut; }
+
+}  // namespace
+
+int32_t Worker_WaitAll(Worker* const* workers, int32_t count, GraphExtSettings* settings, HostLock* run_lock,
+                       int32_t* lock_held, int32_t print_level, int32_t interval_ms, WorkerProgressFn progress,
+                       void* progress_context) {
+  if (count <= 0) return 0;
+  if (workers == nullptr) return kStatusBadArgument;
+  // A worker that never started has no exit to wait for: the wait could not end.
+  bool waitable = settings != nullptr && settings->pool != nullptr;
+  for (int32_t t = 0; t < count && waitable; ++t)
+    if (workers[t] == nullptr || workers[t]->thread == nullptr) waitable = false;
+  if (!waitable) {
+    Workers_CancelAndJoin(workers, count);
+    return kStatusBadArgument;
+  }
+  auto* events = static_cast<void**>(host_pool_alloc(settings->pool, sizeof(void*) * count, false));
+  if (events == nullptr) {
+    Workers_CancelAndJoin(workers, count);
+    return kStatusOutOfMemory;
+  }
+  for (int32_t t = 0; t < count; ++t) events[t] = workers[t]->exit_event;
+  // A time-out of 0 would spin; a negative one would never report nor poll.
+  const int32_t timeout = interval_ms > 0 ? interval_ms : 1;
+
+  int32_t rc = 0;
+  int64_t signalled = 0;
+  do {
+    // Cleared each time: a failed wait may leave it untouched.
+    signalled = 0;
+    rc = Thread_WaitObjects(nullptr, count, events, &signalled, 1, timeout);
+    if (is_failed_wait(rc)) break;
+    rc = 0;
+    if (print_level >= kJournalPrintLevel) {
+      rc = copy_journals(workers, count, settings, run_lock, lock_held);
+      if (rc != 0) break;
+    }
+    if (progress != nullptr) progress(progress_context, signalled);
+    if (GraphExtSettings_Interrupted(settings))
+      for (int32_t t = 0; t < count; ++t) WorkerJob_Cancel(&workers[t]->job);
+  } while (signalled < count);
+
+  if (rc != 0) Workers_CancelAndJoin(workers, count);
+  host_pool_free(settings->pool, events);
+  return rc;
+}

@@ -1,0 +1,147 @@
+#include "testhost/fake_sync.h"
+
+#include <chrono>
+
+#include "host/thread.h"
+#include "testhost/object_registry.h"
+
+namespace testhost {
+
+namespace {
+
+constexpr int32_t kHostBadArgument = static_cast<int32_t>(0x803fc003u);
+
+// One wake-up channel for every event: waits span several events and are rare.
+struct EventChannel {
+  std::mutex mutex;
+  std::condition_variable changed;
+};
+
+EventChannel& channel() {
+  static auto* instance = new EventChannel;
+  return *instance;
+}
+
+// Destroys a registered object of the host that made it; a stray pointer counts as a bad free.
+template <typename Object>
+int32_t destroy_registered(Object* object, ObjectKind kind) {
+  FakeHost* host = nullptr;
+  if (!registry_take(object, kind, &host)) {
+    if (FakeHost* active = FakeHost::active()) active->record_bad_free("host object");
+    return kHostBadArgument;
+  }
+  --host->objects().live[kind_index(kind)];
+  delete object;
+  return 0;
+}
+
+int64_t count_set(int64_t count, void** events) {
+  int64_t set = 0;
+  for (int64_t i = 0; i < count; ++i)
+    if (static_cast<FakeEvent*>(static_cast<HostEvent*>(events[i]))->is_set()) ++set;
+  return set;
+}
+
+}  // namespace
+
+FakeEvent::FakeEvent() : HostEvent{} {
+  destroy = destroy_slot;
+  test = test_slot;
+}
+
+void FakeEvent::set() {
+  {
+    std::lock_guard<std::mutex> lock(channel().mutex);
+    set_.store(1, std::memory_order_release);
+  }
+  // The event may be destroyed as soon as a waiter sees it set: nothing of it is touched after the store.
+  channel().changed.notify_all();
+}
+
+int32_t FakeEvent::destroy_slot(HostEvent* event) { return destroy_registered(of(event), ObjectKind::event); }
+
+int32_t FakeEvent::test_slot(HostEvent* event, int32_t* is_set) {
+  const int32_t value = of(event)->is_set() ? 1 : 0;
+  if (is_set != nullptr) *is_set = value;
+  return value;
+}
+
+FakeLock::FakeLock() : HostLock{} {
+  destroy = destroy_slot;
+  acquire = acquire_slot;
+  release = release_slot;
+}
+
+bool FakeLock::held() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return held_;
+}
+
+int64_t FakeLock::acquisitions() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return acquisitions_;
+}
+
+int32_t FakeLock::destroy_slot(HostLock* lock) { return destroy_registered(of(lock), ObjectKind::lock); }
+
+int32_t FakeLock::acquire_slot(HostLock* lock, int64_t, int64_t) {
+  FakeLock* self = of(lock);
+  std::unique_lock<std::mutex> guard(self->mutex_);
+  self->released_.wait(guard, [self] { return !self->held_; });
+  self->held_ = true;
+  ++self->acquisitions_;
+  return 0;
+}
+
+int32_t FakeLock::release_slot(HostLock* lock) {
+  FakeLock* self = of(lock);
+  {
+    std::lock_guard<std::mutex> guard(self->mutex_);
+    if (!self->held_) return kHostBadArgument;
+    self->held_ = false;
+  }
+  self->released_.notify_one();
+  return 0;
+}
+
+FakeJournal::FakeJournal(int32_t capacity) : HostJournal{}, capacity_(capacity) { destroy = destroy_slot; }
+
+void FakeJournal::append(const std::string& line) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_ += line;
+  // A full journal keeps its latest text.
+  if (capacity_ > 0 && text_.size() > static_cast<size_t>(capacity_)) text_.erase(0, text_.size() - capacity_);
+}
+
+std::string FakeJournal::text() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return text_;
+}
+
+int32_t FakeJournal::destroy_slot(HostJournal* journal) {
+  return destroy_registered(of(journal), ObjectKind::journal);
+}
+
+int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool wait_all, int64_t timeout_ms) {
+  if (count < 0 || (count > 0 && events == nullptr)) return kHostBadArgument;
+  for (int64_t i = 0; i < count; ++i)
+    if (!registry_has(events[i], ObjectKind::event)) return kHostBadArgument;
+  const int64_t wanted = wait_all ? count : (count > 0 ? 1 : 0);
+  std::unique_lock<std::mutex> lock(channel().mutex);
+  int64_t set = count_set(count, events);
+  if (timeout_ms < 0) {
+    while (set < wanted) {
+      channel().changed.wait(lock);
+      set = count_set(count, events);
+    }
+  } else {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (set < wanted && channel().changed.wait_until(lock, deadline) != std::cv_status::timeout)
+      set = count_set(count, events);
+    set = count_set(count, events);
+  }
+  if (signalled != nullptr) *signalled = set;
+  return set >= wanted ? 0 : kHostWaitTimedOut;
+}
+
+}  // namespace testhost

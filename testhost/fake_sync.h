@@ -1,0 +1,70 @@
+// The stand-in host's events, locks and journals.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
+#include "host/sync.h"
+
+namespace testhost {
+
+// Manual-reset event: once set it stays set; testing never blocks or clears it.
+class FakeEvent : public HostEvent {
+ public:
+  FakeEvent();
+  static FakeEvent* of(HostEvent* event) { return static_cast<FakeEvent*>(event); }
+  // Sets the event with release ordering and wakes every waiter.
+  void set();
+  bool is_set() const { return set_.load(std::memory_order_acquire) != 0; }
+
+ private:
+  static int32_t destroy_slot(HostEvent* event);
+  static int32_t test_slot(HostEvent* event, int32_t* is_set);
+
+  std::atomic<int32_t> set_{0};
+};
+
+// A lock that any thread may release, as the run lock is released by whichever thread took it.
+class FakeLock : public HostLock {
+ public:
+  FakeLock();
+  static FakeLock* of(HostLock* lock) { return static_cast<FakeLock*>(lock); }
+  bool held() const;
+  int64_t acquisitions() const;
+
+ private:
+  static int32_t destroy_slot(HostLock* lock);
+  static int32_t acquire_slot(HostLock* lock, int64_t a, int64_t b);
+  static int32_t release_slot(HostLock* lock);
+
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_ = false;
+  int64_t acquisitions_ = 0;
+};
+
+// A text buffer of a thread's log lines; the message handler copies it.
+class FakeJournal : public HostJournal {
+ public:
+  explicit FakeJournal(int32_t capacity);
+  static FakeJournal* of(HostJournal* journal) { return static_cast<FakeJournal*>(journal); }
+  void append(const std::string& line);
+  std::string text() const;
+  int32_t capacity() const { return capacity_; }
+
+ private:
+  static int32_t destroy_slot(HostJournal* journal);
+
+  const int32_t capacity_;
+  mutable std::mutex mutex_;
+  std::string text_;
+};
+
+// Blocks until all (wait_all) or any of the events are set, or the time-out
+// (negative: none) passes; writes how many are set. 0 when satisfied,
+// kHostWaitTimedOut after the time-out, 0x803fc003 for objects that are not live events.
+int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool wait_all, int64_t timeout_ms);
+
+}  // namespace testhost

@@ -1,0 +1,48 @@
+// The stand-in host's threads: each runs its entry at once on an OS thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "host/thread.h"
+
+struct HostJournal;
+
+namespace testhost {
+
+class FakeHost;
+
+class FakeThread : public HostThread {
+ public:
+  FakeThread(FakeHost* host, std::string name);
+  FakeThread(const FakeThread&) = delete;
+  FakeThread& operator=(const FakeThread&) = delete;
+  static FakeThread* of(HostThread* thread) { return static_cast<FakeThread*>(thread); }
+
+  // Runs the entry on a new OS thread; then marks the thread ended and sets the
+  // exit event, both with release ordering. Throws when no OS thread can be made.
+  void start(const HostThreadStart& start, HostJournal* journal);
+  // Waits for the OS thread, if any.
+  void join();
+  const std::string& name() const { return name_; }
+  int64_t end_work_calls() const { return end_work_calls_.load(); }
+  // The thread object of the OS thread calling, when the host made that thread.
+  static FakeThread* running_here();
+  FakeHost* host() const { return host_; }
+
+ private:
+  static int32_t release_slot(HostThread* thread);
+  static int32_t wait_multiple_slot(HostThread* thread, int64_t count, void** objects, int64_t* signalled,
+                                    uint8_t wait_all, int32_t timeout_ms);
+  static int32_t wait_slot(HostThread* thread, HostWaitSpec* spec);
+  static int32_t end_work_slot(HostThread* thread, int64_t a, int64_t b);
+  void run(HostThreadStart start, HostJournal* journal);
+
+  FakeHost* host_;
+  std::string name_;
+  std::thread os_thread_;
+  std::atomic<int64_t> end_work_calls_{0};
+};
+
+}  // namespace testhost
