@@ -42,9 +42,10 @@ TEST_F(BoundQuorvel, ExtentStoresTheKernelForInstances) {
   ASSERT_EQ(library.extent(host.kernel()), 0);
   GraphExtEntryTable* table = library.create(host.kernel(), &owner);
   ASSERT_NE(table, nullptr);
-  int32_t status = 0;
-  EXPECT_EQ(table->create_instance(table, 1, &status), nullptr);
-  EXPECT_EQ(status, static_cast<int32_t>(0x803fc003u));
+  int32_t status = -1;
+  GraphExtInstance* instance = table->create_instance(table, 1, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(table->destroy_instance(instance), 0);
   EXPECT_EQ(table->terminate(table), 0);
 }
 

@@ -1,0 +1,7 @@
+#include "brontelk/src/no_double_option.h"
+
+#include "frame/status.h"
+
+int32_t GraphOpt_NoDoubleOption(void*, int32_t, double*) { return kStatusBadArgument; }
+
+int32_t GraphOpt_NoDoubleOption(void*, int32_t, double) { return kStatusBadArgument; }

@@ -1,0 +1,84 @@
+// Run and record entries of an instance (slots 31 to 45). Runs whose
+// analysis is not built yet refuse without touching the instance's results.
+#include "brontelk/src/reach_options.h"
+#include "brontelk/src/reach_work.h"
+#include "community/comm_solution.h"
+#include "frame/instance_entries.h"
+#include "frame/status.h"
+
+namespace {
+constexpr int32_t kCommunityCannotStart = -1;
+}  // namespace
+
+int32_t GraphInst_RunCommunity(GraphExtInstance* instance, Graph*) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCommunity)) return kStatusBadArgument;
+  return kCommunityCannotStart;
+}
+
+int32_t GraphInst_RunCommunityLinks(GraphExtInstance* instance, GraphLinkTable*) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCommunity)) return kStatusBadArgument;
+  return kCommunityCannotStart;
+}
+
+int32_t GraphInst_RunSummary(GraphExtInstance*, Graph*) { return kStatusBadArgument; }
+
+int32_t GraphInst_RunSummaryByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*) {
+  return kStatusBadArgument;
+}
+
+GraphReachWork* GraphInst_CreateReachWork(GraphExtInstance* instance, int32_t node_count, int32_t* status) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) {
+    *status = kStatusBadArgument;
+    return nullptr;
+  }
+  return GraphReach_CreateWork(node_count, static_cast<GraphReachOptions*>(instance->options), status);
+}
+
+int32_t GraphInst_FreeReachWork(GraphExtInstance* instance, GraphReachWork* work) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) return kStatusBadArgument;
+  return GraphReach_FreeWork(work);
+}
+
+int32_t GraphInst_RunReachByGroupThreaded(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*,
+                                          int32_t, const int32_t*, const int32_t*, GraphReachWork*,
+                                          GraphReachWork*) {
+  return kStatusBadArgument;
+}
+
+int32_t GraphInst_RunReachByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*, int32_t,
+                                  const int32_t*, int32_t, GraphReachWork*) {
+  return kStatusBadArgument;
+}
+
+int32_t GraphInst_RunReach(GraphExtInstance*, Graph*, int32_t, const int32_t*, int32_t, GraphReachWork*,
+                           int32_t* status) {
+  *status = kStatusBadArgument;
+  return 0;
+}
+
+int32_t GraphInst_RunReachGroup(GraphExtInstance*, Graph*, int32_t, const int32_t*, int32_t, int32_t,
+                                GraphReachWork*) {
+  return kStatusBadArgument;
+}
+
+GraphCentrState* GraphInst_CreateCentralityState(GraphExtInstance*, int32_t, int32_t, int32_t, int32_t* status) {
+  *status = kStatusBadArgument;
+  return nullptr;
+}
+
+int32_t GraphInst_FreeCentralityState(GraphExtInstance*, GraphCentrState*) { return kStatusBadArgument; }
+
+int32_t GraphInst_RunCentrality(GraphExtInstance*, Graph*, void*, int32_t, const int32_t*) {
+  return kStatusBadArgument;
+}
+
+int32_t GraphInst_RunCentralityByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*) {
+  return kStatusBadArgument;
+}
+
+int32_t GraphInst_FreeCommunityResults(GraphExtInstance* instance, CommSolution* solution) {
+  if (instance == nullptr || instance->kind != kKindCommunity) return kStatusBadArgument;
+  const int32_t result = GraphComm_FreeResults(solution);
+  if (solution != nullptr && solution == instance->results) instance->results = nullptr;
+  return result;
+}

@@ -1,0 +1,52 @@
+// Settings and record access of an instance (slots 17 to 23).
+#include "frame/host_kernel.h"
+#include "frame/instance_entries.h"
+#include "frame/status.h"
+
+int32_t GraphInst_SetMessageHandler(GraphExtInstance* instance, HostMessageHandler* handler) {
+  GraphExtSettings* settings = GraphInst_Settings(instance);
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->message_handler = handler;
+  return 0;
+}
+
+int32_t GraphInst_SetLineSize(GraphExtInstance* instance, int32_t width) {
+  GraphExtSettings* settings = GraphInst_Settings(instance);
+  if (settings == nullptr) return kStatusBadArgument;
+  GraphExtSettings_SetLineSize(settings, width);
+  return 0;
+}
+
+int32_t GraphInst_SetInterruptCheck(GraphExtInstance* instance, void* user_data, HostInterruptCheck check) {
+  GraphExtSettings* settings = GraphInst_Settings(instance);
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->interrupt_user_data = user_data;
+  settings->interrupt_check = check;
+  return 0;
+}
+
+int32_t GraphInst_GetMemoryUsage(GraphExtInstance* instance, int64_t* first, int64_t* second) {
+  GraphExtSettings* settings = GraphInst_Settings(instance);
+  if (settings == nullptr || first == nullptr || second == nullptr) return kStatusBadArgument;
+  *first = 0;
+  *second = 0;
+  HostPool* pools[2] = {settings->pool, instance->holder->pool};
+  for (int i = 0; i < 2; ++i) {
+    if (pools[i] == nullptr || (i == 1 && pools[1] == pools[0])) continue;
+    int64_t a = 0, b = 0;
+    const int32_t result = pools[i]->get_usage(pools[i], &a, &b);
+    if (result != 0) return result;
+    *first += a;
+    *second += b;
+  }
+  return 0;
+}
+
+GraphExtSettings* GraphInst_GetSettings(GraphExtInstance* instance) {
+  if (instance == nullptr || instance->holder == nullptr) return nullptr;
+  return instance->holder->settings;
+}
+
+void* GraphInst_GetResults(GraphExtInstance* instance) { return instance != nullptr ? instance->results : nullptr; }
+
+void* GraphInst_GetOptions(GraphExtInstance* instance) { return instance != nullptr ? instance->options : nullptr; }
