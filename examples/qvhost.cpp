@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frame/version_stamp.h"
 #include "testhost/bound_library.h"
@@ -12,8 +13,72 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: qvhost version\n");
+  std::fprintf(stderr, "usage: qvhost version | options\n");
   return 2;
+}
+
+struct BoundExtension {
+  testhost::RecordingOwner owner;
+  GraphExtEntryTable* table = nullptr;
+};
+
+// Creates an instance of each kind, sets an option by code and reads it back with its neighbours.
+int show_options(GraphExtEntryTable* table) {
+  struct KindDemo {
+    int32_t kind;
+    const char* name;
+    int32_t set_code;
+    int32_t set_value;
+    std::vector<int32_t> int_codes;
+    std::vector<int32_t> double_codes;
+  };
+  const KindDemo demos[] = {
+      {1, "summary", 108, 4, {100, 108, 161, 162, 163}, {}},
+      {2, "reach", 100, 2, {100, 180, 181, 183}, {}},
+      {3, "centrality", 204, 1, {200, 201, 204, 207, 209}, {320, 321}},
+      {4, "community", 105, 11, {100, 105, 240, 254}, {340}},
+  };
+  for (const auto& demo : demos) {
+    int32_t status = 0;
+    GraphExtInstance* instance = table->create_instance(table, demo.kind, &status);
+    if (instance == nullptr || status != 0) {
+      std::fprintf(stderr, "qvhost: creating a %s instance failed: 0x%08x\n", demo.name, static_cast<unsigned>(status));
+      table->destroy_instance(instance);
+      return 1;
+    }
+    std::printf("%s: set %d = %d -> %d\n", demo.name, demo.set_code, demo.set_value,
+                table->set_int_option(instance, demo.set_code, demo.set_value));
+    for (int32_t code : demo.int_codes) {
+      int32_t value = 0;
+      const int32_t result = table->get_int_option(instance, code, &value);
+      if (result == 0)
+        std::printf("  int %d = %d\n", code, value);
+      else
+        std::printf("  int %d: 0x%08x\n", code, static_cast<unsigned>(result));
+    }
+    for (int32_t code : demo.double_codes) {
+      double value = 0.0;
+      const int32_t result = table->get_double_option(instance, code, &value);
+      if (result == 0)
+        std::printf("  double %d = %g\n", code, value);
+      else
+        std::printf("  double %d: 0x%08x\n", code, static_cast<unsigned>(result));
+    }
+    int32_t run_status = 0;
+    table->get_int_result(instance, 500, &run_status);
+    std::printf("  status before any run: %d\n", run_status);
+    table->destroy_instance(instance);
+  }
+  return 0;
+}
+
+// Binds the library as a host would: kernel first, then the factory.
+bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
+  int64_t major = 0, minor = 0;
+  library.extver(host.kernel(), &major, &minor);
+  extension->table = library.create(host.kernel(), &extension->owner);
+  if (extension->table == nullptr) std::fprintf(stderr, "qvhost: the factory failed\n");
+  return extension->table != nullptr;
 }
 
 int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& host) {
@@ -53,5 +118,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (std::strcmp(argv[1], "version") == 0) return print_version(library, host);
+  if (std::strcmp(argv[1], "options") == 0) {
+    BoundExtension extension;
+    if (!bind(library, host, &extension)) return 1;
+    const int result = show_options(extension.table);
+    return extension.table->terminate(extension.table) == 0 ? result : 1;
+  }
   return usage();
 }

@@ -6,3 +6,4 @@ bash scripts/install-deps.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF
 cmake --build build-release
 ./build-release/examples/qvhost version
+./build-release/examples/qvhost options
