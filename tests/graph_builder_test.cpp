@@ -1,0 +1,74 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testhost/graph_builder.h"
+#include "support/graph_fixture.h"
+
+namespace {
+
+using GraphBuilderTest = GraphTest;
+
+TEST_F(GraphBuilderTest, EdgeListsAreReadLineByLine) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int32_t nodes;
+    std::vector<int32_t> from, to;
+    std::vector<double> weights;
+  };
+  const Case cases[] = {
+      {"# comment\n0 1\n\n 2 5 # trailing\n", true, 6, {0, 2}, {1, 5}, {}},
+      {"0 1 0.5\n1 2 -2\n", true, 3, {0, 1}, {1, 2}, {0.5, -2}},
+      {"", true, 0, {}, {}, {}},
+      {"0\n", false, 0, {}, {}, {}},
+      {"0 -1\n", false, 0, {}, {}, {}},
+      {"0 2147483647\n", false, 0, {}, {}, {}},
+      {"0 1 x\n", false, 0, {}, {}, {}},
+      {"0 1 2 3\n", false, 0, {}, {}, {}},
+      {"0 1 2\n1 2\n", false, 0, {}, {}, {}},
+      {"a b\n", false, 0, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    testhost::EdgeList edges;
+    std::string error;
+    EXPECT_EQ(testhost::parse_edge_list(in, &edges, &error), c.ok) << c.text;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << c.text;
+      continue;
+    }
+    EXPECT_EQ(edges.node_count, c.nodes) << c.text;
+    EXPECT_EQ(edges.from, c.from) << c.text;
+    EXPECT_EQ(edges.to, c.to) << c.text;
+    EXPECT_EQ(edges.weights, c.weights) << c.text;
+  }
+  testhost::EdgeList edges;
+  std::string error;
+  EXPECT_FALSE(testhost::read_edge_list(sample_path("no-such-file.txt"), &edges, &error));
+}
+
+TEST_F(GraphBuilderTest, WeightsGoIntoLinkAttribute60AndBadCodesAreRefused) {
+  testhost::EdgeList edges;
+  edges.node_count = 3;
+  edges.from = {0, 1, 0};
+  edges.to = {1, 2, 1};
+  edges.weights = {0.25, 4, 9};
+  int32_t status = -1;
+  testhost::GraphHandle graph(testhost::build_graph(&settings, edges, {{kBuildGraphType, 1}}, &status));
+  ASSERT_EQ(status, kStatusOk);
+  EXPECT_EQ(Graph_GetType(graph.get()), 1);
+  EXPECT_EQ(Graph_LinkCount(graph.get()), 2);
+  EXPECT_EQ(GraphLink_Weight(Graph_FindLink(graph.get(), 0, 1, nullptr), graph.get()), 0.25) << "the first of a repeat";
+  EXPECT_EQ(GraphLink_Weight(Graph_FindLink(graph.get(), 1, 2, nullptr), graph.get()), 4.0);
+
+  const int64_t baseline = host.live_blocks();
+  EXPECT_EQ(testhost::build_graph(&settings, edges, {{7, 1}}, &status), nullptr);
+  EXPECT_EQ(status, kStatusBadArgument);
+  edges.weights.pop_back();
+  EXPECT_EQ(testhost::build_graph(&settings, edges, {}, &status), nullptr);
+  EXPECT_EQ(status, kStatusBadArgument);
+  EXPECT_EQ(host.live_blocks(), baseline);
+}
+
+}  // namespace
