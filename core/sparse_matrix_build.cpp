@@ -1,0 +1,83 @@
+#include "core/sparse_matrix_build.h"
+
+#include "core/graph.h"
+#include "core/graph_access.h"
+#include "core/host_block_guard.h"
+#include "core/missing_value.h"
+#include "core/sparse_matrix.h"
+#include "frame/ext_settings.h"
+#include "frame/host_kernel.h"
+#include "frame/status.h"
+
+namespace {
+
+void set_status(int32_t* status, int32_t value) {
+  if (status != nullptr) *status = value;
+}
+
+}  // namespace
+
+SparseMatrix* Graph_ToSparseMatrix(const Graph* graph, int32_t useWeights, double replacement, int32_t* status) {
+  set_status(status, kStatusBadArgument);
+  if (graph == nullptr || graph->settings == nullptr || graph->settings->pool == nullptr) return nullptr;
+  const int32_t n = graph->node_count;
+  if (n < 0 || (n > 0 && graph->nodes == nullptr)) return nullptr;
+  // One entry per adjacency entry: counted from the nodes rather than taken
+  // as 2m, since a self-link is listed once.
+  int64_t entries = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const GraphNode* node = graph->nodes[i];
+    if (node == nullptr || node->link_count < 0 || (node->link_count > 0 && node->adjacency == nullptr)) return nullptr;
+    entries += node->link_count;
+  }
+  if (entries > INT32_MAX) return nullptr;
+  const bool weighted = useWeights != 0 && Graph_HasLinkAttr(graph, kLinkAttrWeight) != 0;
+
+  GraphExtSettings* settings = graph->settings;
+  HostPool* pool = settings->pool;
+  set_status(status, kStatusOutOfMemory);
+  HostBlockGuard startBlock(pool, host_pool_alloc(pool, static_cast<size_t>(n + int64_t{1}) * sizeof(int32_t), false));
+  if (!startBlock) return nullptr;
+  HostBlockGuard lengthBlock(pool, n > 0 ? host_pool_alloc(pool, static_cast<size_t>(n) * sizeof(int32_t), true) : nullptr);
+  if (n > 0 && !lengthBlock) return nullptr;
+  HostBlockGuard indexBlock(
+      pool, entries > 0 ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(int32_t), false) : nullptr);
+  if (entries > 0 && !indexBlock) return nullptr;
+  HostBlockGuard valueBlock(
+      pool, entries > 0 ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(double), false) : nullptr);
+  if (entries > 0 && !valueBlock) return nullptr;
+
+  auto* starts = static_cast<int32_t*>(startBlock.get());
+  auto* lengths = static_cast<int32_t*>(lengthBlock.get());
+  auto* indexes = static_cast<int32_t*>(indexBlock.get());
+  auto* values = static_cast<double*>(valueBlock.get());
+  int32_t written = 0;
+  starts[0] = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const GraphNode* node = graph->nodes[i];
+    for (int32_t k = 0; k < node->link_count; ++k) {
+      const GraphLink* link = node->adjacency[k];
+      indexes[written] = GraphLink_OtherEnd(link, node)->index;
+      double value = 1.0;
+      if (weighted) {
+        value = GraphLink_Weight(link, graph);
+        if (IsMissingValue(value)) value = replacement;
+      }
+      values[written] = value;
+      ++written;
+    }
+    lengths[i] = node->link_count;
+    starts[i + 1] = written;
+  }
+
+  int32_t created = kStatusOk;
+  SparseMatrix* matrix =
+      SparseMatrix_Create(settings, kSparseRowMajored, n, n, written, starts, lengths, indexes, values, &created);
+  if (created != kStatusOk) {
+    SparseMatrix_Destroy(matrix);
+    set_status(status, created);
+    return nullptr;
+  }
+  set_status(status, kStatusOk);
+  return matrix;
+}
