@@ -1,7 +1,5 @@
 #include "core/graph_weight_check.h"
 
-#include <cmath>
-
 #include "core/graph.h"
 #include "core/graph_access.h"
 #include "core/list.h"
@@ -9,16 +7,10 @@
 
 namespace {
 
-int32_t check_value(double value, double limit) {
-  if (IsMissingValue(value) || std::isnan(value)) return kWeightCheckMissing;
-  if (std::fabs(value) > limit) return kWeightCheckTooLarge;
-  return kWeightCheckPassed;
-}
-
 template <typename Read>
 int32_t check_links(const Graph* graph, double limit, Read read) {
   for (ListNode* entry = List_Next(graph->links); entry != nullptr; entry = List_Next(entry)) {
-    const int32_t result = check_value(read(static_cast<const GraphLink*>(List_Data(entry)), graph), limit);
+    const int32_t result = WeightCheck_Value(read(static_cast<const GraphLink*>(List_Data(entry)), graph), limit);
     if (result != kWeightCheckPassed) return result;
   }
   return kWeightCheckPassed;
@@ -39,7 +31,7 @@ int32_t Graph_CheckWeights2(const Graph* graph, double limit) {
 int32_t Graph_CheckNodeWeights(const Graph* graph, double limit) {
   if (Graph_HasNodeAttr(graph, kNodeAttrWeight) == 0 || graph->nodes == nullptr) return kWeightCheckPassed;
   for (int32_t i = 0; i < graph->node_count; ++i) {
-    const int32_t result = check_value(GraphNode_Weight(graph->nodes[i], graph), limit);
+    const int32_t result = WeightCheck_Value(GraphNode_Weight(graph->nodes[i], graph), limit);
     if (result != kWeightCheckPassed) return result;
   }
   return kWeightCheckPassed;

@@ -3,7 +3,10 @@
 // decides the answer.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+
+#include "core/missing_value.h"
 
 struct Graph;
 
@@ -22,6 +25,13 @@ constexpr int32_t kResultValueTooLarge = -8;
 
 // Every value is missing when its top 16 bits are all ones; any other
 // not-a-number counts as missing too, since no comparison can place it.
+// The one test behind the checks of graphs and of link tables.
+inline int32_t WeightCheck_Value(double value, double limit) {
+  if (IsMissingValue(value) || std::isnan(value)) return kWeightCheckMissing;
+  if (std::fabs(value) > limit) return kWeightCheckTooLarge;
+  return kWeightCheckPassed;
+}
+
 int32_t Graph_CheckWeights(const Graph* graph, double limit);       // link 60, links-list order
 int32_t Graph_CheckWeights2(const Graph* graph, double limit);      // link 61 (else 60)
 int32_t Graph_CheckNodeWeights(const Graph* graph, double limit);   // node 52, index order

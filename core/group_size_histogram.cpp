@@ -1,0 +1,33 @@
+#include "core/group_size_histogram.h"
+
+#include <iterator>
+
+#include "core/group_partition.h"
+#include "frame/ext_settings.h"
+#include "host/message_handler.h"
+
+namespace {
+constexpr int64_t kClassUpperBounds[] = {2, 10, 100, 1000, 10000, 100000, 2147483647};
+constexpr int kClassCount = static_cast<int>(std::size(kClassUpperBounds));
+}  // namespace
+
+void GroupSizes_ReportHistogram(const GraphExtSettings* settings, const IntPair* pairs, int32_t count) {
+  HostMessageHandler* handler = settings != nullptr ? settings->message_handler : nullptr;
+  if (handler == nullptr) return;
+  handler->report(handler, kLevelNote, static_cast<int64_t>(kMessageGroupHistogram), static_cast<int64_t>(count));
+  int64_t in_class[kClassCount] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    int c = 0;
+    while (c < kClassCount - 1 && pairs[i].second > kClassUpperBounds[c]) ++c;
+    ++in_class[c];
+  }
+  int64_t lower = 0;
+  for (int c = 0; c < kClassCount; ++c) {
+    if (in_class[c] > 0) {
+      const double percent = static_cast<double>(in_class[c]) * 100.0 / static_cast<double>(count);
+      handler->report(handler, kLevelTableRow, static_cast<int64_t>(kMessageGroupHistogramRow), in_class[c], lower,
+                      kClassUpperBounds[c], percent);
+    }
+    lower = kClassUpperBounds[c] + 1;
+  }
+}
