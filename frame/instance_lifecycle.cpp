@@ -1,5 +1,6 @@
 // Creating and destroying instances (slots 15 and 16).
 #include "brontelk/src/centr_options.h"
+#include "brontelk/src/centr_state.h"
 #include "brontelk/src/reach_options.h"
 #include "brontelk/src/reach_work.h"
 #include "brontelk/src/summary_options.h"
@@ -46,6 +47,8 @@ int32_t free_results(GraphExtInstance* instance) {
       return GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
     case kKindReach:
       return GraphReach_FreeWork(static_cast<GraphReachWork*>(instance->results));
+    case kKindCentrality:
+      return GraphCentr_FreeState(static_cast<GraphCentrState*>(instance->results));
     case kKindCommunity:
       return GraphComm_FreeResults(static_cast<CommSolution*>(instance->results));
     default:

@@ -1,5 +1,7 @@
 // Run and record entries of an instance (slots 31 to 45). Runs whose
 // analysis is not built yet refuse without touching the instance's results.
+#include "brontelk/src/centr_options.h"
+#include "brontelk/src/centr_state.h"
 #include "brontelk/src/reach_options.h"
 #include "brontelk/src/reach_work.h"
 #include "community/comm_solution.h"
@@ -61,12 +63,22 @@ int32_t GraphInst_RunReachGroup(GraphExtInstance*, Graph*, int32_t, const int32_
   return kStatusBadArgument;
 }
 
-GraphCentrState* GraphInst_CreateCentralityState(GraphExtInstance*, int32_t, int32_t, int32_t, int32_t* status) {
-  *status = kStatusBadArgument;
-  return nullptr;
+GraphCentrState* GraphInst_CreateCentralityState(GraphExtInstance* instance, int32_t node_count,
+                                                 int32_t link_count, int32_t workspace, int32_t* status) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCentrality)) {
+    *status = kStatusBadArgument;
+    return nullptr;
+  }
+  return GraphCentr_CreateStateByCounts(node_count, link_count, workspace,
+                                        static_cast<GraphCentrOptions*>(instance->options), status);
 }
 
-int32_t GraphInst_FreeCentralityState(GraphExtInstance*, GraphCentrState*) { return kStatusBadArgument; }
+int32_t GraphInst_FreeCentralityState(GraphExtInstance* instance, GraphCentrState* state) {
+  if (instance == nullptr || instance->kind != kKindCentrality) return kStatusBadArgument;
+  const int32_t result = GraphCentr_FreeState(state);
+  if (state != nullptr && state == instance->results) instance->results = nullptr;
+  return result;
+}
 
 int32_t GraphInst_RunCentrality(GraphExtInstance*, Graph*, void*, int32_t, const int32_t*) {
   return kStatusBadArgument;

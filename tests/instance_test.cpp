@@ -183,6 +183,27 @@ TEST_F(Instances, ReachWorkRecordsComeAndGoThroughTheirSlots) {
   EXPECT_EQ(table->destroy_instance(reach), 0);
 }
 
+TEST_F(Instances, CentralityStatesComeAndGoThroughTheirSlots) {
+  GraphExtInstance* centrality = create(3);
+  GraphExtInstance* reach = create(2);
+  ASSERT_EQ(table->set_int_option(centrality, 203, 3), 0);
+  int32_t status = -99;
+  GraphCentrState* state = table->create_centrality_state(centrality, 10, 20, 1, &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(table->create_centrality_state(centrality, -5, 20, 1, &status), nullptr);
+  EXPECT_EQ(status, kBad);
+  EXPECT_EQ(table->create_centrality_state(reach, 10, 20, 1, &status), nullptr);
+  EXPECT_EQ(status, kBad);
+
+  // A host-made state is not the instance's results: freeing it leaves them alone.
+  EXPECT_EQ(table->free_centrality_state(reach, state), kBad);
+  EXPECT_EQ(table->free_centrality_state(centrality, state), 0);
+  EXPECT_EQ(table->get_results(centrality), nullptr);
+  EXPECT_EQ(table->destroy_instance(reach), 0);
+  EXPECT_EQ(table->destroy_instance(centrality), 0);
+}
+
 TEST_F(Instances, RunsNotYetAvailableRefuseWithoutResults) {
   GraphExtInstance* community = create(4);
   GraphExtInstance* summary = create(1);
