@@ -16,10 +16,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 bool layout_has_attributes(const AttrLayout* layout) { return AttrLayout_MaxId(layout) >= 0; }
 
 struct Declaration {

@@ -5,10 +5,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 template <typename T>
 T read_or(const AttrLayout* layout, void* row, int32_t id, T fallback) {
   const void* slot = Graph_AttrSlot(layout, row, id, sizeof(T));

@@ -21,10 +21,6 @@ constexpr int64_t kAdjacencyDoublingLimit = 2000;
 constexpr int64_t kAdjacencyStep = 1000;
 constexpr int32_t kAdjacencyFirstCapacity = 4;
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 void report_refused(const Graph* graph, int64_t from, int64_t to) {
   HostMessageHandler* handler = graph->settings != nullptr ? graph->settings->message_handler : nullptr;
   if (handler != nullptr) handler->report(handler, kLevelError, static_cast<int64_t>(kMessageAddLinkFailed), from, to);

@@ -59,10 +59,6 @@ int32_t GraphBuildOptions::*field_of(int32_t code) {
   return nullptr;
 }
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 void write_defaults(GraphBuildOptions* options) {
   GraphExtSettings* settings = options->settings;
   std::memset(options, 0, sizeof(*options));

@@ -18,10 +18,6 @@ namespace {
 constexpr int32_t kReportLevel = 2;
 constexpr int64_t kLinkListLeastGrowth = 200;
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 // Labels and link ends index arrays of the table's node count, so each is checked once here.
 bool table_is_sound(const GraphLinkTable* table, const int32_t* labels) {
   const int32_t n = table->node_count;

@@ -13,10 +13,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 class SubgraphBuilder {
  public:
   SubgraphBuilder(const GraphLinkTable* table, const int32_t* labels, int32_t group, int32_t* new_index)

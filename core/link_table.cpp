@@ -15,10 +15,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 // Null for a column the options do not ask for; false when one asked for cannot be had.
 template <typename T>
 bool allocate_column(HostPool* pool, bool requested, int64_t entries, T** column) {

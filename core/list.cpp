@@ -8,10 +8,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 List* create_list(GraphExtSettings* settings, bool with_node_pool, int64_t nodes_per_block, int32_t* status) {
   set_status(status, kStatusOutOfMemory);
   if (settings == nullptr) {

@@ -8,10 +8,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 // The host's line arrays must describe exactly `entries` entries, each line
 // inside the input and every minor index inside the matrix: the copies and
 // every later product index by them.

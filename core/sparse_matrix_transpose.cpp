@@ -8,10 +8,6 @@
 
 namespace {
 
-void set_status(int32_t* status, int32_t value) {
-  if (status != nullptr) *status = value;
-}
-
 bool is_built(const SparseMatrix* matrix) {
   return matrix != nullptr && matrix->settings != nullptr && matrix->settings->pool != nullptr &&
          matrix->starts != nullptr && (matrix->majorDim == 0 || matrix->lengths != nullptr) &&
