@@ -9,10 +9,6 @@
 #include "frame/host_kernel.h"
 #include "frame/status.h"
 
-namespace {
-
-}  // namespace
-
 SparseMatrix* Graph_ToSparseMatrix(const Graph* graph, int32_t useWeights, double replacement, int32_t* status) {
   set_status(status, kStatusBadArgument);
   if (graph == nullptr || graph->settings == nullptr || graph->settings->pool == nullptr) return nullptr;
