@@ -50,6 +50,14 @@ Sizes size_search_space(int32_t n, int32_t entries, int32_t eigenpairs, double n
 
 int32_t EigSolve_Csr(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                      const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals) {
+  return EigSolve_CsrCounting(n, rowStarts, columnIndexes, values, options, eigenvalues, eigenvectors, residuals,
+                              nullptr);
+}
+
+int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
+                             const EigOptions* options, double* eigenvalues, double* eigenvectors,
+                             double* residuals, int64_t* products) {
+  if (products != nullptr) *products = 0;
   if (options == nullptr || eigenvalues == nullptr || eigenvectors == nullptr || residuals == nullptr || n < 1 ||
       options->eigenpair_count < 1 || !Csr_IsWellFormed(n, n, rowStarts, columnIndexes, values)) {
     return kEigRejected;
@@ -76,5 +84,7 @@ int32_t EigSolve_Csr(int32_t n, const int32_t* rowStarts, const int32_t* columnI
     problem.matvec = EigMatvec_CsrParallel;
     problem.context = &parallel;
   }
-  return EigSolve_Run(options, &problem, z.block, eigenvalues, eigenvectors, residuals);
+  const int32_t code = EigSolve_Run(options, &problem, z.block, eigenvalues, eigenvectors, residuals);
+  if (products != nullptr) *products = problem.product_count;
+  return code;
 }

@@ -14,3 +14,9 @@
 // is not finite.
 int32_t EigSolve_Csr(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                      const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals);
+
+// EigSolve_Csr that also reports, when products is not null, the
+// matrix-vector products the solve did (for measurements).
+int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
+                             const EigOptions* options, double* eigenvalues, double* eigenvectors,
+                             double* residuals, int64_t* products);
