@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libopenblas-dev liblapack-dev libigraph-dev libarpack2-dev)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libopenblas-serial-dev liblapack-dev libigraph-dev libarpack2-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
