@@ -16,11 +16,39 @@ const char* message_shape(int64_t code) {
       {0x82fff0fbu, "d"},   // second link weight above the limit: the limit
       {0x82fff102u, ""},    // link weight missing
       {0x82fff103u, ""},    // second link weight missing
+      {0x82fff0ddu, ""},       // shortest-path statistics progress table, first header
+      {0x82fff0deu, ""},       // shortest-path statistics progress table, second header
       {0x82fff0e4u, "niidd"},  // progress row: job name, done, percent, processor and elapsed seconds
       {0x82fff0edu, "niidd"},  // progress row of threaded runs, same shape
+      {0x82fff0d7u, "s"},      // analysis not available for directed graphs: the analysis
+      {0x82fff21du, ""},       // union-find asked on a directed graph
+      {0x82fff21eu, "sis"},    // one component: "graph", 1, the kind of component
+      {0x82fff21fu, "sis"},    // components: "graph", count, the kind of component
+      {0x82fff220u, "ii"},     // one biconnected component, articulation points: counts
+      {0x82fff221u, "ii"},     // one biconnected component, no articulation point: counts
+      {0x82fff222u, "ii"},     // biconnected components, one articulation point: counts
+      {0x82fff223u, "ii"},     // biconnected components and articulation points: counts
+      {0x82fff224u, "ss"},     // component search: kind, method
+      {0x82fff225u, ""},       // connected components title
+      {0x82fff226u, ""},       // biconnected components title
+      {0x82fff227u, "sdd"},    // component search time: kind, real and processor seconds
+      {0x82fff228u, "sd"},     // component search memory: kind, megabytes in use
       {0x82fff2bdu, "i"},      // group size histogram: number of groups
       {0x82fff2beu, "iiid"},   // histogram row: groups, lower and upper size, percent
       {0x82fff2bfu, "i"},      // groups dropped below the minimum size
+      {0x82fff0d5u, "i"},      // reach source outside the graph: the node
+      {0x82fff0dau, ""},       // reach interrupted
+      {0x82fff0e7u, ""},       // threaded reach table header, first line
+      {0x82fff0e8u, ""},       // threaded reach table header, second line
+      {0x82fff0f0u, ""},       // threaded reach title
+      {0x82fff0f2u, ""},       // threaded reach introduction
+      {0x82fff0fcu, "d"},      // node weight above the limit: the limit
+      {0x82fff101u, ""},       // node weight missing
+      {0x82fff191u, ""},       // reach in/out split refused
+      {0x82fff193u, "i"},      // reach of one source list: the tag count
+      {0x82fff194u, "i"},      // reach of several source lists: the tag count
+      {0x82fff197u, ""},       // reach on one thread
+      {0x82fff198u, "i"},      // reach on several threads: the thread count
   };
   auto it = shapes.find(static_cast<uint32_t>(code));
   return it == shapes.end() ? "" : it->second;
