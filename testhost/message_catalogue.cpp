@@ -16,6 +16,18 @@ const char* message_shape(int64_t code) {
       {0x82fff0fbu, "d"},   // second link weight above the limit: the limit
       {0x82fff102u, ""},    // link weight missing
       {0x82fff103u, ""},    // second link weight missing
+      {0x82fff2a9u, ""},       // summary header
+      {0x82fff2aau, ""},       // summary by group header
+      {0x82fff2abu, "s"},      // summary block start: block name
+      {0x82fff2acu, "si"},     // threaded shortest-path block start: name, threads
+      {0x82fff2adu, "sdd"},    // summary block time: name, elapsed, processor seconds
+      {0x82fff2aeu, "dd"},     // summary time: elapsed, processor seconds
+      {0x82fff2afu, "d"},      // summary block memory in MiB
+      {0x82fff2b0u, ""},       // summary by group without worker threads
+      {0x82fff2b1u, "i"},      // summary by group on worker threads: threads
+      {0x82fff2b2u, ""},       // summary by group: the large groups follow
+      {0x82fff2b3u, "iii"},    // one large group: position, view count, size
+      {0x82fff2b4u, "dd"},     // closing time of a run by group: elapsed, processor seconds
       {0x82fff0ddu, ""},       // shortest-path statistics progress table, first header
       {0x82fff0deu, ""},       // shortest-path statistics progress table, second header
       {0x82fff0e4u, "niidd"},  // progress row: job name, done, percent, processor and elapsed seconds

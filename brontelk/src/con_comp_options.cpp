@@ -1,0 +1,34 @@
+#include "brontelk/src/con_comp_options.h"
+
+#include "frame/ext_settings.h"
+#include "frame/host_kernel.h"
+#include "frame/status.h"
+
+namespace {
+
+template <typename Options>
+Options* create_options(GraphExtSettings* settings, int32_t* status) {
+  if (settings == nullptr || settings->pool == nullptr) {
+    set_status(status, kStatusBadArgument);
+    return nullptr;
+  }
+  Options* options = static_cast<Options*>(host_pool_alloc(settings->pool, sizeof(Options), true));
+  if (options == nullptr) {
+    set_status(status, kStatusOutOfMemory);
+    return nullptr;
+  }
+  options->settings = settings;
+  options->print_level = 1;
+  set_status(status, kStatusOk);
+  return options;
+}
+
+}  // namespace
+
+GraphConCompOptions* GraphConComp_CreateOptions(GraphExtSettings* settings, int32_t* status) {
+  return create_options<GraphConCompOptions>(settings, status);
+}
+
+GraphBiConCompOptions* GraphBiConComp_CreateOptions(GraphExtSettings* settings, int32_t* status) {
+  return create_options<GraphBiConCompOptions>(settings, status);
+}
