@@ -1,11 +1,17 @@
 // Example host: binds libquorvel.so through the stand-in host exactly as a
 // host runtime would and drives it from the command line.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "brontelk/src/reach_work.h"
+#include "frame/ext_settings.h"
+#include "frame/host_kernel.h"
 #include "frame/version_stamp.h"
+#include "testhost/graph_builder.h"
 #include "testhost/bound_library.h"
 #include "testhost/fake_host.h"
 #include "testhost/recording_handler.h"
@@ -13,7 +19,8 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: qvhost version | options\n");
+  std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT\n"
+                       "  SOURCES: node indexes separated by commas, e.g. 0,33\n");
   return 2;
 }
 
@@ -72,6 +79,67 @@ int show_options(GraphExtEntryTable* table) {
   return 0;
 }
 
+bool parse_sources(const char* text, std::vector<int32_t>* sources) {
+  for (const char* p = text; *p != 0;) {
+    char* end = nullptr;
+    const long value = std::strtol(p, &end, 10);
+    if (end == p || value < INT32_MIN || value > INT32_MAX) return false;
+    sources->push_back(static_cast<int32_t>(value));
+    p = *end == ',' ? end + 1 : end;
+    if (*end != ',' && *end != 0) return false;
+  }
+  return !sources->empty();
+}
+
+// Reach of one source list on an undirected graph read from an edge list,
+// through entry slots 35, 39 and 36 of a reach instance.
+int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* source_text,
+              const char* hop_text) {
+  testhost::EdgeList edges;
+  std::string error;
+  std::vector<int32_t> sources;
+  const int32_t hops = static_cast<int32_t>(std::strtol(hop_text, nullptr, 10));
+  if (!testhost::read_edge_list(path, &edges, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 1;
+  }
+  if (!parse_sources(source_text, &sources)) return usage();
+  // The host builds its graphs in a pool of its own, through its own copy of the graph core.
+  HostKernel_Store(host.kernel());
+  // Messages of a run go to the handler of the graph's settings.
+  testhost::RecordingHandler handler;
+  GraphExtSettings graph_settings{};
+  graph_settings.pool = host.create_test_pool("qvhost graph");
+  graph_settings.message_handler = &handler;
+  int32_t status = 0;
+  testhost::GraphHandle graph(testhost::build_graph(&graph_settings, edges, {{3, 0}, {21, 1}}, &status));
+  GraphExtInstance* instance = graph ? table->create_instance(table, 2, &status) : nullptr;
+  if (instance == nullptr || status != 0) {
+    std::fprintf(stderr, "qvhost: building the graph or the reach instance failed: 0x%08x\n",
+                 static_cast<unsigned>(status));
+    if (instance != nullptr) table->destroy_instance(instance);
+    return 1;
+  }
+  table->inst_set_message_handler(instance, &handler);
+  table->set_int_option(instance, 180, hops);
+  GraphReachWork* work = table->create_reach_work(instance, edges.node_count, &status);
+  if (status == 0)
+    table->run_reach(instance, graph.get(), static_cast<int32_t>(sources.size()), sources.data(), 1, work, &status);
+  for (const auto& report : handler.reports())
+    std::printf("message 0x%08x at level %lld\n", report.code, static_cast<long long>(report.level));
+  std::printf("reach within %d hops of %zu source(s) on %d nodes: run status 0x%08x, work status %d\n", hops,
+              sources.size(), edges.node_count, static_cast<unsigned>(status), work != nullptr ? work->status : -1);
+  for (int32_t i = 0; work != nullptr && i < work->entry_count; ++i)
+    std::printf("  source %d: reached %d, unreached %d\n", work->entries[i].source, work->entries[i].reached,
+                work->entries[i].unreached);
+  const int32_t ok = status == 0 && work->status == 0;
+  table->free_reach_work(instance, work);
+  table->destroy_instance(instance);
+  graph.reset();
+  graph_settings.pool->destroy(graph_settings.pool);
+  return ok ? 0 : 1;
+}
+
 // Binds the library as a host would: kernel first, then the factory.
 bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
   int64_t major = 0, minor = 0;
@@ -122,6 +190,12 @@ int main(int argc, char** argv) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
     const int result = show_options(extension.table);
+    return extension.table->terminate(extension.table) == 0 ? result : 1;
+  }
+  if (std::strcmp(argv[1], "reach") == 0 && argc == 5) {
+    BoundExtension extension;
+    if (!bind(library, host, &extension)) return 1;
+    const int result = run_reach(extension.table, host, argv[2], argv[3], argv[4]);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();

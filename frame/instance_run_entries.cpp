@@ -2,7 +2,10 @@
 // analysis is not built yet refuse without touching the instance's results.
 #include "brontelk/src/centr_options.h"
 #include "brontelk/src/centr_state.h"
+#include "brontelk/src/reach_by_group.h"
 #include "brontelk/src/reach_options.h"
+#include "brontelk/src/reach_source_list.h"
+#include "brontelk/src/reach_threaded.h"
 #include "brontelk/src/reach_work.h"
 #include "community/comm_solution.h"
 #include "frame/instance_entries.h"
@@ -41,26 +44,37 @@ int32_t GraphInst_FreeReachWork(GraphExtInstance* instance, GraphReachWork* work
   return GraphReach_FreeWork(work);
 }
 
-int32_t GraphInst_RunReachByGroupThreaded(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*,
-                                          int32_t, const int32_t*, const int32_t*, GraphReachWork*,
-                                          GraphReachWork*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunReachByGroupThreaded(GraphExtInstance* instance, GraphLinkTable* links, GraphBuildOptions* build,
+                                          const int32_t* labels, int32_t count, const int32_t* nodes,
+                                          const int32_t* tags, GraphReachWork* work, GraphReachWork* work2) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) return kStatusBadArgument;
+  return GraphReach_CompByGroupThreaded(links, build, static_cast<GraphReachOptions*>(instance->options), labels,
+                                        count, nodes, tags, work, work2);
 }
 
-int32_t GraphInst_RunReachByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*, int32_t,
-                                  const int32_t*, int32_t, GraphReachWork*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunReachByGroup(GraphExtInstance* instance, GraphLinkTable* links, GraphBuildOptions* build,
+                                  const int32_t* labels, int32_t count, const int32_t* sources, int32_t tag,
+                                  GraphReachWork* work) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) return kStatusBadArgument;
+  return GraphReach_CompByGroup(links, build, static_cast<GraphReachOptions*>(instance->options), labels, count,
+                                sources, tag, work);
 }
 
-int32_t GraphInst_RunReach(GraphExtInstance*, Graph*, int32_t, const int32_t*, int32_t, GraphReachWork*,
-                           int32_t* status) {
-  *status = kStatusBadArgument;
-  return 0;
+int32_t GraphInst_RunReach(GraphExtInstance* instance, Graph* graph, int32_t count, const int32_t* sources,
+                           int32_t tag, GraphReachWork* work, int32_t* status) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) {
+    set_status(status, kStatusBadArgument);
+    return 0;
+  }
+  return static_cast<int32_t>(GraphReach_Comp(graph, count, sources, tag,
+                                              static_cast<GraphReachOptions*>(instance->options), work, status));
 }
 
-int32_t GraphInst_RunReachGroup(GraphExtInstance*, Graph*, int32_t, const int32_t*, int32_t, int32_t,
-                                GraphReachWork*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunReachGroup(GraphExtInstance* instance, Graph* graph, int32_t count, const int32_t* sources,
+                                int32_t tag, int32_t group, GraphReachWork* work) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindReach)) return kStatusBadArgument;
+  return GraphReach_CompGroup(graph, count, sources, tag, group, static_cast<GraphReachOptions*>(instance->options),
+                              work);
 }
 
 GraphCentrState* GraphInst_CreateCentralityState(GraphExtInstance* instance, int32_t node_count,

@@ -7,3 +7,4 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS
 cmake --build build-release
 ./build-release/examples/qvhost version
 ./build-release/examples/qvhost options
+./build-release/examples/qvhost reach data/karate.txt 0,33 2
