@@ -129,9 +129,10 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
     std::printf("message 0x%08x at level %lld\n", report.code, static_cast<long long>(report.level));
   std::printf("reach within %d hops of %zu source(s) on %d nodes: run status 0x%08x, work status %d\n", hops,
               sources.size(), edges.node_count, static_cast<unsigned>(status), work != nullptr ? work->status : -1);
+  // The list is one reach set: every entry carries the figures of the whole list.
   for (int32_t i = 0; work != nullptr && i < work->entry_count; ++i)
-    std::printf("  source %d: reached %d, unreached %d\n", work->entries[i].source, work->entries[i].reached,
-                work->entries[i].unreached);
+    std::printf("  entry for source %d: the list reaches %d, leaves %d unreached\n", work->entries[i].source,
+                work->entries[i].reached, work->entries[i].unreached);
   const int32_t ok = status == 0 && work->status == 0;
   table->free_reach_work(instance, work);
   table->destroy_instance(instance);
