@@ -8,17 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <numeric>
 #include <queue>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/counting_pool.h"
+#include "bench/median_reporter.h"
 #include "core/indexed_heap.h"
 #include "core/queue.h"
-#include "frame/ext_settings.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
 #include <igraph.h>
@@ -41,36 +39,6 @@ igraph_integer_t igraph_2wheap_size(const IgraphTwoWayHeap* heap);
 namespace {
 
 constexpr int32_t kItems = 1000000;
-
-// A plain malloc pool stands in for the host's, so that only the containers are timed.
-void* pool_allocate(HostPool*, int64_t size, int64_t flags) {
-  void* block = std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)));
-  if (block != nullptr && (flags & kHostAllocZeroed) != 0) std::memset(block, 0, static_cast<size_t>(size));
-  return block;
-}
-int32_t pool_free(HostPool*, void* block) {
-  std::free(block);
-  return 0;
-}
-void* pool_reallocate(HostPool*, void* block, int64_t size, int64_t) {
-  return std::realloc(block, static_cast<size_t>(std::max<int64_t>(size, 1)));
-}
-
-GraphExtSettings* bench_settings() {
-  static HostPool pool = [] {
-    HostPool p{};
-    p.allocate = pool_allocate;
-    p.free = pool_free;
-    p.reallocate = pool_reallocate;
-    return p;
-  }();
-  static GraphExtSettings settings = [] {
-    GraphExtSettings s{};
-    s.pool = &pool;
-    return s;
-  }();
-  return &settings;
-}
 
 // Keys, then for every node in a shuffled order a smaller key.
 struct HeapData {
@@ -249,27 +217,6 @@ BENCHMARK(BM_QueueIgraphDqueue)->Unit(benchmark::kMillisecond)->Repetitions(kRep
 #endif
 BENCHMARK(BM_QueueStdQueue)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 
-// Keeps the median of each benchmark while printing as usual.
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
-void print_ratio(const MedianReporter& reporter, const char* reference, const char* ours) {
-  const auto r = reporter.medians.find(reference);
-  const auto o = reporter.medians.find(ours);
-  if (r == reporter.medians.end() || o == reporter.medians.end() || o->second <= 0.0) return;
-  std::printf("ratio %-24s / %-12s = %.2f\n", reference, ours, r->second / o->second);
-}
-
 // The heaps must agree before their times mean anything.
 bool heaps_agree() {
   std::vector<double> ours, other;
@@ -296,10 +243,10 @@ int main(int argc, char** argv) {
   MedianReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("\nMedian time of the reference over ours (above 1: ours is faster):\n");
-  print_ratio(reporter, "BM_HeapIgraph2wheap", "BM_HeapOurs");
-  print_ratio(reporter, "BM_HeapStdPriorityQueue", "BM_HeapOurs");
-  print_ratio(reporter, "BM_QueueIgraphDqueue", "BM_QueueOurs");
-  print_ratio(reporter, "BM_QueueStdQueue", "BM_QueueOurs");
+  print_ratios(reporter, "Median time of the reference over ours (above 1: ours is faster):",
+               {{"BM_HeapIgraph2wheap", "BM_HeapOurs"},
+                {"BM_HeapStdPriorityQueue", "BM_HeapOurs"},
+                {"BM_QueueIgraphDqueue", "BM_QueueOurs"},
+                {"BM_QueueStdQueue", "BM_QueueOurs"}});
   return 0;
 }

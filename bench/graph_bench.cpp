@@ -6,27 +6,20 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <map>
-#include <random>
-#include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "bench/counting_pool.h"
+#include "bench/graph_from_links.h"
+#include "bench/median_reporter.h"
+#include "bench/random_links.h"
 #include "core/graph.h"
 #include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_build_options.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
-#include <igraph.h>
+#include "bench/igraph_links.h"
 #endif
 
 namespace {
@@ -34,110 +27,14 @@ namespace {
 constexpr int32_t kNodes = 100000;
 constexpr int32_t kLinks = 1000000;
 
-// A malloc pool that keeps the bytes in use and their peak, so that the
-// graph's own memory can be told apart from the process's.
-struct PoolCounters {
-  std::atomic<int64_t> in_use{0};
-  std::atomic<int64_t> peak{0};
-};
-PoolCounters g_counters;
-constexpr size_t kHeader = 16;
-
-void count(int64_t delta) {
-  const int64_t now = g_counters.in_use.fetch_add(delta) + delta;
-  int64_t peak = g_counters.peak.load();
-  while (now > peak && !g_counters.peak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-void* pool_allocate(HostPool*, int64_t size, int64_t flags) {
-  auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size) + kHeader));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &size, sizeof(size));
-  if ((flags & kHostAllocZeroed) != 0) std::memset(block + kHeader, 0, static_cast<size_t>(size));
-  count(size);
-  return block + kHeader;
-}
-int32_t pool_free(HostPool*, void* block) {
-  if (block == nullptr) return 0;
-  auto* start = static_cast<unsigned char*>(block) - kHeader;
-  int64_t size = 0;
-  std::memcpy(&size, start, sizeof(size));
-  count(-size);
-  std::free(start);
-  return 0;
-}
-void* pool_reallocate(HostPool* pool, void* block, int64_t size, int64_t flags) {
-  if (block == nullptr) return pool_allocate(pool, size, flags);
-  auto* start = static_cast<unsigned char*>(block) - kHeader;
-  int64_t old_size = 0;
-  std::memcpy(&old_size, start, sizeof(old_size));
-  auto* grown = static_cast<unsigned char*>(std::realloc(start, static_cast<size_t>(size) + kHeader));
-  if (grown == nullptr) return nullptr;
-  std::memcpy(grown, &size, sizeof(size));
-  count(size - old_size);
-  return grown + kHeader;
-}
-
-GraphExtSettings* bench_settings() {
-  static HostPool pool = [] {
-    HostPool p{};
-    p.allocate = pool_allocate;
-    p.free = pool_free;
-    p.reallocate = pool_reallocate;
-    return p;
-  }();
-  static GraphExtSettings settings = [] {
-    GraphExtSettings s{};
-    s.pool = &pool;
-    return s;
-  }();
-  return &settings;
-}
-
 // 10^6 distinct links without self-links, in random order, so that both
 // libraries hold exactly the same graph.
-struct Links {
-  std::vector<int32_t> from;
-  std::vector<int32_t> to;
-};
-
-const Links& links() {
-  static const Links data = [] {
-    Links d;
-    std::mt19937_64 random(20240611);
-    std::uniform_int_distribution<int32_t> node(0, kNodes - 1);
-    std::unordered_set<uint64_t> seen;
-    seen.reserve(2 * kLinks);
-    while (static_cast<int32_t>(d.from.size()) < kLinks) {
-      const int32_t a = node(random);
-      const int32_t b = node(random);
-      if (a == b) continue;
-      const uint64_t key = static_cast<uint64_t>(std::min(a, b)) << 32 | static_cast<uint32_t>(std::max(a, b));
-      if (!seen.insert(key).second) continue;
-      d.from.push_back(a);
-      d.to.push_back(b);
-    }
-    return d;
-  }();
+const RandomLinks& links() {
+  static const RandomLinks data = make_random_links(kNodes, kLinks, 20240611, 0);
   return data;
 }
 
-Graph* build_ours() {
-  const Links& d = links();
-  int32_t status = 0;
-  GraphBuildOptions* options = GraphBuildOptions_Create(bench_settings(), &status);
-  options->node_capacity = kNodes;
-  options->link_capacity = kLinks;
-  Graph* graph = Graph_Create(options, kNodes, &status);
-  GraphBuildOptions_Free(options);
-  if (graph == nullptr) std::abort();
-  for (int32_t i = 0; i < kLinks; ++i) {
-    Graph_AddLink(graph, d.from[i], d.to[i], &status);
-    if (status != kStatusOk) std::abort();
-  }
-  return graph;
-}
+Graph* build_ours() { return graph_from_links(links(), kNodes); }
 
 int64_t scan_ours(const Graph* graph) {
   int64_t sum = 0;
@@ -180,24 +77,10 @@ void BM_BuildAndScanOurs(benchmark::State& state) {
 }
 
 #ifdef QV_BENCH_WITH_IGRAPH
-void check(igraph_error_t error) {
-  if (error != IGRAPH_SUCCESS) std::abort();
-}
-
-void build_igraph(igraph_t* graph) {
-  const Links& d = links();
-  igraph_vector_int_t edges;
-  check(igraph_vector_int_init(&edges, 2 * static_cast<igraph_integer_t>(kLinks)));
-  for (int32_t i = 0; i < kLinks; ++i) {
-    VECTOR(edges)[2 * i] = d.from[i];
-    VECTOR(edges)[2 * i + 1] = d.to[i];
-  }
-  check(igraph_create(graph, &edges, kNodes, IGRAPH_UNDIRECTED));
-  igraph_vector_int_destroy(&edges);
-}
+void build_igraph(igraph_t* graph) { igraph_from_links(graph, links(), kNodes); }
 
 void make_adjlist(const igraph_t* graph, igraph_adjlist_t* adjacency) {
-  check(igraph_adjlist_init(graph, adjacency, IGRAPH_ALL, IGRAPH_LOOPS_ONCE, IGRAPH_MULTIPLE));
+  igraph_check(igraph_adjlist_init(graph, adjacency, IGRAPH_ALL, IGRAPH_LOOPS_ONCE, IGRAPH_MULTIPLE));
 }
 
 int64_t scan_igraph(const igraph_adjlist_t* adjacency) {
@@ -262,25 +145,11 @@ QV_GRAPH_BENCH(BM_ScanIgraph);
 QV_GRAPH_BENCH(BM_BuildAndScanIgraph);
 #endif
 
-class MedianReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> medians;
-};
-
 void print_ratio(const MedianReporter& reporter, const char* reference, const char* ours) {
-  const auto r = reporter.medians.find(reference);
-  const auto o = reporter.medians.find(ours);
-  if (r == reporter.medians.end() || o == reporter.medians.end() || o->second <= 0.0) return;
-  std::printf("ratio %-22s / %-20s = %.2f   (ours %.1f ns per link)\n", reference, ours, r->second / o->second,
-              o->second * 1e6 / kLinks);
+  const double ratio = median_ratio(reporter, reference, ours);
+  if (ratio <= 0.0) return;
+  std::printf("ratio %-22s / %-20s = %.2f   (ours %.1f ns per link)\n", reference, ours, ratio,
+              reporter.median(ours) * 1e6 / kLinks);
 }
 
 // Bytes the C library's allocator holds, small and mapped blocks together.
@@ -292,15 +161,14 @@ int64_t heap_in_use() {
 // One build of each, measured on its own before the timed runs: the scans
 // must agree, and the memory each graph holds is reported per link.
 bool measure_and_agree() {
-  const Links& d = links();
-  (void)d;
+  links();  // generated first: its memory is neither library's
   const int64_t heap_before = heap_in_use();
-  g_counters.peak = g_counters.in_use.load();
-  const int64_t pool_before = g_counters.in_use.load();
+  bench_pool_reset_peak();
+  const int64_t pool_before = bench_pool_in_use();
   Graph* graph = build_ours();
   const int64_t ours_heap = heap_in_use() - heap_before;
-  const int64_t ours_peak = g_counters.peak.load() - pool_before;
-  const int64_t ours_held = g_counters.in_use.load() - pool_before;
+  const int64_t ours_peak = bench_pool_peak() - pool_before;
+  const int64_t ours_held = bench_pool_in_use() - pool_before;
   const int64_t ours_sum = scan_ours(graph);
   Graph_Destroy(graph);
   std::printf("ours:   %.1f bytes per link held after the build, %.1f at the peak of the build"
