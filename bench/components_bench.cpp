@@ -10,15 +10,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/counting_pool.h"
+#include "bench/graph_from_links.h"
 #include "bench/median_reporter.h"
 #include "bench/random_links.h"
 #include "brontelk/src/biconcomp.h"
 #include "brontelk/src/con_comp.h"
 #include "brontelk/src/con_comp_options.h"
 #include "core/graph.h"
-#include "core/graph_add_link.h"
 #include "core/graph_build_options.h"
 #include "core/options_free.h"
 #include "frame/status.h"
@@ -32,10 +33,7 @@ namespace {
 constexpr int32_t kNodes = 500000;
 constexpr int32_t kLinks = 1000000;
 
-const RandomLinks& links() {
-  static const RandomLinks data = make_random_links(kNodes, kLinks, 20240612, 0);
-  return data;
-}
+const RandomLinks& links() { return kept_random_links(kNodes, kLinks, 20240612, 0); }
 
 struct Ours {
   Graph* graph = nullptr;
@@ -46,20 +44,11 @@ struct Ours {
 Ours& ours() {
   static Ours o = [] {
     Ours built;
-    const RandomLinks& d = links();
+    built.graph = graph_from_links(links(), kNodes, [](GraphBuildOptions* options) {
+      options->component_request = 1;
+      options->biconnected_request = 1;
+    });
     int32_t status = 0;
-    GraphBuildOptions* options = GraphBuildOptions_Create(bench_settings(), &status);
-    options->node_capacity = kNodes;
-    options->link_capacity = kLinks;
-    options->component_request = 1;
-    options->biconnected_request = 1;
-    built.graph = Graph_Create(options, kNodes, &status);
-    GraphBuildOptions_Free(options);
-    if (built.graph == nullptr) std::abort();
-    for (int32_t i = 0; i < kLinks; ++i) {
-      Graph_AddLink(built.graph, d.from[i], d.to[i], &status);
-      if (status != kStatusOk) std::abort();
-    }
     built.connected = GraphConComp_CreateOptions(bench_settings(), &status);
     built.biconnected = GraphBiConComp_CreateOptions(bench_settings(), &status);
     if (built.connected == nullptr || built.biconnected == nullptr) std::abort();
@@ -168,6 +157,9 @@ bool agree() {
               static_cast<long>(their_points));
   return dfs == theirs && uf == theirs && bi == their_bi && points == their_points;
 }
+#else
+// Without igraph only our graph is built, still before anything is timed.
+bool agree() { return ours().graph != nullptr; }
 #endif
 
 constexpr int kRepetitions = 5;
@@ -184,29 +176,13 @@ QV_COMPONENTS_BENCH(BM_BiconnectedIgraph);
 #endif
 QV_COMPONENTS_BENCH(BM_BiconnectedOurs);
 
-void print_ratio(const MedianReporter& reporter, const char* reference_name, const char* ours_name) {
-  const double ratio = median_ratio(reporter, reference_name, ours_name);
-  if (ratio <= 0.0) return;
-  std::printf("ratio %-20s / %-18s = %.2f\n", reference_name, ours_name, ratio);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("%d links on %d nodes, undirected\n", kLinks, kNodes);
-#ifdef QV_BENCH_WITH_IGRAPH
-  if (!agree()) return 1;
-#else
-  ours();
-#endif
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("\nMedian time of igraph over ours (above 1: ours is faster):\n");
-  print_ratio(reporter, "BM_ConnectedIgraph", "BM_ConnectedOurs");
-  print_ratio(reporter, "BM_ConnectedIgraph", "BM_UnionFindOurs");
-  print_ratio(reporter, "BM_BiconnectedIgraph", "BM_BiconnectedOurs");
-  return 0;
+  const std::string description = std::to_string(kLinks) + " links on " + std::to_string(kNodes) + " nodes, undirected";
+  return run_with_ratios(
+      argc, argv, description, agree, "Median time of igraph over ours (above 1: ours is faster):",
+      {{"BM_ConnectedIgraph", "BM_ConnectedOurs"},
+       {"BM_ConnectedIgraph", "BM_UnionFindOurs"},
+       {"BM_BiconnectedIgraph", "BM_BiconnectedOurs"}});
 }

@@ -38,3 +38,16 @@ void print_ratios(const MedianReporter& reporter, const char* heading, std::init
     std::printf("ratio %-*s / %-*s = %.2f\n", reference_width, pair.reference, ours_width, pair.ours, ratio);
   }
 }
+
+int run_with_ratios(int argc, char** argv, const std::string& description, bool (*prepare)(), const char* heading,
+                    std::initializer_list<RatioPair> pairs) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::printf("%s\n", description.c_str());
+  if (!prepare()) return 1;
+  MedianReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_ratios(reporter, heading, pairs);
+  return 0;
+}

@@ -30,3 +30,10 @@ struct RatioPair {
 
 // The heading, then one aligned line per pair that ran: reference / ours = ratio.
 void print_ratios(const MedianReporter& reporter, const char* heading, std::initializer_list<RatioPair> pairs);
+
+// The body of a comparing benchmark's main: reads the benchmark flags, prints
+// the description, runs `prepare` (the agreement check, or the building of
+// our side) and gives up when it fails, runs the benchmarks asked for and
+// prints the ratios under the heading. The exit code for main.
+int run_with_ratios(int argc, char** argv, const std::string& description, bool (*prepare)(), const char* heading,
+                    std::initializer_list<RatioPair> pairs);

@@ -1,7 +1,9 @@
 #include "bench/random_links.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
+#include <tuple>
 #include <unordered_set>
 
 RandomLinks make_random_links(int32_t node_count, int32_t link_count, uint64_t seed, int32_t max_weight) {
@@ -25,4 +27,14 @@ RandomLinks make_random_links(int32_t node_count, int32_t link_count, uint64_t s
     if (max_weight > 0) d.weight.push_back(weight(random));
   }
   return d;
+}
+
+const RandomLinks& kept_random_links(int32_t node_count, int32_t link_count, uint64_t seed, int32_t max_weight) {
+  static std::map<std::tuple<int32_t, int32_t, uint64_t, int32_t>, RandomLinks> kept;
+  const auto key = std::make_tuple(node_count, link_count, seed, max_weight);
+  auto found = kept.find(key);
+  if (found == kept.end()) {
+    found = kept.emplace(key, make_random_links(node_count, link_count, seed, max_weight)).first;
+  }
+  return found->second;
 }

@@ -15,3 +15,7 @@ struct RandomLinks {
 // above 0 each link also draws an integer weight from 1 to max_weight, right
 // after its ends, so a seed gives one graph per weight setting.
 RandomLinks make_random_links(int32_t node_count, int32_t link_count, uint64_t seed, int32_t max_weight);
+
+// The same links, made on the first call with these arguments and kept for
+// the process, so that our runs and the reference's share one copy.
+const RandomLinks& kept_random_links(int32_t node_count, int32_t link_count, uint64_t seed, int32_t max_weight);

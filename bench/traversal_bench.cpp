@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/counting_pool.h"
 #include "bench/graph_from_links.h"
@@ -36,10 +37,7 @@ constexpr int32_t kNodes = 100000;
 constexpr int32_t kLinks = 1000000;
 
 // 10^6 distinct links without self-links in random order, weights 1 to 100.
-const RandomLinks& links() {
-  static const RandomLinks data = make_random_links(kNodes, kLinks, 20240611, 100);
-  return data;
-}
+const RandomLinks& links() { return kept_random_links(kNodes, kLinks, 20240611, 100); }
 
 int32_t source_at(int64_t k) { return static_cast<int32_t>((k * 7919) % kNodes); }
 
@@ -171,6 +169,12 @@ bool agree() {
   }
   return true;
 }
+#else
+// Without a reference, our side is still built before anything is timed.
+bool agree() {
+  ours();
+  return true;
+}
 #endif
 
 constexpr int kRepetitions = 5;
@@ -193,20 +197,10 @@ QV_TRAVERSAL_BENCH(BM_DijkstraOurs);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  std::printf("%d links on %d nodes, undirected, weights 1 to 100; one source per iteration\n", kLinks, kNodes);
-#ifdef QV_BENCH_WITH_IGRAPH
-  if (!agree()) return 1;
-#else
-  ours();
-#endif
-  MedianReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  print_ratios(reporter, "Median time of igraph over ours (above 1: ours is faster):",
-               {{"BM_HopsIgraph", "BM_HopsOurs"},
-                {"BM_HopsIgraph", "BM_BfsOurs"},
-                {"BM_DijkstraIgraph", "BM_DijkstraOurs"}});
-  return 0;
+  const std::string description = std::to_string(kLinks) + " links on " + std::to_string(kNodes) +
+                                  " nodes, undirected, weights 1 to 100; one source per iteration";
+  return run_with_ratios(argc, argv, description, agree, "Median time of igraph over ours (above 1: ours is faster):",
+                         {{"BM_HopsIgraph", "BM_HopsOurs"},
+                          {"BM_HopsIgraph", "BM_BfsOurs"},
+                          {"BM_DijkstraIgraph", "BM_DijkstraOurs"}});
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/wide_str.h"
+#include "frame/status.h"
 
 namespace {
 constexpr int kSeparatorFillUnits = 1024;
@@ -27,4 +28,23 @@ bool GraphExtSettings_Interrupted(const GraphExtSettings* settings) {
   if (settings == nullptr || settings->interrupt_check == nullptr || settings->interrupt_user_data == nullptr)
     return false;
   return settings->interrupt_check(settings->interrupt_user_data) != 0;
+}
+
+int32_t GraphExtSettings_StoreMessageHandler(GraphExtSettings* settings, HostMessageHandler* handler) {
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->message_handler = handler;
+  return 0;
+}
+
+int32_t GraphExtSettings_StoreLineSize(GraphExtSettings* settings, int32_t width) {
+  if (settings == nullptr) return kStatusBadArgument;
+  GraphExtSettings_SetLineSize(settings, width);
+  return 0;
+}
+
+int32_t GraphExtSettings_StoreInterruptCheck(GraphExtSettings* settings, void* user_data, HostInterruptCheck check) {
+  if (settings == nullptr) return kStatusBadArgument;
+  settings->interrupt_user_data = user_data;
+  settings->interrupt_check = check;
+  return 0;
 }

@@ -2,6 +2,8 @@
 // almost every operation. The host reads it and may fill the grid binding.
 #pragma once
 
+#include <cstdint>
+
 #include "host/interrupt.h"
 #include "host/kernel.h"
 
@@ -43,3 +45,9 @@ void GraphExtSettings_SetLineSize(GraphExtSettings* settings, int32_t width);
 
 // True when the run should stop: both the check and its user data are set and it answers non-zero.
 bool GraphExtSettings_Interrupted(const GraphExtSettings* settings);
+
+// The settings setters of the extension and of an instance, on the record
+// their entry found: 0, or kStatusBadArgument when it found none.
+int32_t GraphExtSettings_StoreMessageHandler(GraphExtSettings* settings, HostMessageHandler* handler);
+int32_t GraphExtSettings_StoreLineSize(GraphExtSettings* settings, int32_t width);
+int32_t GraphExtSettings_StoreInterruptCheck(GraphExtSettings* settings, void* user_data, HostInterruptCheck check);

@@ -1,6 +1,7 @@
 #include "frame/factory.h"
 
 #include "frame/ext_head.h"
+#include "frame/ext_settings.h"
 #include "frame/host_kernel.h"
 #include "frame/status.h"
 
@@ -50,23 +51,13 @@ int32_t GraphExt_Terminate(GraphExtEntryTable* table) {
 }
 
 int32_t GraphExt_SetMessageHandler(GraphExtEntryTable* table, HostMessageHandler* handler) {
-  GraphExtSettings* settings = extension_settings(table);
-  if (settings == nullptr) return kStatusBadArgument;
-  settings->message_handler = handler;
-  return 0;
+  return GraphExtSettings_StoreMessageHandler(extension_settings(table), handler);
 }
 
 int32_t GraphExt_SetLineSize(GraphExtEntryTable* table, int32_t width) {
-  GraphExtSettings* settings = extension_settings(table);
-  if (settings == nullptr) return kStatusBadArgument;
-  GraphExtSettings_SetLineSize(settings, width);
-  return 0;
+  return GraphExtSettings_StoreLineSize(extension_settings(table), width);
 }
 
 int32_t GraphExt_SetInterruptCheck(GraphExtEntryTable* table, void* user_data, HostInterruptCheck check) {
-  GraphExtSettings* settings = extension_settings(table);
-  if (settings == nullptr) return kStatusBadArgument;
-  settings->interrupt_user_data = user_data;
-  settings->interrupt_check = check;
-  return 0;
+  return GraphExtSettings_StoreInterruptCheck(extension_settings(table), user_data, check);
 }

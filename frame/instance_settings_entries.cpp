@@ -1,28 +1,19 @@
 // Settings and record access of an instance (slots 17 to 23).
+#include "frame/ext_settings.h"
 #include "frame/host_kernel.h"
 #include "frame/instance_entries.h"
 #include "frame/status.h"
 
 int32_t GraphInst_SetMessageHandler(GraphExtInstance* instance, HostMessageHandler* handler) {
-  GraphExtSettings* settings = GraphInst_Settings(instance);
-  if (settings == nullptr) return kStatusBadArgument;
-  settings->message_handler = handler;
-  return 0;
+  return GraphExtSettings_StoreMessageHandler(GraphInst_Settings(instance), handler);
 }
 
 int32_t GraphInst_SetLineSize(GraphExtInstance* instance, int32_t width) {
-  GraphExtSettings* settings = GraphInst_Settings(instance);
-  if (settings == nullptr) return kStatusBadArgument;
-  GraphExtSettings_SetLineSize(settings, width);
-  return 0;
+  return GraphExtSettings_StoreLineSize(GraphInst_Settings(instance), width);
 }
 
 int32_t GraphInst_SetInterruptCheck(GraphExtInstance* instance, void* user_data, HostInterruptCheck check) {
-  GraphExtSettings* settings = GraphInst_Settings(instance);
-  if (settings == nullptr) return kStatusBadArgument;
-  settings->interrupt_user_data = user_data;
-  settings->interrupt_check = check;
-  return 0;
+  return GraphExtSettings_StoreInterruptCheck(GraphInst_Settings(instance), user_data, check);
 }
 
 int32_t GraphInst_GetMemoryUsage(GraphExtInstance* instance, int64_t* first, int64_t* second) {

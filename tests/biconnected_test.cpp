@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,34 +13,20 @@
 #include "brontelk/src/con_comp_options.h"
 #include "core/list.h"
 #include "core/options_free.h"
-#include "host/pool.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 
 namespace {
 
-class BiConCompTest : public ComponentsTest {
+class BiConCompTest : public SearchRecordsTest<GraphBiConCompOptions, GraphBiConCompResult,
+                                                GraphBiConComp_CreateOptions, GraphBiConComp_FreeResult> {
  protected:
-  ~BiConCompTest() override {
-    for (GraphBiConCompResult* result : results_) GraphBiConComp_FreeResult(result);
-    Options_Free(options_);
-  }
-
   GraphBiConCompOptions* options(int32_t print_level = 0, int32_t quiet = 0) {
-    if (options_ == nullptr) {
-      int32_t status = -1;
-      options_ = GraphBiConComp_CreateOptions(&settings, &status);
-      EXPECT_EQ(status, kStatusOk);
-    }
-    options_->print_level = print_level;
-    options_->quiet = quiet;
-    return options_;
+    return kept_options(print_level, quiet);
   }
 
   GraphBiConCompResult* run(Graph* graph, int32_t* status, GraphBiConCompOptions* opts = nullptr) {
-    GraphBiConCompResult* result = GraphBiConComp_CalcComp(graph, opts != nullptr ? opts : options(), status);
-    if (result != nullptr) results_.push_back(result);
-    return result;
+    return keep(GraphBiConComp_CalcComp(graph, opts != nullptr ? opts : options(), status));
   }
 
   static std::vector<int32_t> link_components(const GraphBiConCompResult* r) {
@@ -54,23 +39,13 @@ class BiConCompTest : public ComponentsTest {
     }
     return points;
   }
-
- private:
-  GraphBiConCompOptions* options_ = nullptr;
-  std::vector<GraphBiConCompResult*> results_;
 };
 
 TEST_F(BiConCompTest, OptionsDefaults) {
-  int32_t status = -1;
-  GraphBiConCompOptions* created = GraphBiConComp_CreateOptions(&settings, &status);
-  ASSERT_EQ(status, kStatusOk);
-  EXPECT_EQ(created->settings, &settings);
-  EXPECT_EQ(created->print_level, 1);
-  EXPECT_EQ(created->quiet, 0);
+  GraphBiConCompOptions* created = expect_common_defaults();
+  ASSERT_NE(created, nullptr);
   EXPECT_EQ(Options_Free(created), 0);
-  host.fail_allocation_at(1);
-  EXPECT_EQ(GraphBiConComp_CreateOptions(&settings, &status), nullptr);
-  EXPECT_EQ(status, kStatusOutOfMemory);
+  expect_creation_fails_without_memory();
 }
 
 struct BiCase {
@@ -181,25 +156,14 @@ TEST_F(BiConCompTest, SerialOutsideTheLinksIsRefused) {
   }
 }
 
-struct MessageCase {
-  int32_t print_level;
-  int32_t quiet;
-  std::vector<uint32_t> codes;
-};
-
 TEST_F(BiConCompTest, MessagesAtEachPrintLevel) {
-  use_timer();
-  GraphExtSettings_SetLineSize(&settings, 20);
-  constexpr uint32_t kSep = 0x82fff002u;
-  const std::vector<MessageCase> cases = {
-      {0, 0, {}},
-      {0, 1, {}},
+  const std::vector<MessageCase> cases = reporting_cases({
       {1, 0, {0x82fff226u, 0x82fff222u, 0x82fff227u, kSep}},
       {1, 1, {0x82fff222u, 0x82fff227u}},
       {2, 0, {0x82fff226u, kSep, 0x82fff224u, 0x82fff228u, 0x82fff222u, 0x82fff227u, kSep, kSep}},
       // Here quiet also takes the separator before the method line.
       {2, 1, {0x82fff224u, 0x82fff228u, 0x82fff222u, 0x82fff227u}},
-  };
+  });
   auto graph = build(3, {{0, 1}, {1, 2}}, component_codes(0));
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "print level " << c.print_level << ", quiet " << c.quiet);
@@ -222,19 +186,14 @@ TEST_F(BiConCompTest, MessagesAtEachPrintLevel) {
   EXPECT_EQ(time[0].arguments[0], testhost::MessageArgument(std::u16string(u"biconnected")));
 }
 
-int32_t failing_usage(HostPool*, int64_t*, int64_t*) { return static_cast<int32_t>(0x803fc00au); }
-
 TEST_F(BiConCompTest, FailedUsageQueryFailsTheRun) {
   auto graph = build(3, {{0, 1}, {1, 2}}, component_codes(0));
-  const HostPoolUsageFn usage = settings.pool->get_usage;
   GraphBiConCompOptions* opts = options(2, 0);
-  settings.pool->get_usage = failing_usage;
   const int64_t live = host.live_blocks();
   int32_t status = -1;
-  GraphBiConCompResult* r = run(graph.get(), &status, opts);
-  settings.pool->get_usage = usage;
+  GraphBiConCompResult* r = with_failing_usage([&] { return run(graph.get(), &status, opts); });
   EXPECT_EQ(r, nullptr);
-  EXPECT_EQ(status, static_cast<int32_t>(0x803fc00au));
+  EXPECT_EQ(status, kUsageFailure);
   EXPECT_EQ(host.live_blocks(), live);
 }
 
@@ -253,12 +212,9 @@ TEST_F(BiConCompTest, AgreesWithNetworkxOnRandomGraphs) {
 }
 
 TEST_F(BiConCompTest, KarateClub) {
-  testhost::EdgeList edges;
-  std::string error;
-  ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
+  auto graph = karate_club();
+  ASSERT_NE(graph, nullptr);
   int32_t status = -1;
-  testhost::GraphHandle graph(testhost::build_graph(&settings, edges, component_codes(0), &status));
-  ASSERT_EQ(status, kStatusOk);
   GraphBiConCompResult* r = run(graph.get(), &status);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->component_count, kKarateBicomponents);
@@ -268,10 +224,7 @@ TEST_F(BiConCompTest, KarateClub) {
 
 TEST_F(BiConCompTest, LargeGraphsWithoutRecursion) {
   constexpr int32_t kPathNodes = 1000000;
-  Links path;
-  path.reserve(kPathNodes - 1);
-  for (int32_t i = 0; i + 1 < kPathNodes; ++i) path.push_back({i, i + 1});
-  auto line = build(kPathNodes, path, component_codes(0));
+  auto line = build(kPathNodes, path_links(kPathNodes), component_codes(0));
   int32_t status = -1;
   GraphBiConCompResult* r = run(line.get(), &status);
   ASSERT_NE(r, nullptr);
@@ -281,16 +234,7 @@ TEST_F(BiConCompTest, LargeGraphsWithoutRecursion) {
   EXPECT_EQ(r->component[kPathNodes - 2], 0);
 
   constexpr int32_t kNodes = 400000;
-  std::mt19937 rng(11);
-  std::uniform_int_distribution<int32_t> node(0, kNodes - 1);
-  Links links;
-  links.reserve(1000000);
-  while (links.size() < 1000000) {
-    const int32_t a = node(rng);
-    const int32_t b = node(rng);
-    if (a != b) links.push_back({a, b});
-  }
-  auto graph = build(kNodes, links, component_codes(0));
+  auto graph = build(kNodes, random_links(kNodes, 1000000, 11), component_codes(0));
   r = run(graph.get(), &status);
   ASSERT_NE(r, nullptr);
   EXPECT_GT(r->component_count, 1);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "brontelk/src/con_comp_union_find.h"
 #include "core/link_table.h"
 #include "core/options_free.h"
-#include "host/pool.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 
@@ -26,29 +24,18 @@ struct CompRun {
   int32_t status = -1;
 };
 
-class ConCompTest : public ComponentsTest {
+class ConCompTest : public SearchRecordsTest<GraphConCompOptions, GraphConCompResult, GraphConComp_CreateOptions,
+                                              GraphConComp_FreeResult> {
  protected:
-  ~ConCompTest() override {
-    for (GraphConCompResult* result : results_) GraphConComp_FreeResult(result);
-    Options_Free(options_);
-  }
-
   GraphConCompOptions* options(int32_t method, int32_t print_level = 0, int32_t quiet = 0) {
-    if (options_ == nullptr) {
-      int32_t status = -1;
-      options_ = GraphConComp_CreateOptions(&settings, &status);
-      EXPECT_EQ(status, kStatusOk);
-    }
-    options_->method = method;
-    options_->print_level = print_level;
-    options_->quiet = quiet;
-    return options_;
+    GraphConCompOptions* kept = kept_options(print_level, quiet);
+    kept->method = method;
+    return kept;
   }
 
   CompRun run(Graph* graph, const GraphLinkTable* table, GraphConCompOptions* opts) {
     CompRun r;
-    r.result = GraphConComp_Comp(graph, table, opts, &r.status);
-    if (r.result != nullptr) results_.push_back(r.result);
+    r.result = keep(GraphConComp_Comp(graph, table, opts, &r.status));
     return r;
   }
 
@@ -66,26 +53,17 @@ class ConCompTest : public ComponentsTest {
     table.to = to.data();
     return table;
   }
-
- private:
-  GraphConCompOptions* options_ = nullptr;
-  std::vector<GraphConCompResult*> results_;
 };
 
 TEST_F(ConCompTest, OptionsDefaults) {
-  int32_t status = -1;
-  GraphConCompOptions* created = GraphConComp_CreateOptions(&settings, &status);
-  ASSERT_EQ(status, kStatusOk);
-  EXPECT_EQ(created->settings, &settings);
-  EXPECT_EQ(created->print_level, 1);
-  EXPECT_EQ(created->quiet, 0);
+  GraphConCompOptions* created = expect_common_defaults();
+  ASSERT_NE(created, nullptr);
   EXPECT_EQ(created->method, 0);
   EXPECT_EQ(Options_Free(created), 0);
+  int32_t status = -1;
   EXPECT_EQ(GraphConComp_CreateOptions(nullptr, &status), nullptr);
   EXPECT_EQ(status, kStatusBadArgument);
-  host.fail_allocation_at(1);
-  EXPECT_EQ(GraphConComp_CreateOptions(&settings, &status), nullptr);
-  EXPECT_EQ(status, kStatusOutOfMemory);
+  expect_creation_fails_without_memory();
 }
 
 struct NumberingCase {
@@ -203,25 +181,14 @@ TEST_F(ConCompTest, FailuresAndTheirStatuses) {
   EXPECT_EQ(GraphConComp_CalcComp(bare.get(), nullptr, options(0), nullptr, &work), kStatusBadArgument);
 }
 
-struct MessageCase {
-  int32_t print_level;
-  int32_t quiet;
-  std::vector<uint32_t> codes;
-};
-
 TEST_F(ConCompTest, MessagesAtEachPrintLevel) {
-  use_timer();
-  GraphExtSettings_SetLineSize(&settings, 20);
-  constexpr uint32_t kSep = 0x82fff002u;
-  const std::vector<MessageCase> cases = {
-      {0, 0, {}},
-      {0, 1, {}},
+  const std::vector<MessageCase> cases = reporting_cases({
       {1, 0, {0x82fff225u, 0x82fff21fu, 0x82fff227u, kSep}},
       {1, 1, {0x82fff21fu, 0x82fff227u}},
       {2, 0, {0x82fff225u, kSep, 0x82fff224u, 0x82fff228u, 0x82fff21fu, 0x82fff227u, kSep, kSep}},
       // The separator before the method line does not belong to quiet.
       {2, 1, {kSep, 0x82fff224u, 0x82fff228u, 0x82fff21fu, 0x82fff227u}},
-  };
+  });
   auto graph = build(4, {{0, 1}, {2, 3}}, component_codes(0));
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "print level " << c.print_level << ", quiet " << c.quiet);
@@ -282,16 +249,11 @@ TEST_F(ConCompTest, TimesStoredAtPrintLevelZero) {
   EXPECT_GE(r.result->cpu_seconds, 0.0);
 }
 
-int32_t failing_usage(HostPool*, int64_t*, int64_t*) { return static_cast<int32_t>(0x803fc00au); }
-
 TEST_F(ConCompTest, FailedUsageQueryEndsTheReport) {
   auto graph = build(3, {{0, 1}}, component_codes(0));
-  const HostPoolUsageFn usage = settings.pool->get_usage;
-  settings.pool->get_usage = failing_usage;
   handler.clear();
-  const CompRun r = run(graph.get(), nullptr, options(0, 2, 0));
-  settings.pool->get_usage = usage;
-  EXPECT_EQ(r.status, static_cast<int32_t>(0x803fc00au));
+  const CompRun r = with_failing_usage([&] { return run(graph.get(), nullptr, options(0, 2, 0)); });
+  EXPECT_EQ(r.status, kUsageFailure);
   // The components were found; only the report failed.
   EXPECT_EQ(r.result->status, 0);
   EXPECT_EQ(r.result->component_count, 2);
@@ -328,12 +290,8 @@ TEST_F(ConCompTest, AgreesWithNetworkxOnRandomGraphs) {
 }
 
 TEST_F(ConCompTest, KarateClub) {
-  testhost::EdgeList edges;
-  std::string error;
-  ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
-  int32_t status = -1;
-  testhost::GraphHandle graph(testhost::build_graph(&settings, edges, component_codes(0), &status));
-  ASSERT_EQ(status, kStatusOk);
+  auto graph = karate_club();
+  ASSERT_NE(graph, nullptr);
   for (int32_t method : {0, 1}) {
     const CompRun r = run(graph.get(), nullptr, options(method));
     ASSERT_EQ(r.status, kStatusOk);
@@ -345,9 +303,7 @@ TEST_F(ConCompTest, KarateClub) {
 // depth-first search and union-find must agree node by node.
 TEST_F(ConCompTest, LargeGraphsWithoutRecursion) {
   constexpr int32_t kPathNodes = 1000000;
-  Links path;
-  path.reserve(kPathNodes - 1);
-  for (int32_t i = 0; i + 1 < kPathNodes; ++i) path.push_back({i, i + 1});
+  const Links path = path_links(kPathNodes);
   for (int32_t type : {0, 1}) {
     auto graph = build(kPathNodes, path, component_codes(type));
     for (int32_t method : {0, 1}) {
@@ -363,16 +319,7 @@ TEST_F(ConCompTest, LargeGraphsWithoutRecursion) {
   }
 
   constexpr int32_t kNodes = 400000;
-  std::mt19937 rng(7);
-  std::uniform_int_distribution<int32_t> node(0, kNodes - 1);
-  Links links;
-  links.reserve(1000000);
-  while (links.size() < 1000000) {
-    const int32_t a = node(rng);
-    const int32_t b = node(rng);
-    if (a != b) links.push_back({a, b});
-  }
-  auto graph = build(kNodes, links, component_codes(0));
+  auto graph = build(kNodes, random_links(kNodes, 1000000, 7), component_codes(0));
   const CompRun dfs = run(graph.get(), nullptr, options(0));
   const CompRun uf = run(graph.get(), nullptr, options(1));
   ASSERT_EQ(dfs.status, kStatusOk);

@@ -16,27 +16,10 @@
 
 namespace {
 
-class ReachThreadedTest : public ThreadTest {
+class ReachThreadedTest : public ReachRecordsTest<ThreadTest> {
  protected:
-  ReachThreadedTest() {
-    int32_t status = -1;
-    options = GraphReach_CreateOptions(&settings, &status);
-    build = reach_build_options(&settings, 0);
-  }
-  ~ReachThreadedTest() override {
-    for (GraphReachWork* work : works) GraphReach_FreeWork(work);
-    GraphBuildOptions_Free(build);
-    Options_Free(options);
-  }
-
-  GraphReachWork* make_work(int32_t n) {
-    int32_t status = -1;
-    GraphReachWork* work = GraphReach_CreateWork(n, options, &status);
-    EXPECT_EQ(status, kStatusOk);
-    works.push_back(work);
-    return work;
-  }
-  void set(int32_t code, int32_t value) { ASSERT_EQ(GraphReach_SetIntOption(options, code, value), kStatusOk); }
+  ReachThreadedTest() { build = reach_build_options(&settings, 0); }
+  ~ReachThreadedTest() override { GraphBuildOptions_Free(build); }
 
   int32_t run(const ReachTable& t, const std::vector<int32_t>& labels, const std::vector<int32_t>& nodes,
               const std::vector<int32_t>& tags, GraphReachWork* work, GraphReachWork* work2 = nullptr) {
@@ -44,9 +27,7 @@ class ReachThreadedTest : public ThreadTest {
                                           nodes.data(), tags.data(), work, work2);
   }
 
-  GraphReachOptions* options = nullptr;
   GraphBuildOptions* build = nullptr;
-  std::vector<GraphReachWork*> works;
 };
 
 // Four groups 0 to 3 of two linked nodes each: 2g - (2g + 1).

@@ -67,13 +67,16 @@ inline std::vector<std::string> entries_of(const GraphReachWork* work) {
   return out;
 }
 
-class ReachTest : public GraphTest {
+// An options record and work records on the settings of any base fixture;
+// the threaded tests put it over their thread harness.
+template <class Base>
+class ReachRecordsTest : public Base {
  protected:
-  ReachTest() {
+  ReachRecordsTest() {
     int32_t status = -1;
-    options = GraphReach_CreateOptions(&settings, &status);
+    options = GraphReach_CreateOptions(&this->settings, &status);
   }
-  ~ReachTest() override {
+  ~ReachRecordsTest() override {
     for (GraphReachWork* work : works) GraphReach_FreeWork(work);
     Options_Free(options);
   }
@@ -92,3 +95,5 @@ class ReachTest : public GraphTest {
   GraphReachOptions* options = nullptr;
   std::vector<GraphReachWork*> works;
 };
+
+using ReachTest = ReachRecordsTest<GraphTest>;
