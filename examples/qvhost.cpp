@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "brontelk/src/reach_work.h"
+#include "brontelk/src/summary_results.h"
+#include "core/graph_build_options.h"
+#include "core/link_table.h"
 #include "frame/ext_settings.h"
 #include "frame/host_kernel.h"
 #include "frame/version_stamp.h"
@@ -20,7 +25,9 @@ namespace {
 
 int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT\n"
-                       "  SOURCES: node indexes separated by commas, e.g. 0,33\n");
+                       "       | summary EDGE_FILE [LABEL_FILE]\n"
+                       "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
+                       "  LABEL_FILE: one group label per node, one per line\n");
   return 2;
 }
 
@@ -141,6 +148,85 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
   return ok ? 0 : 1;
 }
 
+void print_counts(const GraphSummaryCounts& c) {
+  std::printf("  nodes %d, links %lld, components %d, biconnected components %d, articulation points %d\n", c.nodes,
+              static_cast<long long>(c.links), c.components, c.biconnected_components, c.articulation_points);
+  std::printf("  density %.6f, links per node %.4f, diameter %g, average path length %.4f, approximate diameter %g\n",
+              c.density, c.links_per_node, c.diameter_unweighted, c.average_path_unweighted,
+              c.approx_diameter_unweighted);
+}
+
+// The summary of an undirected graph read from an edge list through entry
+// slot 33, or by group through slot 34 with one label per node from a file.
+int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* label_path) {
+  testhost::EdgeList edges;
+  std::string error;
+  if (!testhost::read_edge_list(path, &edges, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<int32_t> labels;
+  if (label_path != nullptr) {
+    std::ifstream in(label_path);
+    for (int32_t label = 0; in >> label;) labels.push_back(label);
+    if (static_cast<int32_t>(labels.size()) != edges.node_count) {
+      std::fprintf(stderr, "qvhost: %zu labels for %d nodes\n", labels.size(), edges.node_count);
+      return 1;
+    }
+  }
+  HostKernel_Store(host.kernel());
+  GraphExtSettings graph_settings{};
+  graph_settings.pool = host.create_test_pool("qvhost graph");
+  int32_t status = 0;
+  // Type 0 with the summary's flags (build code 24).
+  testhost::GraphHandle graph(testhost::build_graph(&graph_settings, edges, {{3, 0}, {24, 1}}, &status));
+  GraphExtInstance* instance = graph ? table->create_instance(table, 1, &status) : nullptr;
+  if (instance == nullptr || status != 0) {
+    std::fprintf(stderr, "qvhost: building the graph or the summary instance failed: 0x%08x\n",
+                 static_cast<unsigned>(status));
+    if (instance != nullptr) table->destroy_instance(instance);
+    graph.reset();
+    graph_settings.pool->destroy(graph_settings.pool);
+    return 1;
+  }
+  for (auto [code, value] : {std::pair<int32_t, int32_t>{100, 0}, {161, 3}, {162, 2}, {163, 2}})
+    table->set_int_option(instance, code, value);
+  GraphBuildOptions* build = nullptr;
+  GraphLinkTable* links = nullptr;
+  if (labels.empty()) {
+    status = table->run_summary(instance, graph.get());
+  } else {
+    build = GraphBuildOptions_Create(&graph_settings, &status);
+    if (build != nullptr) {
+      GraphBuildOptions_Set(build, kBuildSummary, 1);
+      links = GraphLinkTable_Create(graph.get(), build, &status);
+    }
+    if (links != nullptr) status = table->run_summary_by_group(instance, links, build, labels.data());
+  }
+  int32_t run_status = -1;
+  table->get_int_result(instance, 500, &run_status);
+  std::printf("summary of %d nodes: run 0x%08x, status %d\n", edges.node_count, static_cast<unsigned>(status),
+              run_status);
+  if (status == 0 && labels.empty()) {
+    print_counts(*static_cast<const GraphSummaryCounts*>(table->get_summary_counts(instance)));
+  } else if (status == 0) {
+    int32_t groups = 0;
+    table->get_int_result(instance, 506, &groups);
+    const auto* entries = static_cast<const GraphSummaryCounts*>(table->get_summary_group_counts(instance));
+    for (int32_t g = 0; g < groups; ++g) {
+      if (entries[g].nodes == 0) continue;
+      std::printf("group %d:\n", g);
+      print_counts(entries[g]);
+    }
+  }
+  table->destroy_instance(instance);
+  GraphLinkTable_Destroy(links);
+  GraphBuildOptions_Free(build);
+  graph.reset();
+  graph_settings.pool->destroy(graph_settings.pool);
+  return status == 0 && run_status == 0 ? 0 : 1;
+}
+
 // Binds the library as a host would: kernel first, then the factory.
 bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
   int64_t major = 0, minor = 0;
@@ -197,6 +283,12 @@ int main(int argc, char** argv) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
     const int result = run_reach(extension.table, host, argv[2], argv[3], argv[4]);
+    return extension.table->terminate(extension.table) == 0 ? result : 1;
+  }
+  if (std::strcmp(argv[1], "summary") == 0 && (argc == 3 || argc == 4)) {
+    BoundExtension extension;
+    if (!bind(library, host, &extension)) return 1;
+    const int result = run_summary(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();

@@ -7,6 +7,10 @@
 #include "brontelk/src/reach_source_list.h"
 #include "brontelk/src/reach_threaded.h"
 #include "brontelk/src/reach_work.h"
+#include "brontelk/src/summary_by_group.h"
+#include "brontelk/src/summary_options.h"
+#include "brontelk/src/summary_results.h"
+#include "brontelk/src/summary_run.h"
 #include "community/comm_solution.h"
 #include "frame/instance_entries.h"
 #include "frame/status.h"
@@ -25,10 +29,27 @@ int32_t GraphInst_RunCommunityLinks(GraphExtInstance* instance, GraphLinkTable*)
   return kCommunityCannotStart;
 }
 
-int32_t GraphInst_RunSummary(GraphExtInstance*, Graph*) { return kStatusBadArgument; }
+int32_t GraphInst_RunSummary(GraphExtInstance* instance, Graph* graph) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindSummary)) return kStatusBadArgument;
+  // Fresh results: the last run's go first; the new record is the instance's even when the run fails.
+  GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
+  instance->results = nullptr;
+  GraphSummaryResults* results = nullptr;
+  const int32_t rc = GraphSummary_Comp(graph, static_cast<GraphSummaryOptions*>(instance->options), &results);
+  instance->results = results;
+  return rc;
+}
 
-int32_t GraphInst_RunSummaryByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunSummaryByGroup(GraphExtInstance* instance, GraphLinkTable* links, GraphBuildOptions* build,
+                                    const int32_t* labels) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindSummary)) return kStatusBadArgument;
+  GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
+  instance->results = nullptr;
+  GraphSummaryResults* results = nullptr;
+  const int32_t rc = GraphSummary_CompByGroup(links, build, labels,
+                                              static_cast<GraphSummaryOptions*>(instance->options), &results);
+  instance->results = results;
+  return rc;
 }
 
 GraphReachWork* GraphInst_CreateReachWork(GraphExtInstance* instance, int32_t node_count, int32_t* status) {

@@ -1,0 +1,12 @@
+#include "brontelk/src/path_stats_run.h"
+
+#include "brontelk/src/summary_options.h"
+#include "frame/ext_settings.h"
+#include "host/message_handler.h"
+
+void PathStats_SendHeaders(const PathStatsRun& run) {
+  HostMessageHandler* handler = run.settings->message_handler;
+  if (run.options->print_level < kPathStatsProgressLevel || handler == nullptr) return;
+  handler->report(handler, kLevelTableHeader, static_cast<int64_t>(kMessagePathStatsHeader1));
+  handler->report(handler, kLevelTableHeader, static_cast<int64_t>(kMessagePathStatsHeader2));
+}

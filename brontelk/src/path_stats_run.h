@@ -1,0 +1,33 @@
+// The shared context of one call of the shortest-path statistics, handed to
+// its serial and threaded paths.
+#pragma once
+
+#include <cstdint>
+
+struct Graph;
+struct GraphExtSettings;
+struct GraphShortPathState;
+struct GraphSummaryOptions;
+struct GraphSummaryResults;
+struct Stopwatch;
+
+constexpr uint32_t kMessagePathStatsHeader1 = 0x82fff0ddu;  // level 100, no argument
+constexpr uint32_t kMessagePathStatsHeader2 = 0x82fff0deu;  // level 100, no argument
+constexpr uint32_t kMessagePathStatsRow = 0x82fff0e4u;      // level 101: name, done, percent, cpu, real
+// Print level from which the statistics report their own progress.
+constexpr int32_t kPathStatsProgressLevel = 3;
+
+struct PathStatsRun {
+  const Graph* graph;
+  int32_t node_count;
+  int32_t graph_type;
+  GraphExtSettings* settings;  // the graph's: messages, searches, run-time blocks
+  GraphShortPathState* state;  // the caller's, for the calling thread
+  GraphSummaryResults* results;
+  const GraphSummaryOptions* options;
+  Stopwatch* stopwatch;  // this call's, or null
+  bool exclude_self;     // option 107
+};
+
+// Sends the two progress-table headers at print level 3 and more.
+void PathStats_SendHeaders(const PathStatsRun& run);

@@ -1,0 +1,95 @@
+#include "brontelk/src/path_stats_worker.h"
+
+#include <initializer_list>
+#include <limits>
+
+#include "brontelk/src/path_stats_search.h"
+#include "brontelk/src/shortest_path_state.h"
+#include "brontelk/src/summary_options.h"
+#include "brontelk/src/summary_results.h"
+#include "core/graph_access.h"
+#include "core/work_list.h"
+#include "core/worker_body.h"
+#include "frame/host_kernel.h"
+#include "frame/status.h"
+
+namespace {
+
+// The name the host sees for the worker's pool, spelled as it has always been.
+constexpr const char* kPoolName = "GraphSumary_MemPool";
+
+GraphSummaryShortPathWork* work_of(const WorkerBody* body) {
+  return static_cast<GraphSummaryShortPathWork*>(body->data);
+}
+
+// The weightings asked for, in order: weighted first.
+int32_t passes(const GraphSummaryShortPathWork* work, PathWeighting* order) {
+  int32_t count = 0;
+  for (PathWeighting w : {PathWeighting::weighted, PathWeighting::unweighted})
+    if (PathWeighting_Asked(work->options->path_statistics, w)) order[count++] = w;
+  return count;
+}
+
+int32_t begin(WorkerBody* body) {
+  GraphSummaryShortPathWork* work = work_of(body);
+  body->step_basis = work->sources->item_count;
+  for (PathTally& tally : work->tallies) tally = PathTally{};
+  auto* searcher = static_cast<PathSearcher*>(host_pool_alloc(body->pool, sizeof(PathSearcher), true));
+  if (searcher == nullptr) return kStatusOutOfMemory;
+  int32_t status = kStatusOk;
+  GraphShortPathState* state = GraphShortPath_CreateState(work->graph, body->settings, &status);
+  if (state == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
+  if (status != kStatusOk) {
+    GraphShortPath_FreeState(state);
+    return status;
+  }
+  body->local = searcher;
+  return PathSearcher_Open(searcher, work->graph, body->settings, state);
+}
+
+int32_t item(WorkerBody* body, int32_t i) {
+  GraphSummaryShortPathWork* work = work_of(body);
+  PathWeighting order[kPathWeightings];
+  passes(work, order);
+  const int32_t count = work->sources->item_count;
+  const PathWeighting weighting = order[i / count];
+  const int32_t source = work->sources->items[i % count];
+  auto* searcher = static_cast<PathSearcher*>(body->local);
+  const int32_t rc = PathSearcher_Run(searcher, weighting, source);
+  if (rc != kStatusOk) return rc;
+  GraphSummaryNodeArrays* arrays = &work->results->node_arrays;
+  const auto w = static_cast<int32_t>(weighting);
+  work->source_sums[w][source] = PathStats_ScanSource(
+      searcher->state->dist, Graph_NodeCount(work->graph), source, work->options->exclude_self_pairs != 0,
+      &work->tallies[w], PathWeighting_Eccentricity(arrays, weighting), PathWeighting_InEccentricity(arrays, weighting));
+  return kStatusOk;
+}
+
+// Two passes are published as one list of sources: half of each pass.
+int32_t published_done(const WorkerBody* body, int32_t finished) {
+  const int32_t count = work_of(body)->sources->item_count;
+  if (body->item_count <= count) return finished;
+  if (finished >= body->item_count) return count;
+  return finished < count ? finished / 2 : (finished - count) / 2 + count / 2;
+}
+
+int32_t end(WorkerBody* body) {
+  auto* searcher = static_cast<PathSearcher*>(body->local);
+  if (searcher == nullptr) return kStatusOk;
+  PathSearcher_Close(searcher);
+  GraphShortPath_FreeState(searcher->state);
+  host_pool_free(body->pool, searcher);
+  body->local = nullptr;
+  return kStatusOk;
+}
+
+}  // namespace
+
+int32_t GraphSummary_ShortPathWorker(WorkerJob* job) {
+  static const WorkerBodyOps ops = {kPoolName, 1, begin, item, nullptr, end, published_done};
+  auto* work = static_cast<GraphSummaryShortPathWork*>(job->job_data);
+  PathWeighting order[kPathWeightings];
+  const int64_t items = static_cast<int64_t>(work->sources->item_count) * passes(work, order);
+  if (items > std::numeric_limits<int32_t>::max()) return kStatusBadArgument;
+  return WorkerBody_Run(job, &ops, static_cast<int32_t>(items), nullptr);
+}

@@ -1,0 +1,76 @@
+#include "brontelk/src/summary_approx_diameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brontelk/src/dijkstra.h"
+#include "brontelk/src/path_distance.h"
+#include "brontelk/src/shortest_path_state.h"
+#include "brontelk/src/summary_options.h"
+#include "brontelk/src/summary_results.h"
+#include "brontelk/src/unweighted_paths.h"
+#include "core/graph_access.h"
+#include "core/missing_value.h"
+#include "frame/ext_settings.h"
+#include "frame/status.h"
+
+namespace {
+
+int32_t search(const Graph* graph, GraphShortPathState* state, PathWeighting weighting, int32_t source) {
+  GraphExtSettings* settings = Graph_GetSettings(graph);
+  if (weighting == PathWeighting::weighted) {
+    return GraphShortPath_DijkstraMem(graph, nullptr, settings, 0, 0, source, state->colour, state->pred,
+                                      state->dist, nullptr, nullptr);
+  }
+  return GraphShortPath_DijkstraUnWeighted(graph, nullptr, settings, source, state->pred, state->dist, nullptr,
+                                           state->colour, state->queue, nullptr);
+}
+
+// The unvisited node farthest from every sampled source (lowest index on
+// ties), or -1 when none is above 0.
+int32_t farthest(const double* nearest, const int32_t* visited, int32_t n) {
+  int32_t best = -1;
+  for (int32_t j = 0; j < n; ++j)
+    if (visited[j] == 0 && nearest[j] > 0.0 && (best < 0 || nearest[j] > nearest[best])) best = j;
+  return best;
+}
+
+}  // namespace
+
+int32_t Summary_ApproxDiameter(const Graph* graph, GraphShortPathState* state, GraphSummaryResults* results,
+                               const GraphSummaryOptions* options, PathWeighting weighting, bool skip_poll) {
+  const int32_t n = Graph_NodeCount(graph);
+  double* nearest = results->node_arrays.approx_distances;
+  int32_t* visited = results->node_arrays.approx_visited;
+  if (n > 0 && (nearest == nullptr || visited == nullptr)) return kStatusBadArgument;
+  const int32_t samples = std::min<int32_t>(n, static_cast<int32_t>(std::ceil(std::sqrt(static_cast<double>(n)))));
+  std::fill(nearest, nearest + n, kInfiniteDistance);
+  std::fill(visited, visited + n, 0);
+  const bool exclude_self = options->exclude_self_pairs != 0;
+  double estimate = 0.0;
+  int32_t rc = kStatusOk;
+  for (int32_t pass = 0, s = 0; samples > 0; ++pass) {
+    if (!skip_poll && GraphExtSettings_Interrupted(options->settings)) {
+      rc = kStatusInterrupted;
+      break;
+    }
+    visited[s] = 1;
+    rc = search(graph, state, weighting, s);
+    if (rc != kStatusOk) break;
+    const double* dist = state->dist;
+    double e = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+      nearest[j] = std::min(nearest[j], dist[j]);
+      if (!(exclude_self && j == s)) e = std::max(e, dist[j]);
+    }
+    estimate = std::max(estimate, e);
+    s = farthest(nearest, visited, n);
+    if (s < 0 || pass + 1 >= samples) break;
+  }
+  if (estimate >= kInfiniteDistance) estimate = MissingValue();
+  if (weighting == PathWeighting::weighted)
+    results->counts.approx_diameter_weighted = estimate;
+  else
+    results->counts.approx_diameter_unweighted = estimate;
+  return rc;
+}
