@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/best_time.h"
 #include "brontelk/src/reach_options.h"
 #include "brontelk/src/reach_threaded.h"
 #include "brontelk/src/reach_work.h"
@@ -62,17 +63,6 @@ Input make_input() {
     in.tags.push_back(i + 1);
   }
   return in;
-}
-
-template <typename F>
-double best_seconds(F run) {
-  double best = 1e300;
-  for (int r = 0; r < kRepeats; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
 }
 
 struct Ours {
@@ -133,15 +123,15 @@ int main() {
   ours.table.to = const_cast<int32_t*>(in.to.data());
 
   const std::vector<int32_t> counts = ours.run(1);
-  const double one = best_seconds([&] { ours.run(1); });
-  const double eight = best_seconds([&] { ours.run(8); });
+  const double one = best_seconds(kRepeats, [&] { ours.run(1); });
+  const double eight = best_seconds(kRepeats, [&] { ours.run(8); });
   // One list per group: what the run costs besides the reach itself (partition, every subgraph).
   std::vector<int32_t> group_nodes, group_tags;
   for (int32_t g = 0; g < kGroups; ++g) {
     group_nodes.push_back(g * (kNodes / kGroups));
     group_tags.push_back(g + 1);
   }
-  const double one_overhead = best_seconds([&] { ours.run(1, group_nodes, group_tags); });
+  const double one_overhead = best_seconds(kRepeats, [&] { ours.run(1, group_nodes, group_tags); });
   if (ours.run(8) != counts) {
     std::fprintf(stderr, "8 threads counted differently from 1\n");
     return 1;
@@ -173,7 +163,7 @@ int main() {
       return 1;
     }
   }
-  const double reference = best_seconds(run_igraph);
+  const double reference = best_seconds(kRepeats, run_igraph);
   std::printf("  igraph_neighborhood_size, order 2: %.4f s\n", reference);
   std::printf("  ratio ours / igraph: 1 thread %.2f, 8 threads %.2f\n", one / reference, eight / reference);
   std::printf("  ratio of the reach alone (1 thread, less the one-list-per-group run): %.2f\n",

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/best_time.h"
 #include "bench/random_links.h"
 #include "brontelk/src/path_stats.h"
 #include "brontelk/src/shortest_path_state.h"
@@ -36,17 +37,6 @@ constexpr int32_t kNodes = 10000;
 constexpr int32_t kLinks = 100000;
 constexpr int32_t kMaxWeight = 100;
 constexpr int kRepeats = 2;  // each run takes many seconds
-
-template <typename F>
-double best_seconds(F run) {
-  double best = 1e300;
-  for (int r = 0; r < kRepeats; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
 
 struct Figures {
   double diameter;
@@ -120,8 +110,8 @@ int main() {
       std::fprintf(stderr, "%s: 8 threads differ from 1\n", name);
       return 1;
     }
-    const double one = best_seconds([&] { ours.run(selector, 1); });
-    const double eight = best_seconds([&] { ours.run(selector, 8); });
+    const double one = best_seconds(kRepeats, [&] { ours.run(selector, 1); });
+    const double eight = best_seconds(kRepeats, [&] { ours.run(selector, 8); });
     std::printf("%s: diameter %g, average path length %.6f\n", name, serial.diameter, serial.average);
     std::printf("  ours, 1 thread:  %.3f s\n  ours, 8 threads: %.3f s (speed-up %.2f)\n", one, eight, one / eight);
 #ifdef QV_BENCH_WITH_IGRAPH
@@ -157,8 +147,8 @@ int main() {
                    serial.diameter, serial.average);
       return 1;
     }
-    const double t_average = best_seconds(igraph_average);
-    const double t_diameter = best_seconds(igraph_diam);
+    const double t_average = best_seconds(kRepeats, igraph_average);
+    const double t_diameter = best_seconds(kRepeats, igraph_diam);
     const double reference = t_average + t_diameter;
     std::printf("  igraph average path length %.3f s + diameter %.3f s = %.3f s\n", t_average, t_diameter, reference);
     std::printf("  ratio ours / igraph (both figures): 1 thread %.2f, 8 threads %.2f\n", one / reference,

@@ -1,28 +1,20 @@
 #include <string>
 
 #include "frame/instance.h"
+#include "support/bound_table_fixture.h"
 #include "support/host_fixture.h"
-#include "testhost/bound_library.h"
 
 namespace {
 
 constexpr int32_t kBad = static_cast<int32_t>(0x803fc003u);
 
 // Instances driven through the entry table of the loaded library, as a host does.
-class Instances : public HostTest {
+class Instances : public BoundTableTest<HostTest> {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.ok()) << library.error();
-    int64_t major = 0, minor = 0;
-    library.extver(host.kernel(), &major, &minor);
-    table = library.create(host.kernel(), &owner);
-    ASSERT_NE(table, nullptr);
-  }
   void TearDown() override {
-    EXPECT_EQ(table->terminate(table), 0);
+    BoundTableTest<HostTest>::TearDown();
     EXPECT_EQ(host.live_pools(), 0);
     EXPECT_EQ(host.timer_releases(), host.extension_loads(u"mivlox") - failed_timer_loads);
-    HostTest::TearDown();
   }
   GraphExtInstance* create(int32_t kind, int32_t expected_status = 0) {
     int32_t status = -99;
@@ -31,8 +23,6 @@ class Instances : public HostTest {
     return instance;
   }
 
-  testhost::BoundLibrary library{testhost::quorvel_path()};
-  GraphExtEntryTable* table = nullptr;
   int64_t failed_timer_loads = 0;
 };
 

@@ -17,8 +17,8 @@
 #include "frame/entry_table.h"
 #include "frame/instance.h"
 #include "host/message_handler.h"
-#include "testhost/bound_library.h"
 #include "testhost/interrupt_switch.h"
+#include "tests/support/bound_table_fixture.h"
 #include "tests/support/summary_fixture.h"
 
 namespace {
@@ -388,22 +388,7 @@ TEST_F(SummaryTest, AllocationFailuresInAByGroupRunLeaveNothingBehind) {
 // networkx 3 (G = nx.karate_club_graph()): nx.average_shortest_path_length(G) = 2.408199643,
 // nx.diameter(G) = 5, list(nx.articulation_points(G)) = [0], nx.number_connected_components(G) = 1,
 // len(list(nx.biconnected_components(G))) = 3.
-class SummaryEntries : public SummaryTestBase {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(library.ok()) << library.error();
-    int64_t major = 0, minor = 0;
-    library.extver(host.kernel(), &major, &minor);
-    table = library.create(host.kernel(), &owner);
-    ASSERT_NE(table, nullptr);
-  }
-  void TearDown() override {
-    EXPECT_EQ(table->terminate(table), 0);
-    SummaryTestBase::TearDown();
-  }
-  testhost::BoundLibrary library{testhost::quorvel_path()};
-  GraphExtEntryTable* table = nullptr;
-};
+using SummaryEntries = BoundTableTest<SummaryTestBase>;
 
 TEST_F(SummaryEntries, KarateClubThroughTheSlots) {
   testhost::EdgeList edges;
