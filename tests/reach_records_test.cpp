@@ -172,7 +172,7 @@ TEST_F(ReachWorks, CreationTimesItselfWithATimerService) {
   GraphReach_FreeWork(work);
   EXPECT_EQ(host.live_blocks(), 1);
 
-  // A timer that cannot sample ends creation with its code; the part record frees cleanly.
+  // A timer that cannot sample ends creation with its code; the partly built record frees cleanly.
   timer.sample_status = 77;
   work = GraphReach_CreateWork(10, options, &status);
   EXPECT_EQ(status, 77);
@@ -192,7 +192,7 @@ TEST_F(ReachWorks, CreationSurvivesEveryAllocationFailure) {
       const int64_t failing = sweep_allocation_failures([&] {
         int32_t status = -1;
         GraphReachWork* work = GraphReach_CreateWork(25, options, &status);
-        // Past the record itself a failure still hands back the part record.
+        // Past the record itself a failure still hands back the partly built record.
         EXPECT_EQ(GraphReach_FreeWork(work), kStatusOk);
         return status;
       });
