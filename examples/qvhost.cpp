@@ -36,6 +36,13 @@ struct BoundExtension {
   GraphExtEntryTable* table = nullptr;
 };
 
+void print_option(const char* type, int32_t code, int32_t result, const std::string& value) {
+  if (result == 0)
+    std::printf("  %s %d = %s\n", type, code, value.c_str());
+  else
+    std::printf("  %s %d: 0x%08x\n", type, code, static_cast<unsigned>(result));
+}
+
 // Creates an instance of each kind, sets an option by code and reads it back with its neighbours.
 int show_options(GraphExtEntryTable* table) {
   struct KindDemo {
@@ -65,18 +72,14 @@ int show_options(GraphExtEntryTable* table) {
     for (int32_t code : demo.int_codes) {
       int32_t value = 0;
       const int32_t result = table->get_int_option(instance, code, &value);
-      if (result == 0)
-        std::printf("  int %d = %d\n", code, value);
-      else
-        std::printf("  int %d: 0x%08x\n", code, static_cast<unsigned>(result));
+      print_option("int", code, result, std::to_string(value));
     }
     for (int32_t code : demo.double_codes) {
       double value = 0.0;
       const int32_t result = table->get_double_option(instance, code, &value);
-      if (result == 0)
-        std::printf("  double %d = %g\n", code, value);
-      else
-        std::printf("  double %d: 0x%08x\n", code, static_cast<unsigned>(result));
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", value);
+      print_option("double", code, result, text);
     }
     int32_t run_status = 0;
     table->get_int_result(instance, 500, &run_status);

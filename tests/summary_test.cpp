@@ -67,6 +67,13 @@ class SummaryTest : public SummaryTestBase {
       GraphBuildOptions_Free(build);
     }
   };
+  // Per-node arrays, both component searches and both path statistics.
+  void select_every_figure() {
+    options->per_node_results = 1;
+    options->components = 3;
+    options->path_statistics = 3;
+  }
+
   void make_table(const Graph* graph, int32_t type, Table* out) {
     int32_t status = -1;
     out->build = GraphBuildOptions_Create(&settings, &status);
@@ -234,9 +241,7 @@ TEST_F(SummaryTest, MissingInitFlagIsARunFailure) {
 
 TEST_F(SummaryTest, AllocationFailuresInOneRunLeaveNothingBehind) {
   auto graph = summary_graph(0, karate_edges());
-  options->per_node_results = 1;
-  options->components = 3;
-  options->path_statistics = 3;
+  select_every_figure();
   options->approx_diameter = 3;
   options->print_level = 0;
   for (int32_t threads : {1, 2}) {
@@ -261,9 +266,7 @@ TEST_F(SummaryTest, ByGroupEntriesEqualRunsOnTheSubgraphs) {
   auto graph = summary_graph(0, karate_edges());
   Table t;
   make_table(graph.get(), 0, &t);
-  options->per_node_results = 1;
-  options->components = 3;
-  options->path_statistics = 3;
+  select_every_figure();
   options->approx_diameter = 2;
   options->print_level = 0;
   for (int32_t threshold : {100, 5}) {  // the groups on worker threads, then as large groups
@@ -363,9 +366,7 @@ TEST_F(SummaryTest, AllocationFailuresInAByGroupRunLeaveNothingBehind) {
   auto graph = summary_graph(0, karate_edges());
   Table t;
   make_table(graph.get(), 0, &t);
-  options->per_node_results = 1;
-  options->components = 3;
-  options->path_statistics = 3;
+  select_every_figure();
   options->print_level = 0;
   options->threads = 2;
   for (int32_t threshold : {100, 5}) {
