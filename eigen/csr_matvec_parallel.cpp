@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <thread>
 
-#include "core/host_block_guard.h"
-#include "core/host_sync.h"
+#include "host/host_block_guard.h"
+#include "host/host_sync.h"
 #include "eigen/csr_kernels.h"
 #include "eigen/csr_matvec_split.h"
 #include "eigen/eig_codes.h"
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/host_block_guard.h"
+#include "host/host_block_guard.h"
 #include "eigen/csr_kernels.h"
 #include "eigen/eig_codes.h"
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 namespace {
 

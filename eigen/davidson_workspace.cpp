@@ -5,7 +5,7 @@
 
 #include "eigen/davidson_run.h"
 #include "eigen/eig_codes.h"
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 namespace {
 

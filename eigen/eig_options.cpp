@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "eigen/eig_codes.h"
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 namespace {
 

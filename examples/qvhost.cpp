@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "brontelk/src/reach_work.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph_build_options.h"
-#include "core/link_table.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 #include "frame/version_stamp.h"
 #include "testhost/graph_builder.h"
 #include "testhost/bound_library.h"

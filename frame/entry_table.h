@@ -2,7 +2,7 @@
 // calls slots by position; slot 2 (release) is the host's to fill.
 #pragma once
 
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 
 struct GraphExtEntryTable;
 struct GraphExtInstance;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 #include "frame/version_stamp.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Creating and destroying instances (slots 15 and 16).
-#include "brontelk/src/centr_options.h"
-#include "brontelk/src/centr_state.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_work.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
-#include "core/options_free.h"
-#include "frame/host_kernel.h"
+#include "core/settings/options_free.h"
+#include "host/host_kernel.h"
 #include "frame/instance_entries.h"
-#include "frame/status.h"
+#include "core/settings/status.h"
 
 namespace {
 

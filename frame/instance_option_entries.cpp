@@ -1,11 +1,11 @@
 // Option entries of an instance (slots 24 to 30), dispatched by kind.
-#include "brontelk/src/centr_options.h"
-#include "brontelk/src/no_double_option.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/summary_options.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "frame/no_double_option.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/summary/summary_options.h"
 #include "community/comm_options.h"
 #include "frame/instance_entries.h"
-#include "frame/status.h"
+#include "core/settings/status.h"
 
 namespace {
 

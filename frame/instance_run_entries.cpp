@@ -1,19 +1,19 @@
 // Run and record entries of an instance (slots 31 to 45). Runs whose
 // analysis is not built yet refuse without touching the instance's results.
-#include "brontelk/src/centr_options.h"
-#include "brontelk/src/centr_state.h"
-#include "brontelk/src/reach_by_group.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_source_list.h"
-#include "brontelk/src/reach_threaded.h"
-#include "brontelk/src/reach_work.h"
-#include "brontelk/src/summary_by_group.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "brontelk/src/summary_run.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/reach/reach_by_group.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_source_list.h"
+#include "brontelk/src/reach/reach_threaded.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "brontelk/src/summary/summary_by_group.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary/summary_run.h"
 #include "community/comm_solution.h"
 #include "frame/instance_entries.h"
-#include "frame/status.h"
+#include "core/settings/status.h"
 
 namespace {
 constexpr int32_t kCommunityCannotStart = -1;

@@ -1,8 +1,8 @@
 // Settings and record access of an instance (slots 17 to 23).
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 #include "frame/instance_entries.h"
-#include "frame/status.h"
+#include "core/settings/status.h"
 
 int32_t GraphInst_SetMessageHandler(GraphExtInstance* instance, HostMessageHandler* handler) {
   return GraphExtSettings_StoreMessageHandler(GraphInst_Settings(instance), handler);

@@ -1,6 +1,6 @@
-#include "brontelk/src/no_double_option.h"
+#include "frame/no_double_option.h"
 
-#include "frame/status.h"
+#include "core/settings/status.h"
 
 int32_t GraphOpt_NoDoubleOption(void*, int32_t, double*) { return kStatusBadArgument; }
 

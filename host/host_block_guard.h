@@ -2,7 +2,7 @@
 // of a constructor gives back what it took.
 #pragma once
 
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 class HostBlockGuard {
  public:

@@ -1,9 +1,9 @@
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 #include <atomic>
 
-#include "core/wide_str.h"
-#include "frame/status.h"
+#include "core/util/wide_str.h"
+#include "core/settings/status.h"
 
 namespace {
 std::atomic<HostKernel*> g_host_kernel{nullptr};

@@ -1,6 +1,6 @@
-#include "core/host_sync.h"
+#include "host/host_sync.h"
 
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <sstream>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_build_options.h"
-#include "frame/status.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
+#include "core/graph/graph_build_options.h"
+#include "core/settings/status.h"
 
 namespace testhost {
 

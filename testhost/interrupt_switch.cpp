@@ -1,6 +1,6 @@
 #include "testhost/interrupt_switch.h"
 
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 
 namespace testhost {
 

@@ -30,7 +30,7 @@
 #include "eigen/eig_codes.h"
 #include "eigen/eig_options.h"
 #include "eigen/eig_solve_csr.h"
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 #include "testhost/fake_host.h"
 
 #ifdef QV_BENCH_WITH_ARPACK

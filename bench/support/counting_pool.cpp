@@ -1,4 +1,4 @@
-#include "bench/counting_pool.h"
+#include "bench/support/counting_pool.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 
 // Settings whose pool is the counting pool; one for the whole process.
 GraphExtSettings* bench_settings();

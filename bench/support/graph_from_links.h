@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "bench/random_links.h"
-#include "core/graph.h"
-#include "core/graph_build_options.h"
+#include "bench/support/random_links.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_build_options.h"
 
 // An undirected graph of node_count nodes on the counting pool, holding the
 // links in their order, with their weights when they have them. `adjust`, if

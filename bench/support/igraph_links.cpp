@@ -1,4 +1,4 @@
-#include "bench/igraph_links.h"
+#include "bench/support/igraph_links.h"
 
 #include <cstdlib>
 

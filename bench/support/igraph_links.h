@@ -3,7 +3,7 @@
 
 #include <igraph.h>
 
-#include "bench/random_links.h"
+#include "bench/support/random_links.h"
 
 // Any igraph failure ends the benchmark: its figures would mean nothing.
 void igraph_check(igraph_error_t error);

@@ -1,4 +1,4 @@
-#include "bench/median_reporter.h"
+#include "bench/support/median_reporter.h"
 
 #include <algorithm>
 #include <cstdio>

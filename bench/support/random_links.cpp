@@ -1,4 +1,4 @@
-#include "bench/random_links.h"
+#include "bench/support/random_links.h"
 
 #include <algorithm>
 #include <map>

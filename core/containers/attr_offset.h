@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/attr_layout.h"
+#include "core/containers/attr_layout.h"
 
 constexpr int64_t kNoAttrOffset = -1;
 

@@ -1,12 +1,12 @@
-#include "core/block_pool.h"
+#include "core/containers/block_pool.h"
 
 #include <cstring>
 
-#include "core/host_block_guard.h"
-#include "core/list.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_block_guard.h"
+#include "core/containers/list.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

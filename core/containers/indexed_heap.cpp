@@ -1,9 +1,9 @@
-#include "core/indexed_heap.h"
+#include "core/containers/indexed_heap.h"
 
-#include "core/assert_abort.h"
-#include "core/host_block_guard.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "core/util/assert_abort.h"
+#include "host/host_block_guard.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 
 namespace {
 

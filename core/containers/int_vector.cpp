@@ -1,9 +1,9 @@
-#include "core/int_vector.h"
+#include "core/containers/int_vector.h"
 
-#include "core/host_block_guard.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_block_guard.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 constexpr int64_t kMaxCapacity = INT64_MAX / static_cast<int64_t>(sizeof(int32_t));

@@ -1,10 +1,10 @@
-#include "core/list.h"
+#include "core/containers/list.h"
 
-#include "core/block_pool.h"
-#include "core/host_block_guard.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/containers/block_pool.h"
+#include "host/host_block_guard.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

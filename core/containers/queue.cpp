@@ -1,13 +1,13 @@
-#include "core/queue.h"
+#include "core/containers/queue.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/assert_abort.h"
-#include "core/host_block_guard.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/util/assert_abort.h"
+#include "host/host_block_guard.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 Queue* Queue_Create(GraphExtSettings* settings, int32_t capacity, int32_t* status) {
   int32_t local = kStatusOk;

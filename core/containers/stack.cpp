@@ -1,10 +1,10 @@
-#include "core/stack.h"
+#include "core/containers/stack.h"
 
-#include "core/assert_abort.h"
-#include "core/host_block_guard.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/util/assert_abort.h"
+#include "host/host_block_guard.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 Stack* Stack_Create(GraphExtSettings* settings, int32_t capacity, int32_t* status) {
   int32_t local = kStatusOk;

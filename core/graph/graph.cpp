@@ -1,18 +1,18 @@
-#include "core/graph.h"
+#include "core/graph/graph.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/attr_layout.h"
-#include "core/block_pool.h"
-#include "core/graph_build_options.h"
-#include "core/graph_init_flags.h"
-#include "core/list.h"
-#include "core/missing_value.h"
-#include "core/node_key_map.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/containers/attr_layout.h"
+#include "core/containers/block_pool.h"
+#include "core/graph/graph_build_options.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/containers/list.h"
+#include "core/util/missing_value.h"
+#include "core/graph/node_key_map.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "core/graph_access.h"
+#include "core/graph/graph_access.h"
 
-#include "core/list.h"
-#include "frame/status.h"
+#include "core/containers/list.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/attr_layout.h"
-#include "core/graph.h"
-#include "core/list.h"
-#include "core/missing_value.h"
+#include "core/containers/attr_layout.h"
+#include "core/graph/graph.h"
+#include "core/containers/list.h"
+#include "core/util/missing_value.h"
 
 // The slot of a declared attribute wide enough for a value of the given size,
 // else null: a host-built layout may declare a known id with a narrower type.

@@ -1,17 +1,17 @@
-#include "core/graph_add_link.h"
+#include "core/graph/graph_add_link.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/attr_layout.h"
-#include "core/block_pool.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/list.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/containers/attr_layout.h"
+#include "core/containers/block_pool.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/containers/list.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 #include "host/message_handler.h"
 
 namespace {

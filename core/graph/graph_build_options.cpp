@@ -1,11 +1,11 @@
-#include "core/graph_build_options.h"
+#include "core/graph/graph_build_options.h"
 
 #include <cstring>
 
-#include "core/options_free.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/settings/options_free.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 #include "host/message_handler.h"
 
 namespace {

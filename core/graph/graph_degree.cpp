@@ -1,11 +1,11 @@
-#include "core/graph_degree.h"
+#include "core/graph/graph_degree.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/list.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/list.h"
 
 namespace {
 

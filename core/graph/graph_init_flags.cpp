@@ -1,9 +1,9 @@
-#include "core/graph_init_flags.h"
+#include "core/graph/graph_init_flags.h"
 
-#include "core/attr_layout.h"
-#include "core/graph.h"
-#include "core/graph_build_options.h"
-#include "frame/status.h"
+#include "core/containers/attr_layout.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_build_options.h"
+#include "core/settings/status.h"
 
 namespace {
 

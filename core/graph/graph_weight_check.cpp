@@ -1,9 +1,9 @@
-#include "core/graph_weight_check.h"
+#include "core/graph/graph_weight_check.h"
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/list.h"
-#include "core/missing_value.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/list.h"
+#include "core/util/missing_value.h"
 
 namespace {
 

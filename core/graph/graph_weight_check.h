@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/missing_value.h"
+#include "core/util/missing_value.h"
 
 struct Graph;
 

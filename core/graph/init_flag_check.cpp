@@ -1,8 +1,8 @@
-#include "brontelk/src/init_flag_check.h"
+#include "core/graph/init_flag_check.h"
 
-#include "core/graph_access.h"
-#include "core/wide_str.h"
-#include "frame/ext_settings.h"
+#include "core/graph/graph_access.h"
+#include "core/util/wide_str.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 int32_t Graph_RequireInit(const Graph* graph, const GraphExtSettings* settings, int32_t flag,

@@ -1,8 +1,8 @@
-#include "core/node_key_map.h"
+#include "core/graph/node_key_map.h"
 
-#include "core/block_pool.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "core/containers/block_pool.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 #include "host/key_map.h"
 
 void TextConverter_Close(GraphExtSettings* settings, TextConverter* converter) {

@@ -1,16 +1,16 @@
-#include "core/group_partition.h"
+#include "core/link_table/group_partition.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/array_sort.h"
-#include "core/group_size_histogram.h"
-#include "core/int_vector.h"
-#include "core/link_table.h"
-#include "core/separator_report.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/util/array_sort.h"
+#include "core/link_table/group_size_histogram.h"
+#include "core/containers/int_vector.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/separator_report.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 #include "host/message_handler.h"
 
 namespace {

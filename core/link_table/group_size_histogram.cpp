@@ -1,9 +1,9 @@
-#include "core/group_size_histogram.h"
+#include "core/link_table/group_size_histogram.h"
 
 #include <iterator>
 
-#include "core/group_partition.h"
-#include "frame/ext_settings.h"
+#include "core/link_table/group_partition.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/int_pair.h"
+#include "core/util/int_pair.h"
 
 struct GraphExtSettings;
 

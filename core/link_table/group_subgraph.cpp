@@ -1,15 +1,15 @@
-#include "core/group_subgraph.h"
+#include "core/link_table/group_subgraph.h"
 
 #include <initializer_list>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_build_options.h"
-#include "core/int_vector.h"
-#include "core/link_table.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
+#include "core/graph/graph_build_options.h"
+#include "core/containers/int_vector.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

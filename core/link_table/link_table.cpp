@@ -1,17 +1,17 @@
-#include "core/link_table.h"
+#include "core/link_table/link_table.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/list.h"
-#include "core/missing_value.h"
-#include "core/node_key_map.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/containers/list.h"
+#include "core/util/missing_value.h"
+#include "core/graph/node_key_map.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "core/link_table_weight_check.h"
+#include "core/link_table/link_table_weight_check.h"
 
-#include "core/graph_weight_check.h"
-#include "core/link_table.h"
-#include "core/missing_value.h"
+#include "core/graph/graph_weight_check.h"
+#include "core/link_table/link_table.h"
+#include "core/util/missing_value.h"
 
 namespace {
 

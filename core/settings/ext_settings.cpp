@@ -1,9 +1,9 @@
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 
 #include <algorithm>
 
-#include "core/wide_str.h"
-#include "frame/status.h"
+#include "core/util/wide_str.h"
+#include "core/settings/status.h"
 
 namespace {
 constexpr int kSeparatorFillUnits = 1024;

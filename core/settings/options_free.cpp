@@ -1,7 +1,7 @@
-#include "core/options_free.h"
+#include "core/settings/options_free.h"
 
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 
 int32_t Options_Free(void* options) {
   if (options == nullptr) return 0;

@@ -1,7 +1,7 @@
-#include "core/separator_report.h"
+#include "core/settings/separator_report.h"
 
-#include "core/wide_str.h"
-#include "frame/ext_settings.h"
+#include "core/util/wide_str.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 void Settings_ReportSeparator(const GraphExtSettings* settings) {

@@ -1,10 +1,10 @@
-#include "core/sparse_matrix.h"
+#include "core/sparse_matrix/sparse_matrix.h"
 
 #include <cstring>
 
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

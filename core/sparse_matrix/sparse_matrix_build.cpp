@@ -1,13 +1,13 @@
-#include "core/sparse_matrix_build.h"
+#include "core/sparse_matrix/sparse_matrix_build.h"
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/host_block_guard.h"
-#include "core/missing_value.h"
-#include "core/sparse_matrix.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "host/host_block_guard.h"
+#include "core/util/missing_value.h"
+#include "core/sparse_matrix/sparse_matrix.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 SparseMatrix* Graph_ToSparseMatrix(const Graph* graph, int32_t useWeights, double replacement, int32_t* status) {
   set_status(status, kStatusBadArgument);

@@ -1,11 +1,11 @@
-#include "core/stopwatch.h"
+#include "core/threads/stopwatch.h"
 
 #include <cstring>
 
-#include "core/clock.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/util/clock.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

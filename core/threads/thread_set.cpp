@@ -1,10 +1,10 @@
-#include "core/thread_set.h"
+#include "core/threads/thread_set.h"
 
-#include "core/host_sync.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_sync.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 ThreadSet* ThreadSet_Create(GraphExtSettings* settings, int32_t count, int32_t* status) {
   if (settings == nullptr || settings->pool == nullptr) {

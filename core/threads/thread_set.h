@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 struct ThreadSet {
   GraphExtSettings* settings;  // its pool holds the set and its workers

@@ -1,10 +1,10 @@
-#include "core/work_list.h"
+#include "core/threads/work_list.h"
 
 #include <algorithm>
 
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 WorkList* WorkList_Create(GraphExtSettings* settings, int32_t list_count, int32_t capacity, int32_t* status) {
   if (settings == nullptr || settings->pool == nullptr || list_count < 1 || capacity < 0) {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/int_pair.h"
+#include "core/util/int_pair.h"
 
 struct GraphExtSettings;
 

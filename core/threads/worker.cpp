@@ -1,12 +1,12 @@
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 #include <initializer_list>
 
-#include "core/host_sync.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_sync.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

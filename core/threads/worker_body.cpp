@@ -1,9 +1,9 @@
-#include "core/worker_body.h"
+#include "core/threads/worker_body.h"
 
-#include "core/host_sync.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_sync.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 struct GraphExtSettings;
 struct HostMessageHandler;

@@ -1,10 +1,10 @@
-#include "core/worker_progress.h"
+#include "core/threads/worker_progress.h"
 
-#include "core/host_sync.h"
-#include "core/stopwatch.h"
-#include "core/wide_str.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
+#include "host/host_sync.h"
+#include "core/threads/stopwatch.h"
+#include "core/util/wide_str.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
 
 namespace {
 constexpr int32_t kProgressPrintLevel = 2;

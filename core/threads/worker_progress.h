@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 struct Stopwatch;
 

@@ -1,10 +1,10 @@
-#include "core/worker_run.h"
+#include "core/threads/worker_run.h"
 
 #include <chrono>
 #include <thread>
 
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 constexpr auto kExitPollPause = std::chrono::milliseconds(1);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/worker.h"
-#include "core/worker_wait.h"
+#include "core/threads/worker.h"
+#include "core/threads/worker_wait.h"
 
 // Sets the cancel flag of every started worker and returns once each of their
 // threads has ended (polling with a short sleep), so their job data may go.

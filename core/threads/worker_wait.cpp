@@ -1,11 +1,11 @@
-#include "core/worker_wait.h"
+#include "core/threads/worker_wait.h"
 
-#include "core/host_sync.h"
-#include "core/thread_wait.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_sync.h"
+#include "core/threads/thread_wait.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

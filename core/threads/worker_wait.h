@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 // Reads the progress of every job; receives the number of exit events set.
 using WorkerProgressFn = void (*)(void* context, int64_t signalled);

@@ -1,4 +1,4 @@
-#include "core/array_sort.h"
+#include "core/util/array_sort.h"
 
 #include <algorithm>
 #include <cstring>

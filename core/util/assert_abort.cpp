@@ -1,7 +1,7 @@
-#include "core/assert_abort.h"
+#include "core/util/assert_abort.h"
 
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 
 namespace {
 constexpr char16_t kAssertionFormat[] = u"ASSERTION FILE: %s, LINE: %d";

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/wide_str.h"
+#include "core/util/wide_str.h"
 
 struct GraphExtSettings;
 

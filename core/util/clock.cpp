@@ -1,6 +1,6 @@
-#include "core/clock.h"
+#include "core/util/clock.h"
 
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 
 double Clock_Seconds(double* second) {
   double reading[2] = {0.0, 0.0};

@@ -1,4 +1,4 @@
-#include "core/int_pair.h"
+#include "core/util/int_pair.h"
 
 int32_t IntPair_CompareSecond(const void* a, const void* b) {
   const int32_t x = static_cast<const IntPair*>(a)->second;

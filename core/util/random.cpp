@@ -1,6 +1,6 @@
-#include "core/random.h"
+#include "core/util/random.h"
 
-#include "core/clock.h"
+#include "core/util/clock.h"
 
 namespace {
 constexpr uint64_t kMultiplier = 397204094;

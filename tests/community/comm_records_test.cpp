@@ -4,8 +4,8 @@
 
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
-#include "core/options_free.h"
-#include "support/settings_fixture.h"
+#include "core/settings/options_free.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "eigen/csr_kernels.h"
 #include "eigen/csr_product_ata.h"
 #include "eigen/eig_codes.h"
-#include "frame/host_kernel.h"
-#include "support/csr_test_matrix.h"
-#include "support/host_fixture.h"
+#include "host/host_kernel.h"
+#include "tests/support/csr_test_matrix.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "eigen/eig_codes.h"
 #include "eigen/eig_options.h"
 #include "eigen/eig_solve_csr.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "eigen/eig_codes.h"
 #include "eigen/eig_options.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

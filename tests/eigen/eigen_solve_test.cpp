@@ -10,8 +10,8 @@
 #include "eigen/eig_matvec.h"
 #include "eigen/eig_options.h"
 #include "eigen/eig_solve_csr.h"
-#include "support/csr_test_matrix.h"
-#include "support/host_fixture.h"
+#include "tests/support/csr_test_matrix.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <array>
 #include <cstring>
 
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "testhost/bound_library.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <string>
 
 #include "frame/instance.h"
-#include "support/bound_table_fixture.h"
-#include "support/host_fixture.h"
+#include "tests/support/bound_table_fixture.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 #include "tests/support/host_fixture.h"
 
 class PoolSettingsTest : public HostTest {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
 #include "testhost/graph_builder.h"
 #include "tests/support/container_fixture.h"
 

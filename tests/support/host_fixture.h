@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frame/host_kernel.h"
+#include "host/host_kernel.h"
 #include "testhost/fake_host.h"
 #include "testhost/recording_handler.h"
 

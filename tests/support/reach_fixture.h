@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_work.h"
-#include "core/graph_build_options.h"
-#include "core/link_table.h"
-#include "core/options_free.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/options_free.h"
 #include "tests/support/graph_fixture.h"
 
 inline std::vector<testhost::BuildCode> reach_codes(int32_t type, bool weights = false, bool keep_self_links = false) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 #include "host_fixture.h"
 
 class SettingsTest : public HostTest {

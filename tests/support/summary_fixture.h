@@ -7,10 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph_build_options.h"
-#include "core/missing_value.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph_build_options.h"
+#include "core/util/missing_value.h"
 #include "testhost/graph_builder.h"
 #include "tests/support/graph_fixture.h"
 

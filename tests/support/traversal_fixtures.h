@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/graph_build_options.h"
+#include "core/graph/graph_build_options.h"
 #include "testhost/graph_builder.h"
 
 struct TraversalFixture {

@@ -9,12 +9,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "brontelk/src/dijkstra.h"
-#include "brontelk/src/graph_bfs.h"
-#include "brontelk/src/graph_dfs.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/list.h"
+#include "brontelk/src/paths/dijkstra.h"
+#include "brontelk/src/paths/graph_bfs.h"
+#include "brontelk/src/paths/graph_dfs.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/list.h"
 
 class TraversalLog {
  public:

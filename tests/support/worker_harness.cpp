@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

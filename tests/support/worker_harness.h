@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/thread_set.h"
-#include "core/worker_body.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
+#include "core/threads/thread_set.h"
+#include "core/threads/worker_body.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
 #include "host_fixture.h"
 
 struct TestWork {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "testhost/graph_builder.h"
-#include "support/graph_fixture.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <thread>
 
-#include "core/host_sync.h"
-#include "frame/status.h"
+#include "host/host_sync.h"
+#include "core/settings/status.h"
 #include "host/timer.h"
-#include "support/host_fixture.h"
+#include "tests/support/host_fixture.h"
 #include "testhost/fake_sync.h"
 #include "testhost/fake_threads.h"
 #include "testhost/fake_timer.h"

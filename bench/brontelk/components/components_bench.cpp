@@ -12,20 +12,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/counting_pool.h"
-#include "bench/graph_from_links.h"
-#include "bench/median_reporter.h"
-#include "bench/random_links.h"
-#include "brontelk/src/biconcomp.h"
-#include "brontelk/src/con_comp.h"
-#include "brontelk/src/con_comp_options.h"
-#include "core/graph.h"
-#include "core/graph_build_options.h"
-#include "core/options_free.h"
-#include "frame/status.h"
+#include "bench/support/counting_pool.h"
+#include "bench/support/graph_from_links.h"
+#include "bench/support/median_reporter.h"
+#include "bench/support/random_links.h"
+#include "brontelk/src/components/biconcomp.h"
+#include "brontelk/src/components/con_comp.h"
+#include "brontelk/src/components/con_comp_options.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_build_options.h"
+#include "core/settings/options_free.h"
+#include "core/settings/status.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
-#include "bench/igraph_links.h"
+#include "bench/support/igraph_links.h"
 #endif
 
 namespace {

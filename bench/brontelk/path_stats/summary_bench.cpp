@@ -12,19 +12,19 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "bench/best_time.h"
-#include "bench/random_links.h"
-#include "brontelk/src/path_stats.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_build_options.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "bench/support/best_time.h"
+#include "bench/support/random_links.h"
+#include "brontelk/src/path_stats/path_stats.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
+#include "core/graph/graph_build_options.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 #include "testhost/fake_host.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH

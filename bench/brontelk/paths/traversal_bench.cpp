@@ -12,23 +12,23 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/counting_pool.h"
-#include "bench/graph_from_links.h"
-#include "bench/median_reporter.h"
-#include "bench/random_links.h"
-#include "brontelk/src/dijkstra.h"
-#include "brontelk/src/graph_bfs.h"
-#include "brontelk/src/path_distance.h"
-#include "brontelk/src/path_work_head.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/unweighted_paths.h"
-#include "core/graph.h"
-#include "core/graph_build_options.h"
-#include "core/indexed_heap.h"
-#include "frame/status.h"
+#include "bench/support/counting_pool.h"
+#include "bench/support/graph_from_links.h"
+#include "bench/support/median_reporter.h"
+#include "bench/support/random_links.h"
+#include "brontelk/src/paths/dijkstra.h"
+#include "brontelk/src/paths/graph_bfs.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "brontelk/src/paths/path_work_head.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/paths/unweighted_paths.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_build_options.h"
+#include "core/containers/indexed_heap.h"
+#include "core/settings/status.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
-#include "bench/igraph_links.h"
+#include "bench/support/igraph_links.h"
 #endif
 
 namespace {

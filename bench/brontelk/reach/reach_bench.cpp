@@ -15,14 +15,14 @@
 #include <random>
 #include <vector>
 
-#include "bench/best_time.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_threaded.h"
-#include "brontelk/src/reach_work.h"
-#include "core/graph_build_options.h"
-#include "core/link_table.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
+#include "bench/support/best_time.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_threaded.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 #include "testhost/fake_host.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH

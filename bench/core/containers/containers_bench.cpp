@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "bench/counting_pool.h"
-#include "bench/median_reporter.h"
-#include "core/indexed_heap.h"
-#include "core/queue.h"
+#include "bench/support/counting_pool.h"
+#include "bench/support/median_reporter.h"
+#include "core/containers/indexed_heap.h"
+#include "core/containers/queue.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
 #include <igraph.h>

@@ -11,15 +11,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/counting_pool.h"
-#include "bench/graph_from_links.h"
-#include "bench/median_reporter.h"
-#include "bench/random_links.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
+#include "bench/support/counting_pool.h"
+#include "bench/support/graph_from_links.h"
+#include "bench/support/median_reporter.h"
+#include "bench/support/random_links.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
-#include "bench/igraph_links.h"
+#include "bench/support/igraph_links.h"
 #endif
 
 namespace {

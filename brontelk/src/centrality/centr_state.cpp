@@ -1,18 +1,18 @@
-#include "brontelk/src/centr_state.h"
+#include "brontelk/src/centrality/centr_state.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "brontelk/src/centr_options.h"
-#include "core/graph_access.h"
-#include "core/indexed_heap.h"
-#include "core/link_table.h"
-#include "core/queue.h"
-#include "core/stack.h"
-#include "core/thread_set.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/indexed_heap.h"
+#include "core/link_table/link_table.h"
+#include "core/containers/queue.h"
+#include "core/containers/stack.h"
+#include "core/threads/thread_set.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

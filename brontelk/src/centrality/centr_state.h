@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brontelk/src/path_work_head.h"
+#include "brontelk/src/paths/path_work_head.h"
 
 struct GraphCentrOptions;
 struct Graph;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brontelk/src/con_comp_options.h"
+#include "brontelk/src/components/con_comp_options.h"
 
 struct Graph;
 struct GraphExtSettings;

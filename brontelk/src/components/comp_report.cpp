@@ -1,9 +1,9 @@
-#include "brontelk/src/comp_report.h"
+#include "brontelk/src/components/comp_report.h"
 
-#include "core/separator_report.h"
-#include "core/stopwatch.h"
-#include "core/wide_str.h"
-#include "frame/status.h"
+#include "core/settings/separator_report.h"
+#include "core/threads/stopwatch.h"
+#include "core/util/wide_str.h"
+#include "core/settings/status.h"
 #include "host/pool.h"
 
 namespace {

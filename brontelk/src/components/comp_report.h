@@ -40,7 +40,7 @@ int32_t CompReport_Finish(const CompReportEnd& end, void (*send_count)(const voi
 
 // ---------------------------------------------------------------------------
 
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 template <typename... Args>

@@ -1,17 +1,17 @@
-#include "brontelk/src/con_comp_union_find.h"
+#include "brontelk/src/components/con_comp_union_find.h"
 
 #include <algorithm>
 #include <cstddef>
 
-#include "brontelk/src/comp_report.h"
-#include "brontelk/src/con_comp.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/host_block_guard.h"
-#include "core/link_table.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/components/comp_report.h"
+#include "brontelk/src/components/con_comp.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "host/host_block_guard.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

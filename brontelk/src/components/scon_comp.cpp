@@ -1,14 +1,14 @@
-#include "brontelk/src/scon_comp.h"
+#include "brontelk/src/components/scon_comp.h"
 
-#include "brontelk/src/comp_report.h"
-#include "brontelk/src/con_comp.h"
-#include "brontelk/src/graph_dfs.h"
-#include "brontelk/src/init_flag_check.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_init_flags.h"
-#include "core/stack.h"
-#include "frame/status.h"
+#include "brontelk/src/components/comp_report.h"
+#include "brontelk/src/components/con_comp.h"
+#include "brontelk/src/paths/graph_dfs.h"
+#include "core/graph/init_flag_check.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/containers/stack.h"
+#include "core/settings/status.h"
 
 namespace {
 

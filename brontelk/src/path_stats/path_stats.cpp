@@ -1,21 +1,21 @@
-#include "brontelk/src/path_stats.h"
+#include "brontelk/src/path_stats/path_stats.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <cstring>
 
-#include "brontelk/src/path_stats_run.h"
-#include "brontelk/src/path_stats_search.h"
-#include "brontelk/src/path_stats_serial.h"
-#include "brontelk/src/path_stats_threaded.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph_access.h"
-#include "core/stopwatch.h"
-#include "core/thread_set.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "brontelk/src/path_stats/path_stats_run.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
+#include "brontelk/src/path_stats/path_stats_serial.h"
+#include "brontelk/src/path_stats/path_stats_threaded.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph_access.h"
+#include "core/threads/stopwatch.h"
+#include "core/threads/thread_set.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "brontelk/src/path_stats_run.h"
+#include "brontelk/src/path_stats/path_stats_run.h"
 
-#include "brontelk/src/summary_options.h"
-#include "frame/ext_settings.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 void PathStats_SendHeaders(const PathStatsRun& run) {

@@ -1,11 +1,11 @@
-#include "brontelk/src/path_stats_search.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
 
-#include "brontelk/src/dijkstra.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/unweighted_paths.h"
-#include "core/graph_access.h"
-#include "core/indexed_heap.h"
-#include "frame/status.h"
+#include "brontelk/src/paths/dijkstra.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/paths/unweighted_paths.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/indexed_heap.h"
+#include "core/settings/status.h"
 
 int32_t PathSearcher_Open(PathSearcher* searcher, const Graph* graph, GraphExtSettings* settings,
                           GraphShortPathState* state) {

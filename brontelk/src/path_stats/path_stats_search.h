@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "brontelk/src/path_stats_tally.h"
-#include "brontelk/src/path_work_head.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
+#include "brontelk/src/paths/path_work_head.h"
 
 struct Graph;
 struct GraphExtSettings;

@@ -1,18 +1,18 @@
-#include "brontelk/src/path_stats_serial.h"
+#include "brontelk/src/path_stats/path_stats_serial.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "brontelk/src/path_stats_run.h"
-#include "brontelk/src/path_stats_search.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/stopwatch.h"
-#include "core/worker_progress.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "brontelk/src/path_stats/path_stats_run.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/threads/stopwatch.h"
+#include "core/threads/worker_progress.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

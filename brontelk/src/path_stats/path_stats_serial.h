@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "brontelk/src/path_stats_tally.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
 
 struct PathSearcher;
 struct PathStatsRun;

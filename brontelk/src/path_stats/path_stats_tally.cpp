@@ -1,11 +1,11 @@
-#include "brontelk/src/path_stats_tally.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "brontelk/src/path_distance.h"
-#include "brontelk/src/summary_results.h"
-#include "core/missing_value.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/util/missing_value.h"
 
 bool PathWeighting_Asked(int32_t selector, PathWeighting weighting) {
   return weighting == PathWeighting::weighted ? (selector == 1 || selector == 3) : (selector == 2 || selector == 3);

@@ -1,20 +1,20 @@
-#include "brontelk/src/path_stats_threaded.h"
+#include "brontelk/src/path_stats/path_stats_threaded.h"
 
 #include <algorithm>
 #include <initializer_list>
 #include <limits>
 
-#include "brontelk/src/path_stats_run.h"
-#include "brontelk/src/path_stats_worker.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/thread_set.h"
-#include "core/work_list.h"
-#include "core/worker_progress.h"
-#include "core/worker_run.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/path_stats/path_stats_run.h"
+#include "brontelk/src/path_stats/path_stats_worker.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/threads/thread_set.h"
+#include "core/threads/work_list.h"
+#include "core/threads/worker_progress.h"
+#include "core/threads/worker_run.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

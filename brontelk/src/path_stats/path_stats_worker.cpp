@@ -1,17 +1,17 @@
-#include "brontelk/src/path_stats_worker.h"
+#include "brontelk/src/path_stats/path_stats_worker.h"
 
 #include <initializer_list>
 #include <limits>
 
-#include "brontelk/src/path_stats_search.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph_access.h"
-#include "core/work_list.h"
-#include "core/worker_body.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph_access.h"
+#include "core/threads/work_list.h"
+#include "core/threads/worker_body.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "brontelk/src/path_stats_tally.h"
-#include "core/worker.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
+#include "core/threads/worker.h"
 
 struct Graph;
 struct GraphSummaryOptions;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "brontelk/src/traversal_callbacks.h"
+#include "brontelk/src/paths/traversal_callbacks.h"
 
 struct Graph;
 struct GraphExtSettings;

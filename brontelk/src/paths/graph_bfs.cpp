@@ -1,18 +1,18 @@
-#include "brontelk/src/graph_bfs.h"
+#include "brontelk/src/paths/graph_bfs.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "brontelk/src/init_flag_check.h"
-#include "brontelk/src/path_distance.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_init_flags.h"
-#include "core/host_block_guard.h"
-#include "core/queue.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/graph/init_flag_check.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "host/host_block_guard.h"
+#include "core/containers/queue.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -1,19 +1,19 @@
-#include "brontelk/src/graph_dfs.h"
+#include "brontelk/src/paths/graph_dfs.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "brontelk/src/attr_offset.h"
-#include "brontelk/src/init_flag_check.h"
-#include "brontelk/src/path_distance.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_init_flags.h"
-#include "core/host_block_guard.h"
-#include "core/list.h"
-#include "core/stack.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "core/containers/attr_offset.h"
+#include "core/graph/init_flag_check.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "host/host_block_guard.h"
+#include "core/containers/list.h"
+#include "core/containers/stack.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "brontelk/src/attr_offset.h"
-#include "core/graph.h"
-#include "core/missing_value.h"
+#include "core/containers/attr_offset.h"
+#include "core/graph/graph.h"
+#include "core/util/missing_value.h"
 
 class LinkLength {
  public:

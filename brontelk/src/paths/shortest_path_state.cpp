@@ -1,12 +1,12 @@
-#include "brontelk/src/shortest_path_state.h"
+#include "brontelk/src/paths/shortest_path_state.h"
 
 #include <algorithm>
 
-#include "core/graph_access.h"
-#include "core/queue.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/graph/graph_access.h"
+#include "core/containers/queue.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 GraphShortPathState* GraphShortPath_CreateState(const Graph* graph, GraphExtSettings* settings, int32_t* status) {
   int32_t local = kStatusOk;

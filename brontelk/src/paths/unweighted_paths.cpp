@@ -1,13 +1,13 @@
-#include "brontelk/src/unweighted_paths.h"
+#include "brontelk/src/paths/unweighted_paths.h"
 
-#include "brontelk/src/graph_bfs.h"
-#include "brontelk/src/init_flag_check.h"
-#include "brontelk/src/path_distance.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_init_flags.h"
-#include "core/missing_value.h"
-#include "frame/status.h"
+#include "brontelk/src/paths/graph_bfs.h"
+#include "core/graph/init_flag_check.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/util/missing_value.h"
+#include "core/settings/status.h"
 
 namespace {
 

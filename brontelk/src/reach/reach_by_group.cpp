@@ -1,22 +1,22 @@
-#include "brontelk/src/reach_by_group.h"
+#include "brontelk/src/reach/reach_by_group.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "brontelk/src/reach_group_checks.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_source_list.h"
-#include "brontelk/src/reach_work.h"
-#include "core/array_sort.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/group_subgraph.h"
-#include "core/int_pair.h"
-#include "core/link_table.h"
-#include "core/stopwatch.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/reach/reach_group_checks.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_source_list.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/util/array_sort.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/link_table/group_subgraph.h"
+#include "core/util/int_pair.h"
+#include "core/link_table/link_table.h"
+#include "core/threads/stopwatch.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

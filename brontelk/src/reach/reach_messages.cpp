@@ -1,7 +1,7 @@
-#include "brontelk/src/reach_messages.h"
+#include "brontelk/src/reach/reach_messages.h"
 
-#include "core/graph_weight_check.h"
-#include "frame/ext_settings.h"
+#include "core/graph/graph_weight_check.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 namespace {

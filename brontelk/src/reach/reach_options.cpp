@@ -1,8 +1,8 @@
-#include "brontelk/src/reach_options.h"
+#include "brontelk/src/reach/reach_options.h"
 
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "brontelk/src/reach_source_list.h"
+#include "brontelk/src/reach/reach_source_list.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "brontelk/src/graph_bfs.h"
-#include "brontelk/src/init_flag_check.h"
-#include "brontelk/src/reach_messages.h"
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_work.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_init_flags.h"
-#include "core/graph_weight_check.h"
-#include "core/host_block_guard.h"
-#include "core/list.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/paths/graph_bfs.h"
+#include "core/graph/init_flag_check.h"
+#include "brontelk/src/reach/reach_messages.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/graph/graph_weight_check.h"
+#include "host/host_block_guard.h"
+#include "core/containers/list.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 #include "host/message_handler.h"
 
 namespace {

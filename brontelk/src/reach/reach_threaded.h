@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/worker_progress.h"
+#include "core/threads/worker_progress.h"
 
 struct GraphBuildOptions;
 struct GraphLinkTable;

@@ -1,15 +1,15 @@
-#include "brontelk/src/reach_work.h"
+#include "brontelk/src/reach/reach_work.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-#include "brontelk/src/reach_options.h"
-#include "core/queue.h"
-#include "core/stopwatch.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "core/containers/queue.h"
+#include "core/threads/stopwatch.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

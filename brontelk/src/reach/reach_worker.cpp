@@ -1,21 +1,21 @@
-#include "brontelk/src/reach_worker.h"
+#include "brontelk/src/reach/reach_worker.h"
 
 #include <algorithm>
 
-#include "brontelk/src/reach_options.h"
-#include "brontelk/src/reach_source_list.h"
-#include "brontelk/src/reach_work.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/group_partition.h"
-#include "core/group_subgraph.h"
-#include "core/int_vector.h"
-#include "core/link_table.h"
-#include "core/work_list.h"
-#include "core/worker_body.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "brontelk/src/reach/reach_source_list.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/link_table/group_partition.h"
+#include "core/link_table/group_subgraph.h"
+#include "core/containers/int_vector.h"
+#include "core/link_table/link_table.h"
+#include "core/threads/work_list.h"
+#include "core/threads/worker_body.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 struct GraphBuildOptions;
 struct GraphLinkTable;

@@ -1,18 +1,18 @@
-#include "brontelk/src/summary_approx_diameter.h"
+#include "brontelk/src/summary/summary_approx_diameter.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "brontelk/src/dijkstra.h"
-#include "brontelk/src/path_distance.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "brontelk/src/unweighted_paths.h"
-#include "core/graph_access.h"
-#include "core/missing_value.h"
-#include "frame/ext_settings.h"
-#include "frame/status.h"
+#include "brontelk/src/paths/dijkstra.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/paths/unweighted_paths.h"
+#include "core/graph/graph_access.h"
+#include "core/util/missing_value.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/status.h"
 
 namespace {
 

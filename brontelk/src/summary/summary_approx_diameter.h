@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "brontelk/src/path_stats_tally.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
 
 struct Graph;
 struct GraphShortPathState;

@@ -1,15 +1,15 @@
-#include "brontelk/src/summary_blocks.h"
+#include "brontelk/src/summary/summary_blocks.h"
 
-#include "brontelk/src/biconcomp.h"
-#include "brontelk/src/con_comp.h"
-#include "brontelk/src/con_comp_options.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/missing_value.h"
-#include "core/options_free.h"
-#include "frame/status.h"
+#include "brontelk/src/components/biconcomp.h"
+#include "brontelk/src/components/con_comp.h"
+#include "brontelk/src/components/con_comp_options.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/util/missing_value.h"
+#include "core/settings/options_free.h"
+#include "core/settings/status.h"
 
 void SummaryBlock_Basic(const Graph* graph, GraphSummaryResults* results, const GraphSummaryOptions* options) {
   GraphSummaryCounts& counts = results->counts;

@@ -1,10 +1,10 @@
-#include "brontelk/src/summary_group_work.h"
+#include "brontelk/src/summary/summary_group_work.h"
 
-#include "brontelk/src/summary_results.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/worker_progress.h"
-#include "frame/status.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/threads/worker_progress.h"
+#include "core/settings/status.h"
 
 void GraphSummary_Progress(void* context, int64_t signalled) { WorkerProgress_Report(context, signalled); }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/worker.h"
+#include "core/threads/worker.h"
 
 struct Graph;
 struct GraphBuildOptions;

@@ -1,18 +1,18 @@
 // The worker thread of a summary run by group.
 #include <algorithm>
 
-#include "brontelk/src/summary_core.h"
-#include "brontelk/src/summary_group_work.h"
-#include "brontelk/src/summary_options.h"
-#include "brontelk/src/summary_results.h"
-#include "core/graph.h"
-#include "core/group_subgraph.h"
-#include "core/int_vector.h"
-#include "core/link_table.h"
-#include "core/work_list.h"
-#include "core/worker_body.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
+#include "brontelk/src/summary/summary_core.h"
+#include "brontelk/src/summary/summary_group_work.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "core/graph/graph.h"
+#include "core/link_table/group_subgraph.h"
+#include "core/containers/int_vector.h"
+#include "core/link_table/link_table.h"
+#include "core/threads/work_list.h"
+#include "core/threads/worker_body.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/wide_str.h"
-#include "frame/ext_settings.h"
+#include "core/util/wide_str.h"
+#include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 
 constexpr uint32_t kMessageSummaryHeader = 0x82fff2a9u;       // [2]

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "brontelk/src/centr_options.h"
-#include "core/options_free.h"
-#include "support/settings_fixture.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "core/settings/options_free.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 

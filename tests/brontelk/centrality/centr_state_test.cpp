@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "brontelk/src/centr_options.h"
-#include "brontelk/src/centr_state.h"
-#include "core/indexed_heap.h"
-#include "core/options_free.h"
-#include "support/settings_fixture.h"
+#include "brontelk/src/centrality/centr_options.h"
+#include "brontelk/src/centrality/centr_state.h"
+#include "core/containers/indexed_heap.h"
+#include "core/settings/options_free.h"
+#include "tests/support/settings_fixture.h"
 #include "testhost/fake_pool.h"
 
 namespace {

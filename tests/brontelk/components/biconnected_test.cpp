@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/attr_offset.h"
-#include "brontelk/src/biconcomp.h"
-#include "brontelk/src/con_comp_options.h"
-#include "core/list.h"
-#include "core/options_free.h"
+#include "core/containers/attr_offset.h"
+#include "brontelk/src/components/biconcomp.h"
+#include "brontelk/src/components/con_comp_options.h"
+#include "core/containers/list.h"
+#include "core/settings/options_free.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 

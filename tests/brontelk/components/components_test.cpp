@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/attr_offset.h"
-#include "brontelk/src/con_comp.h"
-#include "brontelk/src/con_comp_options.h"
-#include "brontelk/src/con_comp_union_find.h"
-#include "core/link_table.h"
-#include "core/options_free.h"
+#include "core/containers/attr_offset.h"
+#include "brontelk/src/components/con_comp.h"
+#include "brontelk/src/components/con_comp_options.h"
+#include "brontelk/src/components/con_comp_union_find.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/options_free.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/path_distance.h"
-#include "brontelk/src/path_stats.h"
-#include "brontelk/src/path_stats_tally.h"
-#include "brontelk/src/shortest_path_state.h"
-#include "core/thread_set.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "brontelk/src/path_stats/path_stats.h"
+#include "brontelk/src/path_stats/path_stats_tally.h"
+#include "brontelk/src/paths/shortest_path_state.h"
+#include "core/threads/thread_set.h"
 #include "host/message_handler.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/summary_fixture.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/graph_bfs.h"
-#include "brontelk/src/init_flag_check.h"
-#include "core/graph_init_flags.h"
-#include "core/queue.h"
+#include "brontelk/src/paths/graph_bfs.h"
+#include "core/graph/init_flag_check.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/containers/queue.h"
 #include "tests/support/graph_fixture.h"
 #include "tests/support/traversal_fixtures.h"
 #include "tests/support/traversal_log.h"

@@ -2,7 +2,7 @@
 // smallest first, reach stays inside its group, flags and entries come back
 // in table indexes; the refusals, memory failures, and the karate club split
 // by its club against networkx.
-#include "brontelk/src/reach_by_group.h"
+#include "brontelk/src/reach/reach_by_group.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/missing_value.h"
+#include "core/util/missing_value.h"
 #include "tests/reference/reach_expected.h"
 #include "tests/support/reach_fixture.h"
 

@@ -1,10 +1,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "brontelk/src/no_double_option.h"
-#include "brontelk/src/reach_options.h"
-#include "core/options_free.h"
-#include "support/settings_fixture.h"
+#include "frame/no_double_option.h"
+#include "brontelk/src/reach/reach_options.h"
+#include "core/settings/options_free.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
@@ -92,9 +92,9 @@ TEST_F(ReachRecords, OptionsCreationSurvivesEveryAllocationFailure) {
 
 }  // namespace
 
-#include "brontelk/src/reach_work.h"
-#include "core/queue.h"
-#include "support/fixed_timer.h"
+#include "brontelk/src/reach/reach_work.h"
+#include "core/containers/queue.h"
+#include "tests/support/fixed_timer.h"
 
 namespace {
 

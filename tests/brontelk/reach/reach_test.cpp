@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/reach_source_list.h"
-#include "core/attr_layout.h"
-#include "core/graph_init_flags.h"
-#include "core/missing_value.h"
+#include "brontelk/src/reach/reach_source_list.h"
+#include "core/containers/attr_layout.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/util/missing_value.h"
 #include "frame/instance_entries.h"
 #include "tests/reference/reach_expected.h"
 #include "tests/support/reach_fixture.h"

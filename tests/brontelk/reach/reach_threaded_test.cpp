@@ -2,14 +2,14 @@
 // round robin and merged in thread order, hop-1 and hop-2 records, the
 // notes and progress rows, overflow of a thread's output, interrupts, and
 // failures of memory and threads with nothing leaked and no thread left.
-#include "brontelk/src/reach_threaded.h"
+#include "brontelk/src/reach/reach_threaded.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "brontelk/src/reach_by_group.h"
+#include "brontelk/src/reach/reach_by_group.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/reach_fixture.h"
 #include "tests/support/worker_harness.h"

@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string>
 
-#include "brontelk/src/no_double_option.h"
-#include "brontelk/src/summary_options.h"
-#include "core/options_free.h"
-#include "support/settings_fixture.h"
+#include "frame/no_double_option.h"
+#include "brontelk/src/summary/summary_options.h"
+#include "core/settings/options_free.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
@@ -106,8 +106,8 @@ TEST_F(SummaryRecords, OptionsCreationSurvivesEveryAllocationFailure) {
 
 }  // namespace
 
-#include "brontelk/src/summary_results.h"
-#include "support/fixed_timer.h"
+#include "brontelk/src/summary/summary_results.h"
+#include "tests/support/fixed_timer.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "brontelk/src/summary_by_group.h"
-#include "brontelk/src/summary_core.h"
-#include "brontelk/src/summary_run.h"
-#include "core/graph_build_options.h"
-#include "core/group_subgraph.h"
-#include "core/link_table.h"
+#include "brontelk/src/summary/summary_by_group.h"
+#include "brontelk/src/summary/summary_core.h"
+#include "brontelk/src/summary/summary_run.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/group_subgraph.h"
+#include "core/link_table/link_table.h"
 #include "frame/entry_table.h"
 #include "frame/instance.h"
 #include "host/message_handler.h"

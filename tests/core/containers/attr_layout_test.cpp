@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/attr_layout.h"
-#include "core/block_pool.h"
-#include "core/list.h"
-#include "support/container_fixture.h"
+#include "core/containers/attr_layout.h"
+#include "core/containers/block_pool.h"
+#include "core/containers/list.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

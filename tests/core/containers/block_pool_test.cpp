@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "core/block_pool.h"
-#include "core/list.h"
-#include "support/container_fixture.h"
+#include "core/containers/block_pool.h"
+#include "core/containers/list.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

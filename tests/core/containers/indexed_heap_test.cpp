@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/indexed_heap.h"
-#include "support/container_fixture.h"
+#include "core/containers/indexed_heap.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "core/int_vector.h"
-#include "support/container_fixture.h"
+#include "core/containers/int_vector.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/block_pool.h"
-#include "core/list.h"
-#include "support/container_fixture.h"
+#include "core/containers/block_pool.h"
+#include "core/containers/list.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

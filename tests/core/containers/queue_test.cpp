@@ -3,8 +3,8 @@
 #include <random>
 #include <vector>
 
-#include "core/queue.h"
-#include "support/container_fixture.h"
+#include "core/containers/queue.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/stack.h"
-#include "support/container_fixture.h"
+#include "core/containers/stack.h"
+#include "tests/support/container_fixture.h"
 
 namespace {
 

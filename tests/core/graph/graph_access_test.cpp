@@ -3,12 +3,12 @@
 #include <limits>
 #include <vector>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_weight_check.h"
-#include "core/missing_value.h"
-#include "support/graph_fixture.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
+#include "core/graph/graph_weight_check.h"
+#include "core/util/missing_value.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 #include <set>
 #include <vector>
 
-#include "core/attr_layout.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/graph_init_flags.h"
-#include "support/graph_fixture.h"
+#include "core/containers/attr_layout.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/graph/graph_init_flags.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <vector>
 
-#include "core/attr_layout.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_degree.h"
-#include "support/graph_fixture.h"
+#include "core/containers/attr_layout.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_degree.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

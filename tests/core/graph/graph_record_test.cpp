@@ -2,16 +2,16 @@
 #include <map>
 #include <vector>
 
-#include "core/block_pool.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_add_link.h"
-#include "core/graph_build_options.h"
-#include "core/missing_value.h"
-#include "core/node_key_map.h"
-#include "frame/host_kernel.h"
+#include "core/containers/block_pool.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
+#include "core/graph/graph_build_options.h"
+#include "core/util/missing_value.h"
+#include "core/graph/node_key_map.h"
+#include "host/host_kernel.h"
 #include "host/key_map.h"
-#include "support/graph_fixture.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

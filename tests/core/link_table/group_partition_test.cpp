@@ -1,21 +1,21 @@
-#include "core/group_partition.h"
+#include "core/link_table/group_partition.h"
 
 #include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/array_sort.h"
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/group_size_histogram.h"
-#include "core/group_subgraph.h"
-#include "core/int_pair.h"
-#include "core/int_vector.h"
-#include "core/link_table.h"
-#include "core/separator_report.h"
-#include "support/graph_fixture.h"
+#include "core/util/array_sort.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/group_size_histogram.h"
+#include "core/link_table/group_subgraph.h"
+#include "core/util/int_pair.h"
+#include "core/containers/int_vector.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/separator_report.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

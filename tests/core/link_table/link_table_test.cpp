@@ -1,16 +1,16 @@
-#include "core/link_table.h"
+#include "core/link_table/link_table.h"
 
 #include <cstring>
 #include <limits>
 #include <vector>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/graph_weight_check.h"
-#include "core/link_table_weight_check.h"
-#include "core/missing_value.h"
-#include "support/graph_fixture.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/graph/graph_weight_check.h"
+#include "core/link_table/link_table_weight_check.h"
+#include "core/util/missing_value.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

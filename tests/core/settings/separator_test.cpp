@@ -1,6 +1,6 @@
 #include <string>
 
-#include "frame/ext_settings.h"
+#include "core/settings/ext_settings.h"
 #include "gtest/gtest.h"
 
 namespace {

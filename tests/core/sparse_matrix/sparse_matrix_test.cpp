@@ -6,14 +6,14 @@
 #include <tuple>
 #include <vector>
 
-#include "core/graph.h"
-#include "core/graph_access.h"
-#include "core/graph_build_options.h"
-#include "core/missing_value.h"
-#include "core/sparse_matrix.h"
-#include "core/sparse_matrix_build.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/util/missing_value.h"
+#include "core/sparse_matrix/sparse_matrix.h"
+#include "core/sparse_matrix/sparse_matrix_build.h"
 #include "eigen/csr_kernels.h"
-#include "support/graph_fixture.h"
+#include "tests/support/graph_fixture.h"
 
 namespace {
 

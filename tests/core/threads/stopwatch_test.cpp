@@ -1,8 +1,8 @@
-#include "core/stopwatch.h"
-#include "frame/ext_settings.h"
-#include "frame/host_kernel.h"
-#include "frame/status.h"
-#include "support/host_fixture.h"
+#include "core/threads/stopwatch.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
+#include "core/settings/status.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 

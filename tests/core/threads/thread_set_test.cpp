@@ -1,8 +1,8 @@
 #include <chrono>
 #include <thread>
 
-#include "frame/status.h"
-#include "support/worker_harness.h"
+#include "core/settings/status.h"
+#include "tests/support/worker_harness.h"
 #include "testhost/fake_sync.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "core/work_list.h"
-#include "frame/status.h"
-#include "support/worker_harness.h"
+#include "core/threads/work_list.h"
+#include "core/settings/status.h"
+#include "tests/support/worker_harness.h"
 
 namespace {
 

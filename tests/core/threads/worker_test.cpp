@@ -1,11 +1,11 @@
 #include <chrono>
 #include <thread>
 
-#include "core/stopwatch.h"
-#include "core/thread_wait.h"
-#include "core/worker_progress.h"
-#include "frame/status.h"
-#include "support/worker_harness.h"
+#include "core/threads/stopwatch.h"
+#include "core/threads/thread_wait.h"
+#include "core/threads/worker_progress.h"
+#include "core/settings/status.h"
+#include "tests/support/worker_harness.h"
 #include "testhost/fake_sync.h"
 #include "testhost/fake_threads.h"
 #include "testhost/interrupt_switch.h"

@@ -3,7 +3,7 @@
 #include <random>
 #include <vector>
 
-#include "core/array_sort.h"
+#include "core/util/array_sort.h"
 #include "gtest/gtest.h"
 
 namespace {

@@ -1,14 +1,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/assert_abort.h"
-#include "core/clock.h"
-#include "core/int_pair.h"
-#include "core/options_free.h"
-#include "core/random.h"
-#include "core/wide_str.h"
-#include "frame/ext_settings.h"
-#include "support/host_fixture.h"
+#include "core/util/assert_abort.h"
+#include "core/util/clock.h"
+#include "core/util/int_pair.h"
+#include "core/settings/options_free.h"
+#include "core/util/random.h"
+#include "core/util/wide_str.h"
+#include "core/settings/ext_settings.h"
+#include "tests/support/host_fixture.h"
 
 namespace {
 
