@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "brontelk/src/reach/reach_work.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"

@@ -3,7 +3,7 @@
 #include "frame/ext_head.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include "brontelk/src/centrality/centr_state.h"
 #include "brontelk/src/reach/reach_options.h"
 #include "brontelk/src/reach/reach_work.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
 #include "core/settings/options_free.h"
 #include "host/host_kernel.h"
 #include "frame/instance_entries.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

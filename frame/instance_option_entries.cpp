@@ -2,10 +2,10 @@
 #include "brontelk/src/centrality/centr_options.h"
 #include "frame/no_double_option.h"
 #include "brontelk/src/reach/reach_options.h"
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "community/comm_options.h"
 #include "frame/instance_entries.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Result entries of an instance (slots 46 to 55), dispatched by kind.
 #include "brontelk/src/centrality/centr_state.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "community/comm_solution.h"
 #include "frame/instance_entries.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 constexpr int32_t kStatusResultCode = 500;

@@ -8,12 +8,12 @@
 #include "brontelk/src/reach/reach_threaded.h"
 #include "brontelk/src/reach/reach_work.h"
 #include "brontelk/src/summary/summary_by_group.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "brontelk/src/summary/summary_run.h"
 #include "community/comm_solution.h"
 #include "frame/instance_entries.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 constexpr int32_t kCommunityCannotStart = -1;

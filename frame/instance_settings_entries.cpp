@@ -2,7 +2,7 @@
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "frame/instance_entries.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t GraphInst_SetMessageHandler(GraphExtInstance* instance, HostMessageHandler* handler) {
   return GraphExtSettings_StoreMessageHandler(GraphInst_Settings(instance), handler);

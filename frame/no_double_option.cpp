@@ -1,6 +1,6 @@
 #include "frame/no_double_option.h"
 
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t GraphOpt_NoDoubleOption(void*, int32_t, double*) { return kStatusBadArgument; }
 

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "core/util/wide_str.h"
-#include "core/settings/status.h"
+#include "host/wide_str.h"
+#include "host/status.h"
 
 namespace {
 std::atomic<HostKernel*> g_host_kernel{nullptr};

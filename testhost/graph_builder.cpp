@@ -9,7 +9,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_add_link.h"
 #include "core/graph/graph_build_options.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace testhost {
 

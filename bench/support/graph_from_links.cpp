@@ -5,7 +5,7 @@
 #include "bench/support/counting_pool.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_add_link.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 Graph* graph_from_links(const RandomLinks& links, int32_t node_count, void (*adjust)(GraphBuildOptions*)) {
   const int32_t count = static_cast<int32_t>(links.from.size());

@@ -1,6 +1,6 @@
 #include "core/containers/indexed_heap.h"
 
-#include "core/util/assert_abort.h"
+#include "core/settings/assert_abort.h"
 #include "host/host_block_guard.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"

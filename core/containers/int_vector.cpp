@@ -3,7 +3,7 @@
 #include "host/host_block_guard.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 constexpr int64_t kMaxCapacity = INT64_MAX / static_cast<int64_t>(sizeof(int32_t));

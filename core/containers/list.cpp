@@ -4,7 +4,7 @@
 #include "host/host_block_guard.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "core/containers/stack.h"
 
-#include "core/util/assert_abort.h"
+#include "core/settings/assert_abort.h"
 #include "host/host_block_guard.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 Stack* Stack_Create(GraphExtSettings* settings, int32_t capacity, int32_t* status) {
   int32_t local = kStatusOk;

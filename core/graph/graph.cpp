@@ -12,7 +12,7 @@
 #include "core/graph/node_key_map.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/graph/graph_access.h"
 
 #include "core/containers/list.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "core/containers/list.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/message_handler.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "core/containers/attr_layout.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

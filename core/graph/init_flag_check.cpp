@@ -1,7 +1,7 @@
 #include "core/graph/init_flag_check.h"
 
 #include "core/graph/graph_access.h"
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 

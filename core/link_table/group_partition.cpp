@@ -10,7 +10,7 @@
 #include "core/settings/separator_report.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/message_handler.h"
 
 namespace {

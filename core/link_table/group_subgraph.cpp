@@ -9,7 +9,7 @@
 #include "core/containers/int_vector.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

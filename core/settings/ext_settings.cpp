@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/util/wide_str.h"
-#include "core/settings/status.h"
+#include "host/wide_str.h"
+#include "host/status.h"
 
 namespace {
 constexpr int kSeparatorFillUnits = 1024;

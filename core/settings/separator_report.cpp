@@ -1,6 +1,6 @@
 #include "core/settings/separator_report.h"
 
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 

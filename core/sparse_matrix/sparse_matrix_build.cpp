@@ -7,7 +7,7 @@
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 SparseMatrix* Graph_ToSparseMatrix(const Graph* graph, int32_t useWeights, double replacement, int32_t* status) {
   set_status(status, kStatusBadArgument);

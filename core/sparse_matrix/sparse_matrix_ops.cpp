@@ -1,7 +1,7 @@
 #include <cmath>
 
 #include "core/sparse_matrix/sparse_matrix.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t SparseMatrix_Multiply(const SparseMatrix* matrix, const double* x, double* y) {
   if (matrix == nullptr || x == nullptr || y == nullptr || matrix->starts == nullptr ||

@@ -4,7 +4,7 @@
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 ThreadSet* ThreadSet_Create(GraphExtSettings* settings, int32_t count, int32_t* status) {
   if (settings == nullptr || settings->pool == nullptr) {

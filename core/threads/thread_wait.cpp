@@ -1,7 +1,7 @@
 #include "core/threads/thread_wait.h"
 
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t Thread_WaitObjects(HostThread* thread, int64_t count, void** objects, int64_t* signalled, uint8_t wait_all,
                            int32_t timeout_ms) {

@@ -4,7 +4,7 @@
 
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 WorkList* WorkList_Create(GraphExtSettings* settings, int32_t list_count, int32_t capacity, int32_t* status) {
   if (settings == nullptr || settings->pool == nullptr || list_count < 1 || capacity < 0) {

@@ -6,7 +6,7 @@
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

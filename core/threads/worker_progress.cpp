@@ -2,7 +2,7 @@
 
 #include "host/host_sync.h"
 #include "core/threads/stopwatch.h"
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 constexpr auto kExitPollPause = std::chrono::milliseconds(1);

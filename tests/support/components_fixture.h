@@ -14,7 +14,7 @@
 #include "core/settings/options_free.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/pool.h"
 #include "host/timer.h"
 #include "tests/support/graph_fixture.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "tests/support/host_fixture.h"
 
 class PoolSettingsTest : public HostTest {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host_fixture.h"
 
 class SettingsTest : public HostTest {

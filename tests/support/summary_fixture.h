@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_build_options.h"
 #include "core/util/missing_value.h"
 #include "testhost/graph_builder.h"

@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "host/host_sync.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/timer.h"
 #include "tests/support/host_fixture.h"
 #include "testhost/fake_sync.h"

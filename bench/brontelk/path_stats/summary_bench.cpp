@@ -16,15 +16,15 @@
 #include "bench/support/random_links.h"
 #include "brontelk/src/path_stats/path_stats.h"
 #include "brontelk/src/paths/shortest_path_state.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_add_link.h"
 #include "core/graph/graph_build_options.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "testhost/fake_host.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH

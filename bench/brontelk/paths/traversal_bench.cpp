@@ -25,7 +25,7 @@
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
 #include "core/containers/indexed_heap.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
 #include "bench/support/igraph_links.h"

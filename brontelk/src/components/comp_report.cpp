@@ -2,8 +2,8 @@
 
 #include "core/settings/separator_report.h"
 #include "core/threads/stopwatch.h"
-#include "core/util/wide_str.h"
-#include "core/settings/status.h"
+#include "host/wide_str.h"
+#include "host/status.h"
 #include "host/pool.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include "core/link_table/link_table.h"
 #include "core/containers/stack.h"
 #include "core/threads/stopwatch.h"
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/message_handler.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/containers/stack.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

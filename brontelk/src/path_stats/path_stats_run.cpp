@@ -1,6 +1,6 @@
 #include "brontelk/src/path_stats/path_stats_run.h"
 
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 

@@ -5,7 +5,7 @@
 #include "brontelk/src/paths/unweighted_paths.h"
 #include "core/graph/graph_access.h"
 #include "core/containers/indexed_heap.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t PathSearcher_Open(PathSearcher* searcher, const Graph* graph, GraphExtSettings* settings,
                           GraphShortPathState* state) {

@@ -7,12 +7,12 @@
 #include "brontelk/src/path_stats/path_stats_run.h"
 #include "brontelk/src/path_stats/path_stats_search.h"
 #include "brontelk/src/paths/shortest_path_state.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/threads/stopwatch.h"
 #include "core/threads/worker_progress.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "brontelk/src/paths/path_distance.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/util/missing_value.h"
 
 bool PathWeighting_Asked(int32_t selector, PathWeighting weighting) {

@@ -6,15 +6,15 @@
 
 #include "brontelk/src/path_stats/path_stats_run.h"
 #include "brontelk/src/path_stats/path_stats_worker.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/threads/thread_set.h"
 #include "core/threads/work_list.h"
 #include "core/threads/worker_progress.h"
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

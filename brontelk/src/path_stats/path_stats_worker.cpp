@@ -5,13 +5,13 @@
 
 #include "brontelk/src/path_stats/path_stats_search.h"
 #include "brontelk/src/paths/shortest_path_state.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_access.h"
 #include "core/threads/work_list.h"
 #include "core/threads/worker_body.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

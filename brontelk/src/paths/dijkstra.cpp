@@ -14,7 +14,7 @@
 #include "core/containers/list.h"
 #include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/message_handler.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "host/host_block_guard.h"
 #include "core/containers/queue.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/containers/list.h"
 #include "core/containers/stack.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/containers/queue.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 GraphShortPathState* GraphShortPath_CreateState(const Graph* graph, GraphExtSettings* settings, int32_t* status) {
   int32_t local = kStatusOk;

@@ -7,7 +7,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/util/missing_value.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

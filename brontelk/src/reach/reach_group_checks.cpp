@@ -9,9 +9,9 @@
 #include "core/graph/graph_weight_check.h"
 #include "core/link_table/link_table.h"
 #include "core/link_table/link_table_weight_check.h"
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "host/message_handler.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "core/threads/worker_body.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include "brontelk/src/paths/dijkstra.h"
 #include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/paths/shortest_path_state.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "brontelk/src/paths/unweighted_paths.h"
 #include "core/graph/graph_access.h"
 #include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

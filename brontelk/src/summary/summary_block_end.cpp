@@ -1,10 +1,10 @@
 #include "brontelk/src/summary/summary_block_end.h"
 
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary/summary_report.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/settings/separator_report.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 constexpr double kBytesPerMiB = 1024.0 * 1024.0;

@@ -3,13 +3,13 @@
 #include "brontelk/src/components/biconcomp.h"
 #include "brontelk/src/components/con_comp.h"
 #include "brontelk/src/components/con_comp_options.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/util/missing_value.h"
 #include "core/settings/options_free.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 void SummaryBlock_Basic(const Graph* graph, GraphSummaryResults* results, const GraphSummaryOptions* options) {
   GraphSummaryCounts& counts = results->counts;

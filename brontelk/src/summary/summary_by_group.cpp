@@ -6,9 +6,9 @@
 #include "brontelk/src/summary/summary_block_end.h"
 #include "brontelk/src/summary/summary_core.h"
 #include "brontelk/src/summary/summary_group_work.h"
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary/summary_report.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/group_partition.h"
@@ -23,7 +23,7 @@
 #include "core/threads/worker_progress.h"
 #include "core/threads/worker_run.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

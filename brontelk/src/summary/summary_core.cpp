@@ -8,16 +8,16 @@
 #include "brontelk/src/summary/summary_approx_diameter.h"
 #include "brontelk/src/summary/summary_block_end.h"
 #include "brontelk/src/summary/summary_blocks.h"
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary/summary_report.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_weight_check.h"
 #include "host/host_sync.h"
 #include "core/settings/separator_report.h"
 #include "core/threads/stopwatch.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "brontelk/src/summary/summary_group_work.h"
 
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/threads/worker_progress.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 void GraphSummary_Progress(void* context, int64_t signalled) { WorkerProgress_Report(context, signalled); }
 

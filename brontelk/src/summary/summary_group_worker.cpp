@@ -3,8 +3,8 @@
 
 #include "brontelk/src/summary/summary_core.h"
 #include "brontelk/src/summary/summary_group_work.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/link_table/group_subgraph.h"
 #include "core/containers/int_vector.h"
@@ -12,7 +12,7 @@
 #include "core/threads/work_list.h"
 #include "core/threads/worker_body.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

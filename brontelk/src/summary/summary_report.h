@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "host/message_handler.h"
 

@@ -1,10 +1,10 @@
 #include "brontelk/src/summary/summary_run.h"
 
 #include "brontelk/src/summary/summary_core.h"
-#include "brontelk/src/summary/summary_options.h"
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_options.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_access.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 int32_t GraphSummary_Comp(Graph* graph, const GraphSummaryOptions* options, GraphSummaryResults** results) {
   if (graph == nullptr || options == nullptr || options->settings == nullptr || results == nullptr)

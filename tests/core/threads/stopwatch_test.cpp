@@ -1,7 +1,7 @@
 #include "core/threads/stopwatch.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "tests/support/host_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "tests/support/worker_harness.h"
 #include "testhost/fake_sync.h"
 

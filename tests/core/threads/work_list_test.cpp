@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "core/threads/work_list.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "tests/support/worker_harness.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/threads/stopwatch.h"
 #include "core/threads/thread_wait.h"
 #include "core/threads/worker_progress.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 #include "tests/support/worker_harness.h"
 #include "testhost/fake_sync.h"
 #include "testhost/fake_threads.h"

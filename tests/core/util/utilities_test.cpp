@@ -1,12 +1,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/util/assert_abort.h"
+#include "core/settings/assert_abort.h"
 #include "core/util/clock.h"
 #include "core/util/int_pair.h"
 #include "core/settings/options_free.h"
 #include "core/util/random.h"
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "tests/support/host_fixture.h"
 

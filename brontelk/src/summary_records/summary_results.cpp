@@ -1,14 +1,14 @@
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "core/threads/stopwatch.h"
 #include "core/threads/thread_set.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "core/settings/status.h"
+#include "host/status.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 
 struct GraphExtSettings;
 

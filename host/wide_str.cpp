@@ -1,4 +1,4 @@
-#include "core/util/wide_str.h"
+#include "host/wide_str.h"
 
 int64_t WideStr_Length(const char16_t* text) {
   if (text == nullptr) return 0;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frame/no_double_option.h"
-#include "brontelk/src/summary/summary_options.h"
+#include "brontelk/src/summary_records/summary_options.h"
 #include "core/settings/options_free.h"
 #include "tests/support/settings_fixture.h"
 
@@ -106,7 +106,7 @@ TEST_F(SummaryRecords, OptionsCreationSurvivesEveryAllocationFailure) {
 
 }  // namespace
 
-#include "brontelk/src/summary/summary_results.h"
+#include "brontelk/src/summary_records/summary_results.h"
 #include "tests/support/fixed_timer.h"
 
 namespace {

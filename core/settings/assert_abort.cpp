@@ -1,4 +1,4 @@
-#include "core/util/assert_abort.h"
+#include "core/settings/assert_abort.h"
 
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a higher layer, or of another
+# folder of its own layer. Usage: check_layers.sh [ROOT] (default: the repository).
+#
+# A file may include headers of its own folder and of folders with a lower
+# rank. Every folder holding library sources must be ranked here.
+set -euo pipefail
+root=${1:-"$(dirname "$0")/.."}
+cd "$root"
+
+ranks="
+host 0
+core/util 1
+core/settings 2
+core/containers 3
+core/threads 3
+core/graph 4
+core/link_table 5
+core/sparse_matrix 5
+eigen 6
+brontelk/src/paths 7
+brontelk/src/components 8
+brontelk/src/reach 8
+brontelk/src/summary_records 8
+brontelk/src/centrality 8
+brontelk/src/path_stats 9
+brontelk/src/summary 10
+community 11
+commlib 12
+commlib/grid 13
+frame 14
+testhost 15
+"
+
+rank_of() {
+  awk -v dir="$1" '$1 == dir { print $2; found = 1 } END { if (!found) print "" }' <<<"$ranks"
+}
+
+failures=0
+while IFS= read -r file; do
+  dir=$(dirname "$file")
+  own=$(rank_of "$dir")
+  if [ -z "$own" ]; then
+    echo "$file: folder $dir has no layer" >&2
+    failures=$((failures + 1))
+    continue
+  fi
+  while IFS= read -r included; do
+    inc_dir=$(dirname "$included")
+    [ "$inc_dir" = "." ] && continue
+    [ "$inc_dir" = "$dir" ] && continue
+    inc_rank=$(rank_of "$inc_dir")
+    if [ -z "$inc_rank" ] || [ "$inc_rank" -ge "$own" ]; then
+      echo "$file: includes $included (layer ${inc_rank:-none}) from layer $own" >&2
+      failures=$((failures + 1))
+    fi
+  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find host core eigen brontelk community commlib frame testhost \
+           -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+
+if [ "$failures" -ne 0 ]; then
+  echo "layer check: $failures upward or sideways include(s)" >&2
+  exit 1
+fi
+echo "layer check: every include looks down"
