@@ -61,6 +61,8 @@ const char* message_shape(int64_t code) {
       {0x82fff194u, "i"},      // reach of several source lists: the tag count
       {0x82fff197u, ""},       // reach on one thread
       {0x82fff198u, "i"},      // reach on several threads: the thread count
+      {0x82fff1b6u, ""},       // page rank asked of the eigen-solver
+      {0x82fff283u, ""},       // no convergence
   };
   auto it = shapes.find(static_cast<uint32_t>(code));
   return it == shapes.end() ? "" : it->second;

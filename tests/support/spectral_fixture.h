@@ -1,0 +1,104 @@
+// Tests of page rank, eigenvector, hub and authority centrality: a
+// centrality options record and a state made from it, graphs with weights,
+// the sample graph, and the measures called as the centrality run calls
+// them, with the options' values and the state's arrays.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brontelk/src/centrality/centr_options.h"
+#include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/centrality/page_rank.h"
+#include "core/settings/options_free.h"
+#include "tests/reference/spectral_expected.h"
+#include "tests/support/graph_fixture.h"
+
+class SpectralTest : public GraphTest {
+ protected:
+  using Doubles = std::vector<double>;
+
+  void SetUp() override {
+    int32_t status = -1;
+    options = GraphCentr_CreateOptions(&settings, &status);
+    ASSERT_EQ(status, kStatusOk);
+    options->threads = 0;
+  }
+  void TearDown() override {
+    GraphCentr_FreeState(state);
+    Options_Free(options);
+    EXPECT_EQ(host.live_pools(), pools_at_start) << "a private pool was left behind";
+    GraphTest::TearDown();
+  }
+
+  // Links with their weights (empty: none), node count raised by the links, and further build codes.
+  testhost::GraphHandle graph(int32_t n, int32_t type, const Links& links, const Doubles& weights = {},
+                              std::vector<testhost::BuildCode> codes = {}) {
+    testhost::EdgeList edges;
+    edges.node_count = n;
+    for (const auto& [from, to] : links) {
+      edges.from.push_back(from);
+      edges.to.push_back(to);
+      edges.node_count = std::max({edges.node_count, from + 1, to + 1});
+    }
+    edges.weights = weights;
+    codes.insert(codes.begin(), {kBuildGraphType, type});
+    int32_t status = -1;
+    testhost::GraphHandle made(testhost::build_graph(&settings, edges, codes, &status));
+    EXPECT_EQ(status, kStatusOk);
+    return made;
+  }
+
+  // The karate club, undirected or oriented from the lower to the higher node, with the reference weights or none.
+  testhost::GraphHandle karate(int32_t type, bool weighted) {
+    testhost::EdgeList edges;
+    std::string error;
+    EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
+    Links links;
+    for (size_t k = 0; k < edges.from.size(); ++k) {
+      const int32_t a = edges.from[k];
+      const int32_t b = edges.to[k];
+      links.emplace_back(type == 0 ? a : std::min(a, b), type == 0 ? b : std::max(a, b));
+    }
+    return graph(edges.node_count, type, links, weighted ? kKarateLinkWeights : Doubles{});
+  }
+
+  // A fresh state for the selectors now set, sized for the graph.
+  void make_state(const Graph* g) {
+    GraphCentr_FreeState(state);
+    int32_t status = -1;
+    state = GraphCentr_CreateStateByCounts(Graph_NodeCount(g), Graph_LinkCount(g), 0, options, &status);
+    ASSERT_EQ(status, kStatusOk);
+  }
+
+  int32_t page_rank(const Graph* g) {
+    return GraphCentr_PageRank(g, options->method, options->debug_level, options->damping,
+                               options->page_rank_tolerance, state->page_rank[0], state->page_rank[1]);
+  }
+  // The first n values of a result array, read by its code.
+  Doubles result(int32_t code, int32_t n) {
+    int32_t status = -1;
+    const double* array = GraphCentr_GetArray(state, code, &status);
+    EXPECT_EQ(status, kStatusOk);
+    EXPECT_NE(array, nullptr) << "code " << code;
+    return array == nullptr ? Doubles() : Doubles(array, array + n);
+  }
+
+  static void expect_near(const Doubles& got, const Doubles& want, double tolerance, const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << ", node " << i;
+  }
+
+  // The codes of the reports sent so far.
+  std::vector<uint32_t> report_codes() const {
+    std::vector<uint32_t> codes;
+    for (const auto& report : handler.reports()) codes.push_back(report.code);
+    return codes;
+  }
+
+  GraphCentrOptions* options = nullptr;
+  GraphCentrState* state = nullptr;
+  int64_t pools_at_start = host.live_pools();
+};
