@@ -5,6 +5,7 @@
 #include "community/comm_options.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
+#include "host/host_report.h"
 #include "host/status.h"
 
 namespace {
@@ -25,7 +26,7 @@ void destroy_pool(HostPool*& pool) {
 
 void report_out_of_memory(const GraphExtSettings* settings) {
   HostMessageHandler* handler = settings->message_handler;
-  if (handler != nullptr) handler->report(handler, kLevelError, kStatusOutOfMemory);
+  if (handler != nullptr) host_report(handler, kLevelError, HostCode{kStatusOutOfMemory});
 }
 
 template <typename T>

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "host/owner.h"
+#include "host/host_report.h"
 
 int32_t GraphExt_GetVersion(HostExtension*, int64_t* a, int64_t* b, int64_t* c) {
   *a = 5;
@@ -21,7 +21,7 @@ int32_t GraphExt_GetInterfaceLevel(HostExtension*, int64_t* a, int64_t* b, int64
 int32_t GraphExt_ReportMessage(HostOwner* owner, int32_t level, int32_t code, ...) {
   va_list args;
   va_start(args, code);
-  const int32_t result = owner->report(owner, level, code, args);
+  const int32_t result = host_owner_report(owner, level, HostCode{code}, args);
   va_end(args);
   return result;
 }

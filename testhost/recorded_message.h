@@ -12,7 +12,8 @@ using MessageArgument = std::variant<int64_t, double, std::u16string>;
 
 struct RecordedReport {
   int64_t level;
-  uint32_t code;
+  uint32_t code;       // the catalogue code: the low 32 bits of the word received
+  int64_t code_word;   // the whole word received
   std::vector<MessageArgument> arguments;
 };
 
@@ -20,6 +21,10 @@ struct RecordedText {
   int64_t level;
   std::string text;  // formatted, UTF-8
 };
+
+// True when the word is the sign extension of its low 32 bits, as every
+// level and code must travel to the host.
+inline bool is_sign_extended(int64_t word) { return word == static_cast<int64_t>(static_cast<int32_t>(word)); }
 
 // Reads the arguments of a message code from a variadic list by its catalogue shape.
 std::vector<MessageArgument> decode_arguments(int64_t code, va_list args);

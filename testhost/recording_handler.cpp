@@ -1,8 +1,35 @@
 #include "testhost/recording_handler.h"
 
+#include <cinttypes>
+#include <cstdio>
+
 #include "testhost/fake_sync.h"
 
 namespace testhost {
+
+void SignExtensionCheck::set_strict(bool strict) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  strict_ = strict;
+}
+
+std::vector<std::string> SignExtensionCheck::breaches() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return breaches_;
+}
+
+void SignExtensionCheck::clear_breaches() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  breaches_.clear();
+}
+
+void SignExtensionCheck::check(const char* slot, const char* what, int64_t word) {
+  if (is_sign_extended(word)) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%s: %s 0x%016" PRIx64 " is not sign-extended", slot, what,
+                static_cast<uint64_t>(word));
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (strict_) breaches_.emplace_back(line);
+}
 
 RecordingHandler::RecordingHandler() : HostMessageHandler{} {
   report = report_slot;
@@ -28,6 +55,10 @@ std::vector<RecordedReport> RecordingHandler::reports_with(uint32_t code) const 
   return found;
 }
 
+std::vector<RecordedReport> RecordingHandler::reports_with(HostCode code) const {
+  return reports_with(static_cast<uint32_t>(code.status()));
+}
+
 void RecordingHandler::clear() {
   std::lock_guard<std::mutex> lock(mutex_);
   reports_.clear();
@@ -47,9 +78,11 @@ void RecordingHandler::on_journal_flush(std::function<void(HostJournal*, void*)>
 
 int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...) {
   auto* self = static_cast<RecordingHandler*>(handler);
+  self->check("handler report", "level", level);
+  self->check("handler report", "code", code);
   va_list args;
   va_start(args, code);
-  RecordedReport report{level, static_cast<uint32_t>(code), decode_arguments(code, args)};
+  RecordedReport report{level, static_cast<uint32_t>(code), code, decode_arguments(code, args)};
   va_end(args);
   std::lock_guard<std::mutex> lock(self->mutex_);
   self->reports_.push_back(std::move(report));
@@ -59,6 +92,7 @@ int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level
 int32_t RecordingHandler::print_text_slot(HostMessageHandler* handler, int64_t level, const char16_t* format,
                                           int64_t length, ...) {
   auto* self = static_cast<RecordingHandler*>(handler);
+  self->check("handler text", "level", level);
   va_list args;
   va_start(args, length);
   RecordedText text{level, format_text(format, length, args)};
@@ -93,7 +127,9 @@ std::vector<RecordedReport> RecordingOwner::reports() const {
 
 int32_t RecordingOwner::report_slot(HostOwner* owner, int64_t level, int64_t code, va_list args) {
   auto* self = static_cast<RecordingOwner*>(owner);
-  RecordedReport report{level, static_cast<uint32_t>(code), decode_arguments(code, args)};
+  self->check("owner report", "level", level);
+  self->check("owner report", "code", code);
+  RecordedReport report{level, static_cast<uint32_t>(code), code, decode_arguments(code, args)};
   std::lock_guard<std::mutex> lock(self->mutex_);
   self->reports_.push_back(std::move(report));
   return 0;

@@ -6,11 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "host/host_report.h"
 #include "host/message_handler.h"
 #include "host/owner.h"
 #include "testhost/recorded_message.h"
 
 namespace testhost {
+
+// The host reads levels and codes as 64-bit words holding the sign extension
+// of the 32-bit value. In strict mode (the default) every word that is not
+// is kept as a breach, for the test to fail on; off, nothing is kept.
+class SignExtensionCheck {
+ public:
+  void set_strict(bool strict);
+  // One line per breach: the slot, what was wrong and the word in hex.
+  std::vector<std::string> breaches() const;
+  void clear_breaches();
+
+ protected:
+  void check(const char* slot, const char* what, int64_t word);
+
+ private:
+  mutable std::mutex mutex_;
+  bool strict_ = true;
+  std::vector<std::string> breaches_;
+};
 
 // One journal copy asked of the handler (slot 2), with the journal's text at that moment.
 struct JournalFlush {
@@ -19,14 +39,15 @@ struct JournalFlush {
   std::string text;
 };
 
-class RecordingHandler : public HostMessageHandler {
+class RecordingHandler : public HostMessageHandler, public SignExtensionCheck {
  public:
   RecordingHandler();
 
   std::vector<RecordedReport> reports() const;
   std::vector<RecordedText> texts() const;
-  // Reports with this code.
+  // Reports with this code (compared on its low 32 bits).
   std::vector<RecordedReport> reports_with(uint32_t code) const;
+  std::vector<RecordedReport> reports_with(HostCode code) const;
   void clear();
   std::vector<JournalFlush> journal_flushes() const;
   // Called on every journal copy before it is recorded, on the copying thread.
@@ -46,7 +67,7 @@ class RecordingHandler : public HostMessageHandler {
   std::function<void(HostJournal*, void*)> flush_hook_;
 };
 
-class RecordingOwner : public HostOwner {
+class RecordingOwner : public HostOwner, public SignExtensionCheck {
  public:
   RecordingOwner();
   std::vector<RecordedReport> reports() const;

@@ -9,7 +9,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_build_options.h"
 #include "core/containers/list.h"
-#include "core/settings/ext_settings.h"
+#include "core/settings/settings_report.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 #include "host/message_handler.h"
@@ -22,8 +22,7 @@ constexpr int64_t kAdjacencyStep = 1000;
 constexpr int32_t kAdjacencyFirstCapacity = 4;
 
 void report_refused(const Graph* graph, int64_t from, int64_t to) {
-  HostMessageHandler* handler = graph->settings != nullptr ? graph->settings->message_handler : nullptr;
-  if (handler != nullptr) handler->report(handler, kLevelError, static_cast<int64_t>(kMessageAddLinkFailed), from, to);
+  Settings_Report(graph->settings, kLevelError, kMessageAddLinkFailed, from, to);
 }
 
 GraphLink* refuse(const Graph* graph, int64_t from, int64_t to, int32_t code, int32_t* status) {

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "host/host_report.h"
+
 struct Graph;
 struct GraphLink;
 struct GraphBuildOptions;
@@ -11,7 +13,7 @@ struct GraphExtSettings;
 // Status of Graph_AddLink when a link between the two nodes already exists.
 constexpr int32_t kStatusLinkExists = -1;
 // Reported at level 4 with the two node indexes (int64) when a link cannot be added.
-constexpr uint32_t kMessageAddLinkFailed = 0x82fff0cdu;
+constexpr HostCode kMessageAddLinkFailed{0x82fff0cdu};
 
 // Adds from -> to, growing the node count when an index reaches it. Status 0
 // and the new link; -1 and the existing link when one joins the two nodes

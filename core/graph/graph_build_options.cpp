@@ -6,7 +6,7 @@
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
-#include "host/message_handler.h"
+#include "core/settings/settings_report.h"
 
 namespace {
 
@@ -105,8 +105,7 @@ int32_t GraphBuildOptions_Set(GraphBuildOptions* options, int32_t code, int32_t 
   if (options == nullptr) return kStatusBadArgument;
   int32_t GraphBuildOptions::*field = field_of(code);
   if (field == nullptr) {
-    HostMessageHandler* handler = options->settings != nullptr ? options->settings->message_handler : nullptr;
-    if (handler != nullptr) handler->report(handler, kLevelError, static_cast<int64_t>(kStatusBadArgument));
+    Settings_Report(options->settings, kLevelError, HostCode{kStatusBadArgument});
     return kStatusBadArgument;
   }
   options->*field = value;

@@ -5,12 +5,14 @@
 
 #include <cstdint>
 
+#include "host/host_report.h"
+
 struct Graph;
 struct GraphExtSettings;
 
 // Sent at level 4 with two texts: the Init flag's name and the operation's.
-constexpr uint32_t kMessageInitMissing = 0x82fff0ccu;
-constexpr int32_t kStatusInitMissing = static_cast<int32_t>(kMessageInitMissing);
+constexpr HostCode kMessageInitMissing{0x82fff0ccu};
+constexpr int32_t kStatusInitMissing = kMessageInitMissing.status();
 
 // 0 when the graph declares the flag; otherwise sends the message through the
 // settings' handler (when both are set) and returns 0x82fff0cc.

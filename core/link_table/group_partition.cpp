@@ -11,7 +11,7 @@
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
-#include "host/message_handler.h"
+#include "core/settings/settings_report.h"
 
 namespace {
 
@@ -125,10 +125,8 @@ FilterOutcome apply_filter(GroupPartition* p, int32_t print_level, int32_t minim
   }
   if (print_level >= kReportLevel) {
     Settings_ReportSeparator(settings);
-    if (HostMessageHandler* handler = settings->message_handler) {
-      handler->report(handler, kLevelNote, static_cast<int64_t>(kMessageGroupsDropped),
-                      static_cast<int64_t>(p->group_count) - p->filtered_count);
-    }
+    Settings_Report(settings, kLevelNote, kMessageGroupsDropped,
+                    static_cast<int64_t>(p->group_count) - p->filtered_count);
     Settings_ReportSeparator(settings);
     if (p->filtered_count > 0) GroupSizes_ReportHistogram(settings, p->filtered, p->filtered_count);
   }

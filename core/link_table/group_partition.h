@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/util/int_pair.h"
+#include "host/host_report.h"
 
 struct GraphExtSettings;
 struct GraphLinkTable;
@@ -38,9 +39,9 @@ static_assert(offsetof(GroupPartition, link_lists) == 64);
 static_assert(sizeof(GroupPartition) == 72);
 
 // Messages of the partition (level 2, except the histogram rows at 101).
-constexpr uint32_t kMessageGroupHistogram = 0x82fff2bdu;     // number of groups (int64)
-constexpr uint32_t kMessageGroupHistogramRow = 0x82fff2beu;  // groups, lower and upper size (int64), percent
-constexpr uint32_t kMessageGroupsDropped = 0x82fff2bfu;      // groups below the minimum size (int64)
+constexpr HostCode kMessageGroupHistogram{0x82fff2bdu};     // number of groups (int64)
+constexpr HostCode kMessageGroupHistogramRow{0x82fff2beu};  // groups, lower and upper size (int64), percent
+constexpr HostCode kMessageGroupsDropped{0x82fff2bfu};      // groups below the minimum size (int64)
 
 // Groups the table's nodes by labels[i]. Every label must lie in 0 to n - 1
 // and every link end in 0 to n - 1; selection values are positions in the

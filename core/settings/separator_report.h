@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "host/host_report.h"
+
 struct GraphExtSettings;
 
-constexpr uint32_t kMessageSeparator = 0x82fff002u;
+constexpr HostCode kMessageSeparator{0x82fff002u};
 
 // Sends the settings' separator line at level 2; nothing without a message
 // handler or with a line width of 0 or less.

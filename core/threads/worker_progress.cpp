@@ -15,7 +15,7 @@ void ProgressName_Fill(char16_t* field, const char16_t* name) {
   for (int32_t i = 0; name != nullptr && name[i] != 0 && i < kProgressNameUnits; ++i) field[i] = name[i];
 }
 
-void WorkerProgress_SendRow(GraphExtSettings* settings, int32_t code, const char16_t* name, int64_t done,
+void WorkerProgress_SendRow(GraphExtSettings* settings, HostCode code, const char16_t* name, int64_t done,
                             int64_t total, Stopwatch* stopwatch) {
   HostMessageHandler* handler = settings != nullptr ? settings->message_handler : nullptr;
   if (handler == nullptr) return;
@@ -23,7 +23,7 @@ void WorkerProgress_SendRow(GraphExtSettings* settings, int32_t code, const char
   const int64_t percent = total > 0 ? done * 100 / total : 100;
   const double cpu = Stopwatch_CpuSeconds(stopwatch);
   const double real = Stopwatch_RealSeconds(stopwatch);
-  handler->report(handler, kLevelTableRow, static_cast<int64_t>(code), name, done, percent, cpu, real);
+  host_report(handler, kLevelTableRow, code, name, done, percent, cpu, real);
 }
 
 void WorkerProgress_Report(void* context, int64_t) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/threads/worker.h"
+#include "host/host_report.h"
 
 struct Stopwatch;
 
@@ -21,7 +22,7 @@ struct WorkerProgress {
   HostLock* run_lock;
   int32_t* lock_held;  // null when the driver keeps no flag
   int32_t print_level;
-  int32_t row_code;  // the level-101 message code of the analysis
+  HostCode row_code;  // the level-101 message code of the analysis
   int64_t total;     // items of the whole run, for the percentage
   int32_t needs_stopwatch;  // 1: no row without a stopwatch
   char16_t name[kProgressNameUnits];
@@ -33,5 +34,5 @@ struct WorkerProgress {
 void WorkerProgress_Report(void* context, int64_t signalled);
 
 // Sends one progress row; percent is done * 100 / total (100 for an empty run).
-void WorkerProgress_SendRow(GraphExtSettings* settings, int32_t code, const char16_t* name, int64_t done,
+void WorkerProgress_SendRow(GraphExtSettings* settings, HostCode code, const char16_t* name, int64_t done,
                             int64_t total, Stopwatch* stopwatch);

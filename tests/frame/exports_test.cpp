@@ -110,8 +110,9 @@ TEST_F(BoundQuorvel, FactorySurvivesEveryFailure) {
       ASSERT_EQ(reports.size(), with_owner ? 1u : 0u) << "k=" << k;
       if (with_owner) {
         EXPECT_EQ(reports[0].level, 4);
-        EXPECT_EQ(reports[0].code, 0x803fc002u);
+        EXPECT_EQ(reports[0].code_word, int64_t{static_cast<int32_t>(0x803fc002u)});
       }
+      for (const auto& breach : sweep_owner.breaches()) ADD_FAILURE() << breach;
     }
   }
 }

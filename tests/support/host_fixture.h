@@ -1,4 +1,5 @@
-// A fresh stand-in host per test, checked for leaks and bad frees at the end.
+// A fresh stand-in host per test, checked at the end for bad frees, failed
+// assertions and levels or codes that reached the host without sign extension.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ class HostTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(host.bad_frees(), 0) << "a block was freed twice or was never allocated";
     EXPECT_EQ(host.aborts(), expected_aborts) << "an internal assertion failed";
+    for (const auto& breach : handler.breaches()) ADD_FAILURE() << breach;
+    for (const auto& breach : owner.breaches()) ADD_FAILURE() << breach;
   }
 
   testhost::FakeHost host;

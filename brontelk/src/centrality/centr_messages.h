@@ -5,7 +5,7 @@
 
 struct GraphExtSettings;
 
-// Kept as int32 so that they reach the host sign-extended, like every status.
+// Kept as int32: they are also the statuses the measures return.
 constexpr int32_t kMessageHubAuthGraphType = static_cast<int32_t>(0x82fff0d6u);  // measure name
 constexpr int32_t kMessagePageRankMethod = static_cast<int32_t>(0x82fff1b6u);    // no arguments
 constexpr int32_t kMessageEigenNotUnique = static_cast<int32_t>(0x82fff1ccu);    // measure name

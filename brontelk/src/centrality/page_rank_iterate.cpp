@@ -9,7 +9,7 @@
 #include "core/graph/graph.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "host/message_handler.h"
+#include "host/host_report.h"
 #include "host/status.h"
 
 namespace {
@@ -143,7 +143,7 @@ void debug_line(const GraphExtSettings* settings, int32_t debugLevel, int32_t co
   HostMessageHandler* handler = settings->message_handler;
   if (handler == nullptr) return;
   if (debugLevel >= kDebugEveryStep || (debugLevel == kDebugEveryTenth && count % 10 == 0))
-    handler->print_text(handler, 0, kDebugFormat, kDebugFormatLength, static_cast<int64_t>(count));
+    host_print_text(handler, 0, kDebugFormat, kDebugFormatLength, static_cast<int64_t>(count));
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ void send_count(const void* data) {
   if (result->status != 0) return;
   const int32_t components = result->component_count;
   const int32_t points = result->articulation_count;
-  uint32_t code = kMessageBiConOther;
+  HostCode code = kMessageBiConOther;
   if (components == 1) {
     code = points == 0 ? kMessageBiConOneNoPoint : kMessageBiConOneWithPoints;
   } else if (points == 1) {

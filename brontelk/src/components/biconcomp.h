@@ -7,17 +7,18 @@
 #include <cstdint>
 
 #include "brontelk/src/components/con_comp_options.h"
+#include "host/host_report.h"
 
 struct Graph;
 struct GraphExtSettings;
 
-constexpr uint32_t kMessageBiConCompTitle = 0x82fff226u;  // [2]
-constexpr uint32_t kMessageNotForDirected = 0x82fff0d7u;  // [4] the analysis
+constexpr HostCode kMessageBiConCompTitle{0x82fff226u};  // [2]
+constexpr HostCode kMessageNotForDirected{0x82fff0d7u};  // [4] the analysis
 // [2] component count, articulation count.
-constexpr uint32_t kMessageBiConOneNoPoint = 0x82fff221u;
-constexpr uint32_t kMessageBiConOneWithPoints = 0x82fff220u;
-constexpr uint32_t kMessageBiConOnePoint = 0x82fff222u;
-constexpr uint32_t kMessageBiConOther = 0x82fff223u;
+constexpr HostCode kMessageBiConOneNoPoint{0x82fff221u};
+constexpr HostCode kMessageBiConOneWithPoints{0x82fff220u};
+constexpr HostCode kMessageBiConOnePoint{0x82fff222u};
+constexpr HostCode kMessageBiConOther{0x82fff223u};
 
 struct GraphBiConCompResult {
   GraphExtSettings* settings;  // its pool holds the record and its arrays

@@ -5,16 +5,18 @@
 
 #include <cstdint>
 
+#include "host/host_report.h"
+
 struct GraphExtSettings;
 struct Stopwatch;
 
-constexpr uint32_t kMessageCompMethod = 0x82fff224u;   // [2] kind, method
-constexpr uint32_t kMessageCompTime = 0x82fff227u;     // [2] kind, real seconds, cpu seconds
-constexpr uint32_t kMessageCompMemory = 0x82fff228u;   // [2] kind, megabytes in use
+constexpr HostCode kMessageCompMethod{0x82fff224u};   // [2] kind, method
+constexpr HostCode kMessageCompTime{0x82fff227u};     // [2] kind, real seconds, cpu seconds
+constexpr HostCode kMessageCompMemory{0x82fff228u};   // [2] kind, megabytes in use
 
 // Sends a report at the level with the arguments of the code's shape; nothing without a handler.
 template <typename... Args>
-void CompReport_Send(const GraphExtSettings* settings, int32_t level, uint32_t code, Args... args);
+void CompReport_Send(const GraphExtSettings* settings, int32_t level, HostCode code, Args... args);
 
 // The separator (when asked for) and the method line.
 void CompReport_Method(const GraphExtSettings* settings, bool separator, const char16_t* kind,
@@ -40,12 +42,9 @@ int32_t CompReport_Finish(const CompReportEnd& end, void (*send_count)(const voi
 
 // ---------------------------------------------------------------------------
 
-#include "core/settings/ext_settings.h"
-#include "host/message_handler.h"
+#include "core/settings/settings_report.h"
 
 template <typename... Args>
-void CompReport_Send(const GraphExtSettings* settings, int32_t level, uint32_t code, Args... args) {
-  if (settings == nullptr || settings->message_handler == nullptr) return;
-  HostMessageHandler* handler = settings->message_handler;
-  handler->report(handler, level, static_cast<int64_t>(code), args...);
+void CompReport_Send(const GraphExtSettings* settings, int32_t level, HostCode code, Args... args) {
+  Settings_Report(settings, level, code, args...);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "brontelk/src/components/con_comp_options.h"
+#include "host/host_report.h"
 
 struct Graph;
 struct GraphExtSettings;
@@ -19,10 +20,10 @@ constexpr int32_t kCompRunning = -1;      // before and during the run, or its m
 constexpr int32_t kCompFailed = -2;       // the call's status is non-zero
 constexpr int32_t kCompNotApplicable = -3;
 
-constexpr uint32_t kMessageConCompTitle = 0x82fff225u;       // [2]
-constexpr uint32_t kMessageUnionFindDirected = 0x82fff21du;  // [4]
-constexpr uint32_t kMessageOneComponent = 0x82fff21eu;       // [2] "graph", 1, kind
-constexpr uint32_t kMessageComponents = 0x82fff21fu;         // [2] "graph", count, kind
+constexpr HostCode kMessageConCompTitle{0x82fff225u};       // [2]
+constexpr HostCode kMessageUnionFindDirected{0x82fff21du};  // [4]
+constexpr HostCode kMessageOneComponent{0x82fff21eu};       // [2] "graph", 1, kind
+constexpr HostCode kMessageComponents{0x82fff21fu};         // [2] "graph", count, kind
 
 struct GraphConCompResult {
   GraphExtSettings* settings;  // its pool holds the record and the array

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "host/host_report.h"
+
 struct Graph;
 struct GraphExtSettings;
 struct GraphShortPathState;
@@ -11,9 +13,9 @@ struct GraphSummaryOptions;
 struct GraphSummaryResults;
 struct Stopwatch;
 
-constexpr uint32_t kMessagePathStatsHeader1 = 0x82fff0ddu;  // level 100, no argument
-constexpr uint32_t kMessagePathStatsHeader2 = 0x82fff0deu;  // level 100, no argument
-constexpr uint32_t kMessagePathStatsRow = 0x82fff0e4u;      // level 101: name, done, percent, cpu, real
+constexpr HostCode kMessagePathStatsHeader1{0x82fff0ddu};  // level 100, no argument
+constexpr HostCode kMessagePathStatsHeader2{0x82fff0deu};  // level 100, no argument
+constexpr HostCode kMessagePathStatsRow{0x82fff0e4u};      // level 101: name, done, percent, cpu, real
 // Print level from which the statistics report their own progress.
 constexpr int32_t kPathStatsProgressLevel = 3;
 

@@ -57,7 +57,7 @@ int32_t PathStats_RunSerial(const PathStatsRun& run, PathSearcher* searcher, Pat
   double first_start = 0.0;
   for (int32_t s = 0; s < n; ++s) {
     if (rows && s % step == 0)
-      WorkerProgress_SendRow(run.settings, static_cast<int32_t>(kMessagePathStatsRow), name, s, n, run.stopwatch);
+      WorkerProgress_SendRow(run.settings, kMessagePathStatsRow, name, s, n, run.stopwatch);
     if (polls && s % spacing == 0 && GraphExtSettings_Interrupted(options->settings)) {
       PathTally_Store(tally, weighting, false, &run.results->counts);
       return kStatusInterrupted;
@@ -69,7 +69,7 @@ int32_t PathStats_RunSerial(const PathStatsRun& run, PathSearcher* searcher, Pat
         PathStats_ScanSource(run.state->dist, n, s, run.exclude_self, &tally, eccentricity, in_eccentricity);
     if (s == 0 && run.stopwatch != nullptr) spacing = poll_spacing(Stopwatch_RealSeconds(run.stopwatch) - first_start);
   }
-  if (rows) WorkerProgress_SendRow(run.settings, static_cast<int32_t>(kMessagePathStatsRow), name, n, n, run.stopwatch);
+  if (rows) WorkerProgress_SendRow(run.settings, kMessagePathStatsRow, name, n, n, run.stopwatch);
   PathTally_Store(tally, weighting, true, &run.results->counts);
   return kStatusOk;
 }

@@ -152,7 +152,7 @@ int32_t PathStats_RunThreaded(const PathStatsRun& run, int32_t threads, uint64_t
   progress.run_lock = job.set->lock;
   progress.lock_held = &job.set->lock_held;
   progress.print_level = print_level;
-  progress.row_code = static_cast<int32_t>(kMessagePathStatsRow);
+  progress.row_code = kMessagePathStatsRow;
   progress.total = run.node_count;
   ProgressName_Fill(progress.name, u"shortpath");
   const WorkersWait wait{run.settings, job.set->lock, &job.set->lock_held, print_level,

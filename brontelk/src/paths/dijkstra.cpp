@@ -15,21 +15,19 @@
 #include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
 #include "host/status.h"
-#include "host/message_handler.h"
+#include "core/settings/settings_report.h"
 
 namespace {
 
 // Sends a weight refusal when the settings have a handler and returns its code.
-int32_t refuse(const GraphExtSettings* settings, uint32_t code) {
-  HostMessageHandler* handler = settings->message_handler;
-  if (handler != nullptr) handler->report(handler, kLevelError, static_cast<int64_t>(code));
-  return static_cast<int32_t>(code);
+int32_t refuse(const GraphExtSettings* settings, HostCode code) {
+  Settings_Report(settings, kLevelError, code);
+  return code.status();
 }
 
-int32_t refuse_with_limit(const GraphExtSettings* settings, uint32_t code, double limit) {
-  HostMessageHandler* handler = settings->message_handler;
-  if (handler != nullptr) handler->report(handler, kLevelError, static_cast<int64_t>(code), limit);
-  return static_cast<int32_t>(code);
+int32_t refuse_with_limit(const GraphExtSettings* settings, HostCode code, double limit) {
+  Settings_Report(settings, kLevelError, code, limit);
+  return code.status();
 }
 
 // Negative values of attribute 61 would let a finished node be improved; they

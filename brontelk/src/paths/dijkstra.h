@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "brontelk/src/paths/traversal_callbacks.h"
+#include "host/host_report.h"
 
 struct Graph;
 struct GraphExtSettings;
@@ -30,11 +31,11 @@ static_assert(offsetof(GraphShortPathVisitor, edge_not_relaxed) == 40);
 static_assert(sizeof(GraphShortPathVisitor) == 48);
 
 // Messages (level 4) and statuses of the weight checks.
-constexpr uint32_t kMessageNegativeWeight = 0x82fff0f8u;    // no argument
-constexpr uint32_t kMessageWeightTooLarge = 0x82fff0fau;    // the limit (double)
-constexpr uint32_t kMessageWeight2TooLarge = 0x82fff0fbu;   // the limit (double)
-constexpr uint32_t kMessageWeightMissing = 0x82fff102u;     // no argument
-constexpr uint32_t kMessageWeight2Missing = 0x82fff103u;    // no argument
+constexpr HostCode kMessageNegativeWeight{0x82fff0f8u};    // no argument
+constexpr HostCode kMessageWeightTooLarge{0x82fff0fau};    // the limit (double)
+constexpr HostCode kMessageWeight2TooLarge{0x82fff0fbu};   // the limit (double)
+constexpr HostCode kMessageWeightMissing{0x82fff102u};     // no argument
+constexpr HostCode kMessageWeight2Missing{0x82fff103u};    // no argument
 
 // Lengths: link attribute 60, or with second_weight set attribute 61 falling
 // back to 60; a missing value counts 1.0. dist2, when given, measures the same

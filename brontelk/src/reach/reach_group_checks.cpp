@@ -12,7 +12,7 @@
 #include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
 #include "host/status.h"
-#include "host/message_handler.h"
+#include "core/settings/settings_report.h"
 
 namespace {
 
@@ -40,11 +40,9 @@ bool ReachGroups_Check(GraphExtSettings* settings, const ReachGroupInputs& in, G
   if (!arguments_sound(in)) return refuse(work, run_status, kInvalidRun, kStatusBadArgument);
   // Without the reach request no subgraph could pass its Init check: say so once.
   if (in.build->reach_request == 0) {
-    if (HostMessageHandler* handler = settings != nullptr ? settings->message_handler : nullptr) {
-      const char16_t* flag = u"GraphReach_Init";
-      handler->report(handler, kLevelError, static_cast<int64_t>(kMessageInitMissing), WideStr_Length(flag), flag,
-                      WideStr_Length(in.operation), in.operation);
-    }
+    const char16_t* flag = u"GraphReach_Init";
+    Settings_Report(settings, kLevelError, kMessageInitMissing, WideStr_Length(flag), flag,
+                    WideStr_Length(in.operation), in.operation);
     return refuse(work, run_status, kInvalidRun, kStatusOk);
   }
   if (in.options->in_out_split != 0 && !(in.options->hop_limit == 1 && in.build->graph_type != kGraphUndirected)) {

@@ -237,7 +237,7 @@ class ThreadedRun {
     progress.run_lock = set_->lock;
     progress.lock_held = &set_->lock_held;
     progress.print_level = options_->print_level;
-    progress.row_code = static_cast<int32_t>(kMessageReachProgressRow);
+    progress.row_code = kMessageReachProgressRow;
     progress.total = group_count_;
     ProgressName_Fill(progress.name, u"reach");
     const int64_t interval =

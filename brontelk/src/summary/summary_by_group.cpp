@@ -27,18 +27,18 @@
 
 namespace {
 
-constexpr uint32_t kMessageByGroupHeader = 0x82fff2aau;      // [2]
-constexpr uint32_t kMessageGroupsTitle = 0x82fff0f0u;        // [2]
-constexpr uint32_t kMessageGroupsIntro = 0x82fff0f2u;        // [2]
-constexpr uint32_t kMessageNoWorkerThreads = 0x82fff2b0u;    // [2]
-constexpr uint32_t kMessageWorkerThreads = 0x82fff2b1u;      // [2] threads
-constexpr uint32_t kMessageProgressHeader1 = 0x82fff0e7u;    // [100]
-constexpr uint32_t kMessageProgressHeader2 = 0x82fff0e8u;    // [100]
-constexpr uint32_t kMessageLargeGroups = 0x82fff2b2u;        // [2]
-constexpr uint32_t kMessageLargeGroup = 0x82fff2b3u;         // [2] position, view count, size
-constexpr uint32_t kMessageWeightTooLarge = 0x82fff0fau;
-constexpr uint32_t kMessageWeightMissing = 0x82fff102u;
-constexpr uint32_t kMessageNegativeWeight = 0x82fff0f8u;
+constexpr HostCode kMessageByGroupHeader{0x82fff2aau};      // [2]
+constexpr HostCode kMessageGroupsTitle{0x82fff0f0u};        // [2]
+constexpr HostCode kMessageGroupsIntro{0x82fff0f2u};        // [2]
+constexpr HostCode kMessageNoWorkerThreads{0x82fff2b0u};    // [2]
+constexpr HostCode kMessageWorkerThreads{0x82fff2b1u};      // [2] threads
+constexpr HostCode kMessageProgressHeader1{0x82fff0e7u};    // [100]
+constexpr HostCode kMessageProgressHeader2{0x82fff0e8u};    // [100]
+constexpr HostCode kMessageLargeGroups{0x82fff2b2u};        // [2]
+constexpr HostCode kMessageLargeGroup{0x82fff2b3u};         // [2] position, view count, size
+constexpr HostCode kMessageWeightTooLarge{0x82fff0fau};
+constexpr HostCode kMessageWeightMissing{0x82fff102u};
+constexpr HostCode kMessageNegativeWeight{0x82fff0f8u};
 constexpr double kWeightLimit = 1.3407807929943e154;
 constexpr int32_t kStatusRunError = -2;
 constexpr int32_t kMillisecondsPerSecond = 1000;
@@ -203,7 +203,7 @@ int32_t run_workers(ByGroup& run, int32_t* dealt) {
   progress.run_lock = set->lock;
   progress.lock_held = &set->lock_held;
   progress.print_level = run.print_level;
-  progress.row_code = static_cast<int32_t>(kMessageGroupProgressRow);
+  progress.row_code = kMessageGroupProgressRow;
   progress.total = run.group_total;
   ProgressName_Fill(progress.name, u"summary");
   const int64_t interval = static_cast<int64_t>(std::max(run.options->progress_interval, 1)) * kMillisecondsPerSecond;

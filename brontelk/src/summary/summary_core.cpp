@@ -26,9 +26,9 @@ constexpr int32_t kStatusNotApplicable = -3;
 constexpr int32_t kStatusWeightTooLarge = -8;
 constexpr int32_t kStatusWeightMissing = -9;
 constexpr double kWeightLimit = 1.3407807929943e154;
-constexpr uint32_t kMessageWeightTooLarge = 0x82fff0fau;
-constexpr uint32_t kMessageWeightMissing = 0x82fff102u;
-constexpr uint32_t kMessageNegativeWeight = 0x82fff0f8u;
+constexpr HostCode kMessageWeightTooLarge{0x82fff0fau};
+constexpr HostCode kMessageWeightMissing{0x82fff102u};
+constexpr HostCode kMessageNegativeWeight{0x82fff0f8u};
 
 bool asks_weighted(int32_t selector) { return selector == 1 || selector == 3; }
 

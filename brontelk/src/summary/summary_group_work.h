@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/threads/worker.h"
+#include "host/host_report.h"
 
 struct Graph;
 struct GraphBuildOptions;
@@ -15,7 +16,7 @@ struct GraphSummaryResults;
 struct IntVector;
 struct WorkListEntry;
 
-constexpr uint32_t kMessageGroupProgressRow = 0x82fff0edu;  // [101] name, done, percent, cpu, real
+constexpr HostCode kMessageGroupProgressRow{0x82fff0edu};  // [101] name, done, percent, cpu, real
 
 // Job data of one worker, zero-filled by the driver.
 struct GraphSummaryGroupWork {

@@ -204,7 +204,7 @@ TEST_F(WorkerRunTest, ProgressRowsCarryNameDonePercentAndTimes) {
     progress.settings = &settings;
     progress.stopwatch = stopwatch;
     progress.print_level = print_level;
-    progress.row_code = static_cast<int32_t>(0x82fff0edu);
+    progress.row_code = HostCode{0x82fff0edu};
     progress.total = 9;
     ProgressName_Fill(progress.name, u"test");
     TestRun run;
@@ -238,7 +238,7 @@ TEST_F(WorkerRunTest, ProgressRowsCarryNameDonePercentAndTimes) {
 TEST_F(WorkerRunTest, PercentOfAnEmptyRunIsComplete) {
   char16_t name[kProgressNameUnits];
   ProgressName_Fill(name, u"x");
-  WorkerProgress_SendRow(&settings, static_cast<int32_t>(0x82fff0e4u), name, 0, 0, nullptr);
+  WorkerProgress_SendRow(&settings, HostCode{0x82fff0e4u}, name, 0, 0, nullptr);
   const auto rows = handler.reports_with(0x82fff0e4u);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(std::get<int64_t>(rows[0].arguments[2]), 100);
