@@ -22,7 +22,7 @@ struct Sizes {
 
 int32_t round_half(double value) { return static_cast<int32_t>(value + 0.5); }
 
-Sizes size_search_space(int32_t n, int32_t entries, int32_t eigenpairs, double norm) {
+Sizes size_search_space(int32_t n, int64_t entries, int32_t eigenpairs, double norm) {
   Sizes z{};
   z.nev = std::min(eigenpairs, n);
   const int64_t nev = z.nev;
@@ -46,7 +46,35 @@ Sizes size_search_space(int32_t n, int32_t entries, int32_t eigenpairs, double n
   return z;
 }
 
+// Sizes the search space from the matrix's order, stored entries and
+// infinity norm, and runs the iteration through the given callback.
+int32_t run_sized(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+                  const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals,
+                  int64_t* products) {
+  const Sizes z = size_search_space(n, entries, options->eigenpair_count, norm);
+  EigProblem problem{};
+  problem.n = n;
+  problem.nev = z.nev;
+  problem.ncv = z.ncv;
+  problem.restart_size = z.restart;
+  problem.stagnation_reference = norm;
+  problem.matvec = matvec;
+  problem.context = context;
+  const int32_t code = EigSolve_Run(options, &problem, z.block, eigenvalues, eigenvectors, residuals);
+  if (products != nullptr) *products = problem.product_count;
+  return code;
+}
+
 }  // namespace
+
+bool EigSolve_CsrAccepts(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values) {
+  if (n < 1 || !Csr_IsWellFormed(n, n, rowStarts, columnIndexes, values)) return false;
+  // A value that is not finite would end in NaN pairs reported as converged.
+  for (int32_t k = 0; k < rowStarts[n]; ++k) {
+    if (!std::isfinite(values[k])) return false;
+  }
+  return true;
+}
 
 int32_t EigSolve_Csr(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                      const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals) {
@@ -58,33 +86,23 @@ int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t*
                              const EigOptions* options, double* eigenvalues, double* eigenvectors,
                              double* residuals, int64_t* products) {
   if (products != nullptr) *products = 0;
-  if (options == nullptr || eigenvalues == nullptr || eigenvectors == nullptr || residuals == nullptr || n < 1 ||
-      options->eigenpair_count < 1 || !Csr_IsWellFormed(n, n, rowStarts, columnIndexes, values)) {
+  if (options == nullptr || eigenvalues == nullptr || eigenvectors == nullptr || residuals == nullptr ||
+      options->eigenpair_count < 1 || !EigSolve_CsrAccepts(n, rowStarts, columnIndexes, values)) {
     return kEigRejected;
   }
-  // A value that is not finite would end in NaN pairs reported as converged.
-  for (int32_t k = 0; k < rowStarts[n]; ++k) {
-    if (!std::isfinite(values[k])) return kEigRejected;
-  }
-  const double norm = Csr_NormInf(n, rowStarts, values);
-  const Sizes z = size_search_space(n, rowStarts[n], options->eigenpair_count, norm);
-
   CsrMatrix matrix{n, rowStarts, columnIndexes, values};
   CsrMatvecContext parallel{&matrix, options};
-  EigProblem problem{};
-  problem.n = n;
-  problem.nev = z.nev;
-  problem.ncv = z.ncv;
-  problem.restart_size = z.restart;
-  problem.stagnation_reference = norm;
-  if (options->thread_count == 1) {
-    problem.matvec = EigMatvec_Csr;
-    problem.context = &matrix;
-  } else {
-    problem.matvec = EigMatvec_CsrParallel;
-    problem.context = &parallel;
+  const bool serial = options->thread_count == 1;
+  return run_sized(n, rowStarts[n], Csr_NormInf(n, rowStarts, values), serial ? EigMatvec_Csr : EigMatvec_CsrParallel,
+                   serial ? static_cast<void*>(&matrix) : static_cast<void*>(&parallel), options, eigenvalues,
+                   eigenvectors, residuals, products);
+}
+
+int32_t EigSolve_Operator(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+                          const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals) {
+  if (options == nullptr || eigenvalues == nullptr || eigenvectors == nullptr || residuals == nullptr || n < 1 ||
+      options->eigenpair_count < 1 || matvec == nullptr || entries < 0 || !std::isfinite(norm) || norm < 0.0) {
+    return kEigRejected;
   }
-  const int32_t code = EigSolve_Run(options, &problem, z.block, eigenvalues, eigenvectors, residuals);
-  if (products != nullptr) *products = problem.product_count;
-  return code;
+  return run_sized(n, entries, norm, matvec, context, options, eigenvalues, eigenvectors, residuals, nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "eigen/eig_options.h"
+#include "eigen/eig_problem.h"
 
 // nev = min(option 26, n) eigenpairs at the end chosen by option 25 of the
 // symmetric n × n matrix in compressed-row form (read only). Outputs:
@@ -15,8 +16,20 @@
 int32_t EigSolve_Csr(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                      const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals);
 
+// True for arrays that EigSolve_Csr takes: a well-formed n × n matrix, n at
+// least 1, every value finite.
+bool EigSolve_CsrAccepts(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values);
+
 // EigSolve_Csr that also reports, when products is not null, the
 // matrix-vector products the solve did (for measurements).
 int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                              const EigOptions* options, double* eigenvalues, double* eigenvectors,
                              double* residuals, int64_t* products);
+
+// The same solve for a symmetric matrix that is only applied, never stored
+// (a product of two sparse matrices, say): sized from its order, its stored
+// entries and its infinity norm (an upper bound serves), solved through the
+// callback; the dense path expands it through the callback. 9 for a missing
+// array or callback, n < 1, or a norm that is negative or not finite.
+int32_t EigSolve_Operator(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+                          const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals);

@@ -168,6 +168,37 @@ TEST_F(EigSolveTest, RepeatedEntriesCountTheSameOnBothPaths) {
   }
 }
 
+TEST_F(EigSolveTest, OperatorEntrySolvesWhatItIsGivenAsTheCsrEntryDoes) {
+  // The same matrix through a callback of the caller's: the same sizes and
+  // paths, so the same pairs to the bit, on the dense and the iterative path.
+  for (const Csr& a : {eigtest::random_adjacency(12, 30, 5, true), eigtest::random_adjacency(300, 900, 6, true)}) {
+    const Solution byCsr = solve(a, 'L', 2);
+    ASSERT_EQ(byCsr.code, kEigOk) << a.n;
+    EigOptions* options = make_options('L', 2, 0);
+    CsrMatrix matrix{a.n, a.starts.data(), a.columns.data(), a.values.data()};
+    Solution byOperator;
+    byOperator.values.assign(2, -7.0);
+    byOperator.vectors.assign(2 * static_cast<size_t>(a.n), -7.0);
+    byOperator.residuals.assign(2, -7.0);
+    byOperator.code = EigSolve_Operator(a.n, a.entries(), Csr_NormInf(a.n, a.starts.data(), a.values.data()),
+                                        EigMatvec_Csr, &matrix, options, byOperator.values.data(),
+                                        byOperator.vectors.data(), byOperator.residuals.data());
+    EXPECT_EQ(byOperator.code, kEigOk) << a.n;
+    EXPECT_EQ(byOperator.values, byCsr.values) << a.n;
+    EXPECT_EQ(byOperator.vectors, byCsr.vectors) << a.n;
+
+    double values[2], vectors[2 * 300], residuals[2];
+    for (double norm : {-1.0, std::nan(""), HUGE_VAL}) {
+      EXPECT_EQ(EigSolve_Operator(a.n, a.entries(), norm, EigMatvec_Csr, &matrix, options, values, vectors, residuals),
+                kEigRejected)
+          << norm;
+    }
+    EXPECT_EQ(EigSolve_Operator(a.n, a.entries(), 1.0, nullptr, &matrix, options, values, vectors, residuals),
+              kEigRejected);
+    EigOptions_Free(&options);
+  }
+}
+
 struct SpectrumCase {
   std::string name;
   Csr matrix;
