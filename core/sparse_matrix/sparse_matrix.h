@@ -76,6 +76,12 @@ SparseMatrix* SparseMatrix_Transpose(const SparseMatrix* matrix, int32_t* status
 // missing or unbuilt matrix, 0x803fc002 with the matrix unchanged.
 int32_t SparseMatrix_Compact(SparseMatrix* matrix);
 
+// Adds up the entries of a line that share a minor index into the first of
+// them, so that every (row, column) pair is stored once; each line keeps its
+// start and the spare slots grow. 0, 0x803fc003 for a missing or unbuilt
+// matrix, 0x803fc002 when its workspace cannot be had (matrix unchanged).
+int32_t SparseMatrix_SumDuplicates(SparseMatrix* matrix);
+
 int32_t SparseMatrix_NumRows(const SparseMatrix* matrix);
 int32_t SparseMatrix_NumCols(const SparseMatrix* matrix);
 int32_t SparseMatrix_NumEntries(const SparseMatrix* matrix);
@@ -88,6 +94,11 @@ double* SparseMatrix_Values(const SparseMatrix* matrix);
 // skip the columns whose x value is exactly 0. 0, or 0x803fc003 for a missing
 // matrix or vector.
 int32_t SparseMatrix_Multiply(const SparseMatrix* matrix, const double* x, double* y);
+
+// y[i] = the sum over line i of value × x[minor index], for every major
+// line i: the matrix itself times x when row-majored, its transpose times x
+// when col-majored. 0, or 0x803fc003 for a missing matrix or vector.
+int32_t SparseMatrix_MultiplyLines(const SparseMatrix* matrix, const double* x, double* y);
 
 // 1 when the compressed-row arrays describe a square matrix whose every
 // off-diagonal entry (i, j) has an entry (j, i) — the first one in row j —

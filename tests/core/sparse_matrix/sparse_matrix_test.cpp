@@ -239,6 +239,60 @@ TEST_F(SparseMatrixTest, CompactingAColMajoredMatrixKeepsItsProductAndGivesTheTr
   EXPECT_EQ(y, multiply(m.get(), x));
 }
 
+TEST_F(SparseMatrixTest, SummingDuplicatesStoresEachPlaceOnceInEitherOrientation) {
+  // Parallel links 0-1 (weights 1 and 2) and 1-2 twice in a directed graph,
+  // so that the col-majored transpose repeats places too.
+  testhost::EdgeList edges;
+  edges.node_count = 3;
+  edges.from = {0, 1, 0, 1, 2, 1};
+  edges.to = {1, 2, 1, 2, 0, 0};
+  edges.weights = {1, 5, 2, 7, 3, 4};
+  int32_t status = -1;
+  testhost::GraphHandle graph(testhost::build_graph(
+      &settings, edges, {{kBuildGraphType, kGraphDirected}, {kBuildParallelLinks, 1}}, &status));
+  ASSERT_EQ(status, kStatusOk);
+  auto m = from_graph(graph.get(), 1);
+  auto t = transpose(m.get());
+  const Doubles x = {1, 10, 100};
+  for (SparseMatrix* matrix : {m.get(), t.get()}) {
+    const std::vector<Doubles> before = dense(matrix);
+    const Doubles product = multiply(matrix, x);
+    ASSERT_EQ(SparseMatrix_SumDuplicates(matrix), kStatusOk);
+    EXPECT_EQ(SparseMatrix_NumEntries(matrix), 4) << "(0,1), (1,0), (1,2), (2,0)";
+    EXPECT_EQ(dense(matrix), before);
+    EXPECT_EQ(multiply(matrix, x), product);
+    for (int32_t i = 0; i < matrix->majorDim; ++i) {
+      const auto entries = line(matrix, i);
+      for (size_t a = 0; a < entries.size(); ++a)
+        for (size_t b = a + 1; b < entries.size(); ++b) EXPECT_NE(entries[a].first, entries[b].first) << "line " << i;
+    }
+    ASSERT_EQ(SparseMatrix_Compact(matrix), kStatusOk);
+    EXPECT_EQ(dense(matrix), before);
+  }
+  EXPECT_EQ(dense(m.get()), (std::vector<Doubles>{{0, 3, 0}, {4, 0, 12}, {3, 0, 0}}));
+
+  auto again = from_graph(graph.get(), 1);
+  host.fail_allocation_at(1);
+  EXPECT_EQ(SparseMatrix_SumDuplicates(again.get()), kStatusOutOfMemory);
+  host.fail_allocation_at(0);
+  EXPECT_EQ(SparseMatrix_NumEntries(again.get()), 6);
+  EXPECT_EQ(SparseMatrix_SumDuplicates(nullptr), kStatusBadArgument);
+}
+
+TEST_F(SparseMatrixTest, LineProductReadsTheLinesAsRows) {
+  auto graph = build(4, {{0, 1}, {0, 3}, {2, 1}, {3, 2}, {1, 0}}, {{kBuildGraphType, kGraphDirected}});
+  auto m = from_graph(graph.get());
+  auto t = transpose(m.get());
+  const Doubles x = {1, 2, 3, 4};
+  Doubles byLines(4, -1.0);
+  ASSERT_EQ(SparseMatrix_MultiplyLines(m.get(), x.data(), byLines.data()), kStatusOk);
+  EXPECT_EQ(byLines, multiply(m.get(), x));
+  // The col-majored matrix's lines are the rows of the transpose: Aᵀ·x.
+  ASSERT_EQ(SparseMatrix_MultiplyLines(t.get(), x.data(), byLines.data()), kStatusOk);
+  EXPECT_EQ(byLines, (Doubles{2, 4, 4, 1}));
+  EXPECT_EQ(SparseMatrix_MultiplyLines(t.get(), x.data(), nullptr), kStatusBadArgument);
+}
+
 TEST_F(SparseMatrixTest, SampleGraphsCompactedMatrixIsSymmetricAndMatchesTheSolversProduct) {
   testhost::EdgeList edges;
   std::string error;
