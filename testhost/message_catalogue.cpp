@@ -62,6 +62,9 @@ const char* message_shape(int64_t code) {
       {0x82fff197u, ""},       // reach on one thread
       {0x82fff198u, "i"},      // reach on several threads: the thread count
       {0x82fff1b6u, ""},       // page rank asked of the eigen-solver
+      {0x82fff1ccu, "s"},      // dominant eigenvalue not unique: the measure
+      {0x82fff1cdu, "s"},      // dominant eigenvalue not unique, perturbed: the measure
+      {0x82fff1ceu, ""},       // eigenvector centrality by the eigen-solver on a directed graph
       {0x82fff283u, ""},       // no convergence
   };
   auto it = shapes.find(static_cast<uint32_t>(code));

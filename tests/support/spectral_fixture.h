@@ -11,6 +11,7 @@
 
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/centrality/eigenvector.h"
 #include "brontelk/src/centrality/page_rank.h"
 #include "core/settings/options_free.h"
 #include "tests/reference/spectral_expected.h"
@@ -76,6 +77,10 @@ class SpectralTest : public GraphTest {
   int32_t page_rank(const Graph* g) {
     return GraphCentr_PageRank(g, options->method, options->debug_level, options->damping,
                                options->page_rank_tolerance, state->page_rank[0], state->page_rank[1]);
+  }
+  int32_t eigenvector(const Graph* g) {
+    return GraphCentr_Eigenvector(g, options->print_level, options->iteration_limit, options->method,
+                                  options->perturbation, state->eigenvector[0], state->eigenvector[1]);
   }
   // The first n values of a result array, read by its code.
   Doubles result(int32_t code, int32_t n) {

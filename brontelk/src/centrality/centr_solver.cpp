@@ -1,0 +1,123 @@
+#include "brontelk/src/centrality/centr_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "brontelk/src/centrality/centr_messages.h"
+#include "core/settings/ext_settings.h"
+#include "eigen/csr_kernels.h"
+#include "eigen/eig_codes.h"
+#include "eigen/eig_matvec.h"
+#include "eigen/eig_solve_csr.h"
+#include "host/host_block_guard.h"
+#include "host/host_kernel.h"
+#include "host/message_handler.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr double kTieWidth = 1e-8;
+constexpr double kNothingStored = 1e20;
+constexpr int32_t kPairs = 2;
+
+int64_t caller_value(const GraphExtSettings* settings) {
+  const HostMessageHandler* handler = settings->message_handler;
+  return handler != nullptr && handler->get_context != nullptr
+             ? handler->get_context(const_cast<HostMessageHandler*>(handler))
+             : 0;
+}
+
+double smallest_magnitude(int64_t entries, const double* values) {
+  double smallest = kNothingStored;
+  for (int64_t k = 0; k < entries; ++k) smallest = std::min(smallest, std::fabs(values[k]));
+  return entries > 0 ? smallest : kNothingStored;
+}
+
+}  // namespace
+
+EigOptions* centr_solver_options(const GraphExtSettings* settings, int32_t n, int32_t maxIterations, int32_t* code) {
+  int32_t made = kEigOk;
+  EigOptions* options = EigOptions_Create(settings->pool, caller_value(settings), &made);
+  if (options == nullptr) {
+    *code = centr_solver_code(made);
+    return nullptr;
+  }
+  int32_t set = EigOptions_SetChar(options, kEigOptionTarget, 'L');
+  if (set == kEigOk) set = EigOptions_SetInt(options, kEigOptionEigenpairs, n < kPairs ? n : kPairs);
+  if (set == kEigOk && maxIterations != 0) set = EigOptions_SetInt(options, kEigOptionProductLimit, maxIterations);
+  if (set != kEigOk) {
+    EigOptions_Free(&options);
+    *code = centr_solver_code(set);
+    return nullptr;
+  }
+  *code = kStatusOk;
+  return options;
+}
+
+int32_t centr_solver_code(int32_t solverCode) {
+  switch (solverCode) {
+    case kEigOk: return kStatusOk;
+    case kEigNoMemory: return kStatusOutOfMemory;
+    case kEigNotConverged: return kMessageNoConvergence;
+    case kStatusInterrupted: return kStatusInterrupted;
+    default: return kStatusBadArgument;
+  }
+}
+
+int32_t centr_polled_product(void* polled, const double* x, double* y) {
+  const auto* p = static_cast<const PolledProduct*>(polled);
+  if (GraphExtSettings_Interrupted(p->settings)) return kStatusInterrupted;
+  return p->product(p->context, x, y);
+}
+
+int32_t centr_solve_csr(const GraphExtSettings* settings, int32_t n, const int32_t* starts, const int32_t* indexes,
+                        const double* values, const EigOptions* options, double* eigenvalues, double* out) {
+  if (!EigSolve_CsrAccepts(n, starts, indexes, values)) return kStatusBadArgument;
+  CsrMatrix matrix{n, starts, indexes, values};
+  PolledProduct polled{settings, EigMatvec_Csr, &matrix};
+  double residuals[kPairs];
+  return centr_solver_code(EigSolve_Operator(n, starts[n], Csr_NormInf(n, starts, values), centr_polled_product,
+                                             &polled, options, eigenvalues, out, residuals));
+}
+
+bool centr_top_pair_tied(int32_t n, const double* eigenvalues) {
+  return n > 1 && std::fabs(eigenvalues[0] - eigenvalues[1]) <= kTieWidth;
+}
+
+int32_t centr_tie_answer(const GraphExtSettings* settings, int32_t printLevel, double perturbation,
+                         const char16_t* name) {
+  if (!(perturbation > 0.0)) {
+    centr_report_text(settings, kLevelError, kMessageEigenNotUnique, name);
+    return kMessageEigenNotUnique;
+  }
+  if (printLevel > 0) centr_report_text(settings, kLevelWarning, kMessageEigenPerturbed, name);
+  return kStatusOk;
+}
+
+int32_t centr_solve_perturbed(const GraphExtSettings* settings, int32_t n, const int32_t* starts,
+                              const int32_t* indexes, const double* values, double perturbation,
+                              const EigOptions* options, double* out) {
+  // The row starts are 32-bit, so n² must be too; from n = 46341 it is not.
+  const int64_t entries = int64_t{n} * n;
+  if (entries > std::numeric_limits<int32_t>::max()) return kStatusOutOfMemory;
+  HostPool* pool = settings->pool;
+  HostBlockGuard startBlock(pool, host_pool_alloc(pool, (static_cast<size_t>(n) + 1) * sizeof(int32_t), false));
+  HostBlockGuard indexBlock(pool, startBlock ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(int32_t), false) : nullptr);
+  HostBlockGuard valueBlock(pool, indexBlock ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(double), false) : nullptr);
+  if (!valueBlock) return kStatusOutOfMemory;
+  auto* fullStarts = static_cast<int32_t*>(startBlock.get());
+  auto* fullIndexes = static_cast<int32_t*>(indexBlock.get());
+  auto* fullValues = static_cast<double*>(valueBlock.get());
+  const double shift = perturbation * smallest_magnitude(starts[n], values);
+  for (int32_t i = 0; i <= n; ++i) fullStarts[i] = i * n;
+  for (int64_t k = 0; k < entries; ++k) {
+    fullIndexes[k] = static_cast<int32_t>(k % n);
+    fullValues[k] = shift;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t k = starts[i]; k < starts[i + 1]; ++k) fullValues[int64_t{i} * n + indexes[k]] += values[k];
+  }
+  double eigenvalues[kPairs];
+  return centr_solve_csr(settings, n, fullStarts, fullIndexes, fullValues, options, eigenvalues, out);
+}

@@ -1,0 +1,54 @@
+// What the eigenvector-type measures share around the eigen-solver: its
+// options, its codes in centrality's terms, a compressed-row product that
+// polls the interrupt check, and the answer to a dominant eigenvalue that
+// is not unique.
+#pragma once
+
+#include <cstdint>
+
+#include "eigen/eig_options.h"
+#include "eigen/eig_problem.h"
+
+struct GraphExtSettings;
+
+// Two eigenpairs at the top end of order n (n when n < 2), the maximum
+// iterations as the product limit unless they are 0; the caller value is
+// the message handler's context. Null and 0x803fc002 or 0x803fc003 when
+// the options cannot be made.
+EigOptions* centr_solver_options(const GraphExtSettings* settings, int32_t n, int32_t maxIterations, int32_t* code);
+
+// 1 → 0x803fc002, 12 → 0x82fff283, 7 (the interrupt, through a product)
+// stays 7, any other non-zero → 0x803fc003.
+int32_t centr_solver_code(int32_t solverCode);
+
+// The interrupt check is polled before every product, so a solve that is
+// asked to stop ends with 7.
+struct PolledProduct {
+  const GraphExtSettings* settings;
+  EigMatvecFn product;
+  void* context;
+};
+int32_t centr_polled_product(void* polled, const double* x, double* y);
+
+// The top eigenpairs of a symmetric n × n compressed-row matrix into
+// eigenvalues[2] and out (2n doubles), products polled; centrality's code.
+int32_t centr_solve_csr(const GraphExtSettings* settings, int32_t n, const int32_t* starts, const int32_t* indexes,
+                        const double* values, const EigOptions* options, double* eigenvalues, double* out);
+
+// True when the top two eigenvalues are within 1e-8 of each other.
+bool centr_top_pair_tied(int32_t n, const double* eigenvalues);
+
+// A tie with a perturbation at or below 0: 0x82fff1cc reported with the
+// name and returned. Above 0: 0 to go on, after the warning 0x82fff1cd at
+// a print level above 0.
+int32_t centr_tie_answer(const GraphExtSettings* settings, int32_t printLevel, double perturbation,
+                         const char16_t* name);
+
+// Solves A + (perturbation · μ) · J into out, J all ones and μ the
+// smallest magnitude stored in A (1e20 when A stores nothing), built whole in
+// compressed-row form from the settings' pool; entries stored twice for one
+// place add up. 0x803fc002 when its n² entries cannot be had; otherwise
+// centrality's code of the solve.
+int32_t centr_solve_perturbed(const GraphExtSettings* settings, int32_t n, const int32_t* starts,
+                              const int32_t* indexes, const double* values, double perturbation,
+                              const EigOptions* options, double* out);

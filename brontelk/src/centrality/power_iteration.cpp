@@ -1,0 +1,87 @@
+#include "brontelk/src/centrality/power_iteration.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "brontelk/src/centrality/centr_messages.h"
+#include "core/settings/ext_settings.h"
+#include "core/util/random.h"
+#include "host/host_block_guard.h"
+#include "host/host_kernel.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr double kStepTolerancePerNode = 1e-5;
+constexpr double kSameNorm = 1e-4;
+constexpr double kEigenvectorTolerance = 1e-4;
+constexpr int32_t kMostAlternations = 20;
+constexpr int32_t kNormHistory = 6;
+constexpr double kRandomRange = 2147483647.0;
+
+// The last six norms alternate between two values: a matrix whose two top
+// eigenvalues have one magnitude and opposite signs.
+bool alternating(const double* h) {
+  return std::fabs(h[0] - h[2]) <= kSameNorm && std::fabs(h[2] - h[4]) <= kSameNorm &&
+         std::fabs(h[1] - h[3]) <= kSameNorm && std::fabs(h[3] - h[5]) <= kSameNorm;
+}
+
+bool is_eigenvector(int32_t n, const double* x, double eigenvalue, const double* y) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (!(std::fabs(x[i] * eigenvalue - y[i]) <= kEigenvectorTolerance)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrProductFn product, void* context,
+                            int32_t maxIterations, double* out, double* eigenvalue) {
+  if (settings == nullptr || settings->pool == nullptr || n < 0 || (n > 0 && out == nullptr)) return kStatusBadArgument;
+  HostPool* pool = settings->pool;
+  const size_t bytes = sizeof(double) * static_cast<size_t>(std::max(n, 1));
+  HostBlockGuard yBlock(pool, host_pool_alloc(pool, bytes, true));
+  HostBlockGuard previousBlock(pool, yBlock ? host_pool_alloc(pool, bytes, true) : nullptr);
+  if (!previousBlock) return kStatusOutOfMemory;
+  auto* y = static_cast<double*>(yBlock.get());
+  auto* previous = static_cast<double*>(previousBlock.get());
+
+  *eigenvalue = 1.0;
+  int64_t state = 1;
+  for (int32_t i = 0; i < n; ++i) out[i] = Random_Next(&state) / kRandomRange;
+  if (maxIterations <= 0) return kStatusOk;
+
+  const double tolerance = n * kStepTolerancePerNode;
+  double norms[kNormHistory] = {-1, -2, -3, -4, -5, -6};
+  int32_t slot = 0;
+  int32_t alternations = 0;
+  int32_t count = 0;
+  double norm = 0.0;
+  for (;;) {
+    if (GraphExtSettings_Interrupted(settings)) return kStatusInterrupted;
+    *eigenvalue = norm;
+    std::memcpy(previous, out, sizeof(double) * static_cast<size_t>(n));
+    // A product of the same vector is the same, so the test's product serves the step too.
+    int32_t code = product(context, out, y);
+    if (code != kStatusOk) return code;
+    if (alternating(norms)) {
+      ++alternations;
+      if (is_eigenvector(n, out, *eigenvalue, y)) return kStatusOk;
+    }
+    norm = 0.0;
+    for (int32_t i = 0; i < n; ++i) norm = std::max(norm, std::fabs(y[i]));
+    norms[slot] = norm;
+    double change = 0.0;
+    if (norm != 0.0) {
+      for (int32_t i = 0; i < n; ++i) {
+        out[i] = y[i] / norm;
+        change += std::fabs(out[i] - previous[i]);
+      }
+    }
+    slot = (slot + 1) % kNormHistory;
+    ++count;
+    if (count >= maxIterations) return kMessageNoConvergence;
+    if (change <= tolerance || alternations >= kMostAlternations) return kStatusOk;
+  }
+}
