@@ -61,6 +61,7 @@ const char* message_shape(int64_t code) {
       {0x82fff194u, "i"},      // reach of several source lists: the tag count
       {0x82fff197u, ""},       // reach on one thread
       {0x82fff198u, "i"},      // reach on several threads: the thread count
+      {0x82fff0d6u, "s"},      // hub and authority need a directed graph: the measure
       {0x82fff1b6u, ""},       // page rank asked of the eigen-solver
       {0x82fff1ccu, "s"},      // dominant eigenvalue not unique: the measure
       {0x82fff1cdu, "s"},      // dominant eigenvalue not unique, perturbed: the measure

@@ -12,6 +12,7 @@
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
 #include "brontelk/src/centrality/eigenvector.h"
+#include "brontelk/src/centrality/hub_auth.h"
 #include "brontelk/src/centrality/page_rank.h"
 #include "core/settings/options_free.h"
 #include "tests/reference/spectral_expected.h"
@@ -82,6 +83,12 @@ class SpectralTest : public GraphTest {
     return GraphCentr_Eigenvector(g, options->print_level, options->iteration_limit, options->method,
                                   options->perturbation, state->eigenvector[0], state->eigenvector[1]);
   }
+  int32_t hub_authority(const Graph* g) {
+    return GraphCentr_HubAuth(g, options->print_level, options->iteration_limit, options->method,
+                              options->perturbation, state->hub[0], state->hub[1], state->authority[0],
+                              state->authority[1]);
+  }
+
   // The first n values of a result array, read by its code.
   Doubles result(int32_t code, int32_t n) {
     int32_t status = -1;
