@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "brontelk/src/centrality/hub_auth.h"
 #include "brontelk/src/centrality/page_rank.h"
 #include "core/settings/options_free.h"
+#include "testhost/interrupt_switch.h"
 #include "tests/reference/spectral_expected.h"
 #include "tests/support/graph_fixture.h"
 
@@ -73,6 +75,30 @@ class SpectralTest : public GraphTest {
     int32_t status = -1;
     state = GraphCentr_CreateStateByCounts(Graph_NodeCount(g), Graph_LinkCount(g), 0, options, &status);
     ASSERT_EQ(status, kStatusOk);
+  }
+
+  // The measure asked with the given selectors set to the value (1 weighted,
+  // 2 unweighted, 3 both), on a state made for them.
+  using Measure = int32_t (SpectralTest::*)(const Graph*);
+  int32_t ask(const Graph* g, std::initializer_list<int32_t GraphCentrOptions::*> selectors, int32_t value,
+              Measure measure) {
+    for (int32_t GraphCentrOptions::*selector : selectors) options->*selector = value;
+    make_state(g);
+    return (this->*measure)(g);
+  }
+
+  // For each k, an interrupt check that asks to stop from its poll k + 1 on:
+  // run() must stop at that poll with 7.
+  template <typename Run>
+  void expect_stops_at_the_asking_poll(std::initializer_list<int64_t> polls, Run run) {
+    for (int64_t k : polls) {
+      testhost::InterruptSwitch interrupt;
+      interrupt.install(&settings);
+      interrupt.stop_after(k);
+      EXPECT_EQ(run(), kStatusInterrupted) << "polls answered 0: " << k;
+      EXPECT_EQ(interrupt.polls(), k + 1) << "polls answered 0: " << k;
+      settings.interrupt_check = nullptr;
+    }
   }
 
   int32_t page_rank(const Graph* g) {

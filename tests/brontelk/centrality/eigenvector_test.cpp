@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "testhost/interrupt_switch.h"
 #include "tests/support/spectral_fixture.h"
 
 namespace {
@@ -16,11 +15,8 @@ const std::vector<double> kStart = {0.18496256982207418, 0.9700887156511139, 0.3
 
 class Eigenvector : public SpectralTest {
  protected:
-  // Eigenvector centrality asked with the selector (1 weighted, 2 unweighted, 3 both).
   int32_t run(const Graph* g, int32_t selector) {
-    options->eigenvector = selector;
-    make_state(g);
-    return eigenvector(g);
+    return ask(g, {&GraphCentrOptions::eigenvector}, selector, &Eigenvector::eigenvector);
   }
 };
 
@@ -172,15 +168,8 @@ TEST_F(Eigenvector, InterruptEndsEitherMethodWithSeven) {
   auto g = karate(0, false);
   for (int32_t method : {1, 2}) {
     options->method = method;
-    for (int64_t k : {0, 1, 3, 12}) {
-      testhost::InterruptSwitch interrupt;
-      interrupt.install(&settings);
-      interrupt.stop_after(k);
-      EXPECT_EQ(run(g.get(), 3), kStatusInterrupted) << method << " " << k;
-      EXPECT_EQ(interrupt.polls(), k + 1) << "it stops at the first poll that asks";
-      EXPECT_EQ(result(1101, 34), Doubles(34, 0.0)) << "the unweighted array waits for the weighted one";
-      settings.interrupt_check = nullptr;
-    }
+    expect_stops_at_the_asking_poll({0, 1, 3, 12}, [&] { return run(g.get(), 3); });
+    EXPECT_EQ(result(1101, 34), Doubles(34, 0.0)) << "the unweighted array waits for the weighted one";
   }
 }
 

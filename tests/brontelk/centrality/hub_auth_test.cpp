@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "testhost/interrupt_switch.h"
 #include "tests/support/spectral_fixture.h"
 
 namespace {
@@ -14,12 +13,9 @@ constexpr double kGoldenRatioLess1 = 0.6180339887498949;
 
 class HubAuthority : public SpectralTest {
  protected:
-  // Hub and authority asked with one selector for both (1 weighted, 2 unweighted, 3 both).
+  // Hub and authority asked with one selector for both.
   int32_t run(const Graph* g, int32_t selector) {
-    options->hub = selector;
-    options->authority = selector;
-    make_state(g);
-    return hub_authority(g);
+    return ask(g, {&GraphCentrOptions::hub, &GraphCentrOptions::authority}, selector, &HubAuthority::hub_authority);
   }
 };
 
@@ -158,14 +154,7 @@ TEST_F(HubAuthority, InterruptEndsEitherMethodWithSeven) {
   auto g = karate(1, false);
   for (int32_t method : {1, 2}) {
     options->method = method;
-    for (int64_t k : {0, 1, 4, 25}) {
-      testhost::InterruptSwitch interrupt;
-      interrupt.install(&settings);
-      interrupt.stop_after(k);
-      EXPECT_EQ(run(g.get(), 3), kStatusInterrupted) << method << " " << k;
-      EXPECT_EQ(interrupt.polls(), k + 1) << method << " " << k;
-      settings.interrupt_check = nullptr;
-    }
+    expect_stops_at_the_asking_poll({0, 1, 4, 25}, [&] { return run(g.get(), 3); });
   }
 }
 

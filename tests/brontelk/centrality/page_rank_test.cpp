@@ -6,7 +6,6 @@
 #include "brontelk/src/centrality/centr_messages.h"
 #include "brontelk/src/centrality/page_rank_iterate.h"
 #include "core/util/missing_value.h"
-#include "testhost/interrupt_switch.h"
 #include "tests/support/spectral_fixture.h"
 
 namespace {
@@ -15,11 +14,8 @@ using testhost::BuildCode;
 
 class PageRank : public SpectralTest {
  protected:
-  // Page rank asked with the selector (1 weighted, 2 unweighted, 3 both).
   int32_t run(const Graph* g, int32_t selector) {
-    options->page_rank = selector;
-    make_state(g);
-    return page_rank(g);
+    return ask(g, {&GraphCentrOptions::page_rank}, selector, &PageRank::page_rank);
   }
   // The steps made, told by the debug lines of level 3.
   int64_t steps() const { return static_cast<int64_t>(handler.texts().size()); }
@@ -148,20 +144,16 @@ TEST_F(PageRank, InterruptStopsAfterTheStepItWasAskedIn) {
   auto g = karate(0, false);
   options->debug_level = 3;
   options->page_rank_tolerance = 1e-12;
-  for (int64_t k : {0, 1, 5}) {
+  expect_stops_at_the_asking_poll({0, 1, 5}, [&] {
     handler.clear();
-    testhost::InterruptSwitch interrupt;
-    interrupt.install(&settings);
-    interrupt.stop_after(k);
-    EXPECT_EQ(run(g.get(), 3), kStatusInterrupted) << k;
-    // The weighted run stopped; the unweighted one was not made.
-    EXPECT_EQ(steps(), k + 1) << k;
-    EXPECT_EQ(result(1117, 34), Doubles(34, 0.0));
-    double sum = 0.0;
-    for (double r : result(1116, 34)) sum += r;
-    EXPECT_NEAR(sum, 1.0, 1e-12) << "the array holds the last step";
-    settings.interrupt_check = nullptr;
-  }
+    return run(g.get(), 3);
+  });
+  // One poll after each step: the last run made six; the unweighted run was not made.
+  EXPECT_EQ(steps(), 6);
+  EXPECT_EQ(result(1117, 34), Doubles(34, 0.0));
+  double sum = 0.0;
+  for (double r : result(1116, 34)) sum += r;
+  EXPECT_NEAR(sum, 1.0, 1e-12) << "the array holds the last step";
 }
 
 TEST_F(PageRank, OutOfMemoryAnywhereFreesEverything) {
