@@ -83,6 +83,8 @@ class FakeHost : public HostKernel {
   // makes its samples deterministic.
   void set_fake_cpu_time(int64_t seconds, int64_t microseconds);
   void use_real_cpu_time();
+  // What the timer's sample slot answers after filling the sample (0 by default).
+  void set_timer_sample_answer(int32_t answer);
   bool fake_cpu_time(int64_t* seconds, int64_t* microseconds) const;
   int64_t timer_releases() const;
 

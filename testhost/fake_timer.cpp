@@ -67,7 +67,7 @@ int32_t FakeTimer::sample_slot(HostTimer* timer, HostTimerSample* sample) {
   if (!of(timer)->host_->fake_cpu_time(&taken.cpu_seconds, &taken.cpu_microseconds))
     process_cpu_time(&taken.cpu_seconds, &taken.cpu_microseconds);
   std::memcpy(sample, &taken, sizeof taken);
-  return 0;
+  return of(timer)->host_->objects().timer_sample_answer.load();
 }
 
 int32_t FakeTimer::difference_slot(HostTimer*, const uint8_t* later_cpu, const uint8_t* earlier_cpu,
@@ -112,6 +112,8 @@ bool FakeHost::fake_cpu_time(int64_t* seconds, int64_t* microseconds) const {
   *microseconds = objects_->cpu_microseconds;
   return true;
 }
+
+void FakeHost::set_timer_sample_answer(int32_t answer) { objects_->timer_sample_answer = answer; }
 
 int64_t FakeHost::timer_releases() const { return objects_->timer_releases.load(); }
 

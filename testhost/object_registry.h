@@ -38,6 +38,7 @@ struct ObjectState {
   std::atomic<int64_t> end_work_calls{0};
   std::atomic<int64_t> timer_releases{0};
   std::atomic<bool> current_available{true};
+  std::atomic<int32_t> timer_sample_answer{0};
 
   mutable std::mutex mutex;  // guards everything below
   std::vector<std::string> thread_names;

@@ -32,7 +32,7 @@ static_assert(sizeof(Stopwatch) == 288);
 // Null with 0x803fc003 when the settings have no timer service, 0x803fc002 when out of memory.
 Stopwatch* Stopwatch_Create(GraphExtSettings* settings, int32_t* status);
 void Stopwatch_Free(Stopwatch* stopwatch);
-// Takes the start sample and the real start; gives the timer's non-zero status if sampling fails.
+// Takes the start sample and the real start; 0, or 0x803fc003 for no stopwatch.
 int32_t Stopwatch_Start(Stopwatch* stopwatch);
 // Each takes a full reading (both clocks) and gives one of its figures; 0.0 for null.
 double Stopwatch_CpuSeconds(Stopwatch* stopwatch);

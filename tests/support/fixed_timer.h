@@ -20,5 +20,5 @@ struct FixedTimer : HostTimer {
 
   int64_t seconds;
   int64_t micros;
-  int32_t sample_status = 0;  // non-zero makes every sample fail with it
+  int32_t sample_status = 0;  // what every sample answers; the samples are left as they are
 };

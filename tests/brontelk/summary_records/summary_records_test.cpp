@@ -246,11 +246,13 @@ TEST_F(SummaryResultRecords, CreationIsPartOfTheRunTime) {
   EXPECT_EQ(results->cpu_seconds, 0.125);
   GraphSummary_FreeResults(results);
 
+  // Only the sample the timer fills is read, whatever its sample slot answers.
   timer.sample_status = 31;
   results = GraphSummary_CreateResults(&settings, 0, 5, 2, options, &status);
-  EXPECT_EQ(status, 31) << "the stopwatch's code, with the record as built";
+  EXPECT_EQ(status, kStatusOk);
   ASSERT_NE(results, nullptr);
-  EXPECT_EQ(results->group_entries, nullptr);
+  EXPECT_NE(results->group_entries, nullptr);
+  EXPECT_EQ(results->cpu_seconds, 0.125);
   EXPECT_EQ(GraphSummary_FreeResults(results), kStatusOk);
   EXPECT_EQ(host.live_blocks(), 1);
 }

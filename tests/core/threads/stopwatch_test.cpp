@@ -71,6 +71,21 @@ TEST_F(StopwatchTest, ReadingsMeasureFromTheSameStart) {
   Stopwatch_Free(stopwatch);
 }
 
+// A host's timer may answer its sample slot with anything: the filled sample is what counts.
+TEST_F(StopwatchTest, SampleAnswersOtherThanZeroStillTime) {
+  int32_t status = 0;
+  Stopwatch* stopwatch = Stopwatch_Create(&settings, &status);
+  for (int32_t answer : {1, -1, 258, static_cast<int32_t>(0x803fc003u)}) {
+    host.set_timer_sample_answer(answer);
+    at(3, 0, 10.0);
+    EXPECT_EQ(Stopwatch_Start(stopwatch), 0) << answer;
+    at(4, 500000, 12.0);
+    EXPECT_DOUBLE_EQ(Stopwatch_CpuSeconds(stopwatch), 1.5) << answer;
+    EXPECT_DOUBLE_EQ(Stopwatch_RealSeconds(stopwatch), 2.0) << answer;
+  }
+  Stopwatch_Free(stopwatch);
+}
+
 TEST_F(StopwatchTest, RealProcessorTimeOnlyGrows) {
   host.use_real_cpu_time();
   host.use_real_clock();
