@@ -33,12 +33,9 @@ struct HostWaitSpec {
 static_assert(sizeof(HostWaitSpec) == 64);
 static_assert(offsetof(HostWaitSpec, timeout_ms) == 32);
 
-// Status of a wait whose time-out passed before the objects were set; any other
-// non-zero status is a failed wait.
-constexpr int32_t kHostWaitTimedOut = 258;
-
 using HostThreadReleaseFn = int32_t (*)(HostThread* thread);
 // Waits on count objects; writes how many were found set. A negative time-out waits forever.
+// The status of a wait that timed out, or failed, is the host's own: callers rely on the count alone.
 using HostThreadWaitMultipleFn = int32_t (*)(HostThread* thread, int64_t count, void** objects,
                                              int64_t* signalled, uint8_t wait_all, int32_t timeout_ms);
 using HostThreadWaitFn = int32_t (*)(HostThread* thread, HostWaitSpec* spec);

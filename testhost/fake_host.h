@@ -78,6 +78,11 @@ class FakeHost : public HostKernel {
   void set_current_thread_available(bool available);
   // false: the kernel holds no default thread object.
   void set_default_thread_available(bool available);
+  // What a wait on thread slots 14 and 25 answers when its time-out passes first (258 by default).
+  void set_wait_timeout_answer(int32_t answer);
+  // Non-zero: every wait returns that code at once, without waiting or writing its count.
+  void fail_waits_at_once(int32_t code);
+  int64_t wait_calls() const;
 
   // The timer extension "mivlox", registered by default. A fake processor clock
   // makes its samples deterministic.

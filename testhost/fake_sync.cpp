@@ -141,7 +141,7 @@ int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool w
     set = count_set(count, events);
   }
   if (signalled != nullptr) *signalled = set;
-  return set >= wanted ? 0 : kHostWaitTimedOut;
+  return set >= wanted ? 0 : kStandInWaitTimedOut;
 }
 
 }  // namespace testhost

@@ -62,9 +62,12 @@ class FakeJournal : public HostJournal {
   std::string text_;
 };
 
+// The stand-in's own answer to a wait whose time-out passed; a host may use any code.
+constexpr int32_t kStandInWaitTimedOut = 258;
+
 // Blocks until all (wait_all) or any of the events are set, or the time-out
 // (negative: none) passes; writes how many are set. 0 when satisfied,
-// kHostWaitTimedOut after the time-out, 0x803fc003 for objects that are not live events.
+// kStandInWaitTimedOut after the time-out, 0x803fc003 for objects that are not live events.
 int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool wait_all, int64_t timeout_ms);
 
 }  // namespace testhost

@@ -57,15 +57,25 @@ int32_t FakeThread::release_slot(HostThread* thread) {
   return 0;
 }
 
-int32_t FakeThread::wait_multiple_slot(HostThread*, int64_t count, void** objects, int64_t* signalled,
-                                       uint8_t wait_all, int32_t timeout_ms) {
-  return wait_for_events(count, objects, signalled, wait_all != 0, timeout_ms);
+// The host's answers to a wait, as its switches set them.
+int32_t FakeThread::answer_wait(int64_t count, void** objects, int64_t* signalled, bool wait_all,
+                                int64_t timeout_ms) {
+  ObjectState& state = host_->objects();
+  ++state.wait_calls;
+  if (const int32_t failure = state.wait_failure.load(); failure != 0) return failure;
+  const int32_t rc = wait_for_events(count, objects, signalled, wait_all, timeout_ms);
+  return rc == kStandInWaitTimedOut ? state.wait_timeout_answer.load() : rc;
 }
 
-int32_t FakeThread::wait_slot(HostThread*, HostWaitSpec* spec) {
+int32_t FakeThread::wait_multiple_slot(HostThread* thread, int64_t count, void** objects, int64_t* signalled,
+                                       uint8_t wait_all, int32_t timeout_ms) {
+  return of(thread)->answer_wait(count, objects, signalled, wait_all != 0, timeout_ms);
+}
+
+int32_t FakeThread::wait_slot(HostThread* thread, HostWaitSpec* spec) {
   if (spec == nullptr) return kHostBadArgument;
-  return wait_for_events(spec->count, reinterpret_cast<void**>(spec->events), spec->index_out, spec->wait_all != 0,
-                         spec->timeout_ms);
+  return of(thread)->answer_wait(spec->count, reinterpret_cast<void**>(spec->events), spec->index_out,
+                                 spec->wait_all != 0, spec->timeout_ms);
 }
 
 int32_t FakeThread::end_work_slot(HostThread* thread, int64_t, int64_t) {
@@ -114,6 +124,12 @@ FakeThread* FakeHost::calling_thread() {
 void FakeHost::set_calling_thread_flag(int32_t flag) { calling_thread()->calling_thread = flag; }
 
 void FakeHost::set_current_thread_available(bool available) { objects_->current_available = available; }
+
+void FakeHost::set_wait_timeout_answer(int32_t answer) { objects_->wait_timeout_answer = answer; }
+
+void FakeHost::fail_waits_at_once(int32_t code) { objects_->wait_failure = code; }
+
+int64_t FakeHost::wait_calls() const { return objects_->wait_calls.load(); }
 
 void FakeHost::set_default_thread_available(bool available) {
   default_thread = available ? objects_->default_thread.get() : nullptr;

@@ -37,6 +37,7 @@ class FakeThread : public HostThread {
                                     uint8_t wait_all, int32_t timeout_ms);
   static int32_t wait_slot(HostThread* thread, HostWaitSpec* spec);
   static int32_t end_work_slot(HostThread* thread, int64_t a, int64_t b);
+  int32_t answer_wait(int64_t count, void** objects, int64_t* signalled, bool wait_all, int64_t timeout_ms);
   void run(HostThreadStart start, HostJournal* journal);
 
   FakeHost* host_;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "testhost/fake_host.h"
+#include "testhost/fake_sync.h"
 
 namespace testhost {
 
@@ -39,6 +40,9 @@ struct ObjectState {
   std::atomic<int64_t> timer_releases{0};
   std::atomic<bool> current_available{true};
   std::atomic<int32_t> timer_sample_answer{0};
+  std::atomic<int32_t> wait_timeout_answer{kStandInWaitTimedOut};
+  std::atomic<int32_t> wait_failure{0};  // non-zero: every wait fails at once with it
+  std::atomic<int64_t> wait_calls{0};
 
   mutable std::mutex mutex;  // guards everything below
   std::vector<std::string> thread_names;

@@ -1,5 +1,9 @@
 #include "core/threads/worker_wait.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "host/host_sync.h"
 #include "core/threads/thread_wait.h"
 #include "core/threads/worker_run.h"
@@ -10,6 +14,10 @@
 namespace {
 
 constexpr int32_t kJournalPrintLevel = 4;
+// Between two waits that came back before their time-out with workers still running.
+constexpr auto kRetryPause = std::chrono::milliseconds(2);
+
+using Clock = std::chrono::steady_clock;
 
 // The workers' journals into the log, in worker order, while the run lock is held.
 int32_t copy_journals(Worker* const* workers, int32_t count, GraphExtSettings* settings, HostLock* run_lock,
@@ -29,7 +37,31 @@ int32_t copy_journals(Worker* const* workers, int32_t count, GraphExtSettings* s
   return 0;
 }
 
-bool is_failed_wait(int32_t rc) { return rc != 0 && rc != kHostWaitTimedOut; }
+int64_t exited_count(Worker* const* workers, int32_t count) {
+  int64_t exited = 0;
+  for (int32_t t = 0; t < count; ++t)
+    if (Worker_Exited(workers[t])) ++exited;
+  return exited;
+}
+
+// One interval of waiting: the host's wait on every exit event, called again
+// (after a short pause) whenever it comes back early with workers still
+// running, since the host may answer a time-out, or fail at once, with any
+// code. Gives how many workers have ended: the exit events the wait found
+// set, or the workers whose thread shows it ended when that is more, so a
+// wait that never writes its count cannot keep the driver waiting.
+int64_t wait_one_interval(Worker* const* workers, int32_t count, void** events, int32_t interval_ms) {
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(interval_ms);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    int64_t signalled = 0;
+    Thread_WaitObjects(nullptr, count, events, &signalled, 1, static_cast<int32_t>(std::max<int64_t>(left, 1)));
+    const int64_t ended = std::max(signalled, exited_count(workers, count));
+    const Clock::time_point now = Clock::now();
+    if (ended >= count || now >= end) return std::min<int64_t>(ended, count);
+    std::this_thread::sleep_for(std::min<Clock::duration>(kRetryPause, end - now));
+  }
+}
 
 }  // namespace
 
@@ -56,21 +88,18 @@ int32_t Worker_WaitAll(Worker* const* workers, int32_t count, GraphExtSettings* 
   const int32_t timeout = interval_ms > 0 ? interval_ms : 1;
 
   int32_t rc = 0;
-  int64_t signalled = 0;
+  int64_t ended = 0;
   do {
-    // Cleared each time: a failed wait may leave it untouched.
-    signalled = 0;
-    rc = Thread_WaitObjects(nullptr, count, events, &signalled, 1, timeout);
-    if (is_failed_wait(rc)) break;
-    rc = 0;
+    // What the wait answers is not used: a time-out is no reason to stop anything.
+    ended = wait_one_interval(workers, count, events, timeout);
     if (print_level >= kJournalPrintLevel) {
       rc = copy_journals(workers, count, settings, run_lock, lock_held);
       if (rc != 0) break;
     }
-    if (progress != nullptr) progress(progress_context, signalled);
+    if (progress != nullptr) progress(progress_context, ended);
     if (GraphExtSettings_Interrupted(settings))
       for (int32_t t = 0; t < count; ++t) WorkerJob_Cancel(&workers[t]->job);
-  } while (signalled < count);
+  } while (ended < count);
 
   if (rc != 0) Workers_CancelAndJoin(workers, count);
   host_pool_free(settings->pool, events);

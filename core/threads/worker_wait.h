@@ -5,16 +5,19 @@
 
 #include "core/threads/worker.h"
 
-// Reads the progress of every job; receives the number of exit events set.
+// Reads the progress of every job; receives the number of workers that have ended.
 using WorkerProgressFn = void (*)(void* context, int64_t signalled);
 
-// Waits on the calling thread until every worker's exit event is set. After
-// each wait of interval_ms: at print level 4 and more the workers' journals go
-// to the message handler in worker order under the run lock (lock_held reads 1
-// meanwhile); the progress function is called; when the interrupt check asks
-// to stop, every worker is cancelled. Gives 0 once all have ended, or
-// 0x803fc002 / 0x803fc003 / the code of a failed wait or lock acquisition,
-// after cancelling the workers and waiting for their threads to end.
+// Waits on the calling thread until every worker has ended: its exit event
+// is set or its thread shows the ended flag. The host's wait may answer a
+// time-out or a failure with any code; it is called again after a short pause
+// until the interval has passed. After each interval of interval_ms: at print
+// level 4 and more the workers' journals go to the message handler in worker
+// order under the run lock (lock_held reads 1 meanwhile); the progress
+// function is called; when the interrupt check asks to stop, every worker is
+// cancelled. Gives 0 once all have ended, or 0x803fc002 / 0x803fc003 / the
+// code of a failed lock acquisition, after cancelling the workers and waiting
+// for their threads to end.
 int32_t Worker_WaitAll(Worker* const* workers, int32_t count, GraphExtSettings* settings, HostLock* run_lock,
                        int32_t* lock_held, int32_t print_level, int32_t interval_ms, WorkerProgressFn progress,
                        void* progress_context);

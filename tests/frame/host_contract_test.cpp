@@ -134,12 +134,34 @@ TEST_F(HostContract, WholeRunsSendOnlySignExtendedWords) {
     EXPECT_EQ(codes.count(expected), 1u) << std::hex << expected;
 }
 
-TEST_F(HostContract, RunsTimeThemselvesWhateverTheTimerSampleAnswers) {
-  host.set_timer_sample_answer(1);
-  for (const Outcome& o : run_everything(0)) {
-    EXPECT_EQ(o.code, 0) << o.run;
-    EXPECT_EQ(o.status, 0) << o.run;
+// Answers the interface leaves to the host: a timer's sample slot answering
+// other than 0, a wait's time-out under another code, a wait that fails at once.
+TEST_F(HostContract, RunsCompleteWhateverTheTimerAndTheWaitsAnswer) {
+  struct Case {
+    const char* host;
+    int32_t sample_answer;
+    int32_t timeout_answer;
+    int32_t wait_failure;
+  };
+  const Case cases[] = {
+      {"sample slot answers 1", 1, 258, 0},
+      {"time-out answered 1", 0, 1, 0},
+      {"every wait fails at once", 0, 258, static_cast<int32_t>(0x803fc003u)},
+  };
+  for (const Case& c : cases) {
+    host.set_timer_sample_answer(c.sample_answer);
+    host.set_wait_timeout_answer(c.timeout_answer);
+    host.fail_waits_at_once(c.wait_failure);
+    for (const Outcome& o : run_everything(0)) {
+      EXPECT_EQ(o.code, 0) << c.host << ", " << o.run;
+      EXPECT_EQ(o.status, 0) << c.host << ", " << o.run;
+    }
+    if (work != nullptr) {
+      EXPECT_EQ(table->free_reach_work(reach, work), 0);
+      work = nullptr;
+    }
   }
+  host.fail_waits_at_once(0);
 }
 
 }  // namespace

@@ -104,8 +104,8 @@ TEST_F(StandInThreads, WaitsBlockUntilSetOrTimeOutAndNeverClear) {
     int64_t signalled;
   };
   const Case cases[] = {
-      {false, false, 1, kHostWaitTimedOut, 0},
-      {true, false, 1, kHostWaitTimedOut, 1},
+      {false, false, 1, testhost::kStandInWaitTimedOut, 0},
+      {true, false, 1, testhost::kStandInWaitTimedOut, 1},
       {true, false, 0, 0, 1},
       {true, true, 1, 0, 2},
       {true, true, 1, 0, 2},  // again: waiting cleared nothing
@@ -129,6 +129,40 @@ TEST_F(StandInThreads, WaitsBlockUntilSetOrTimeOutAndNeverClear) {
   EXPECT_EQ(self->wait_multiple(self, 1, stray, nullptr, 1, 0), kStatusBadArgument);
   host_event_destroy(a);
   host_event_destroy(b);
+}
+
+// Answers other hosts may give: another time-out code, or a wait that fails
+// at once without waiting or writing its count.
+TEST_F(StandInThreads, WaitSwitchesAnswerAsAnotherHostWould) {
+  HostEvent* e = event();
+  void* objects[] = {e};
+  HostThread* self = host_current_thread();
+  struct Case {
+    int32_t timeout_answer;
+    int32_t failure;
+    int32_t expected;
+    int64_t signalled;  // -1: left as it was
+    bool waited;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 0, true},
+      {0, 0, 0, 0, true},
+      {testhost::kStandInWaitTimedOut, kStatusBadArgument, kStatusBadArgument, -1, false},
+  };
+  for (const Case& c : cases) {
+    host.set_wait_timeout_answer(c.timeout_answer);
+    host.fail_waits_at_once(c.failure);
+    const int64_t calls = host.wait_calls();
+    int64_t signalled = -1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(self->wait_multiple(self, 1, objects, &signalled, 1, 20), c.expected);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(signalled, c.signalled);
+    EXPECT_EQ(waited >= std::chrono::milliseconds(20), c.waited);
+    EXPECT_EQ(host.wait_calls(), calls + 1);
+  }
+  host.fail_waits_at_once(0);
+  host_event_destroy(e);
 }
 
 TEST_F(StandInThreads, InfiniteWaitEndsWhenAnotherThreadSets) {

@@ -287,15 +287,57 @@ TEST_F(WorkerRunTest, AnEmptyListEndsAtOnceWithoutAPool) {
   EXPECT_EQ(host.end_work_calls(), 3) << "every thread still tells the host its work ended";
 }
 
-// A failing wait (no thread object at all) must not spin forever on a stale count.
-TEST_F(WorkerRunTest, AFailingWaitCancelsTheWorkersAndReturnsItsCode) {
-  host.set_current_thread_available(false);
-  host.set_default_thread_available(false);
-  auto works = MakeTestWorks(50, 2, nullptr);
-  for (auto& work : works) work->open = 0;
-  const TestRunResult result = RunTestWorkers(&settings, works, TestRun{});
-  EXPECT_EQ(result.code, kStatusNoThread);
-  for (const auto& work : works) EXPECT_LE(work->finished.load(), 1);
+// A host may answer a time-out with any code, fail every wait at once, or
+// have no thread object to wait on: the run goes on to its end, nothing is
+// stopped, and the driver neither spins on the failing wait nor hangs.
+TEST_F(WorkerRunTest, WaitsEndWhateverTheHostAnswers) {
+  struct Case {
+    const char* host;
+    int32_t timeout_answer;
+    int32_t failure;
+    bool thread_objects;
+  };
+  const Case cases[] = {
+      {"time-out answered 258", 258, 0, true},
+      {"time-out answered 1", 1, 0, true},
+      {"time-out answered 0", 0, 0, true},
+      {"every wait fails at once", 258, kStatusBadArgument, true},
+      {"no thread object to wait on", 258, 0, false},
+  };
+  for (const Case& c : cases) {
+    host.set_wait_timeout_answer(c.timeout_answer);
+    host.fail_waits_at_once(c.failure);
+    host.set_current_thread_available(c.thread_objects);
+    host.set_default_thread_available(c.thread_objects);
+    auto works = MakeTestWorks(6, 2, nullptr);
+    for (auto& work : works) work->open = 0;
+    int64_t progress_calls = 0;
+    TestRun run;
+    run.interval_ms = 5;
+    run.progress_context = &progress_calls;
+    run.progress = [](void* context, int64_t) { ++*static_cast<int64_t*>(context); };
+    const int64_t calls_before = host.wait_calls();
+    const auto start = std::chrono::steady_clock::now();
+    std::thread opener([&works] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      for (auto& work : works) work->open = 1;
+    });
+    const TestRunResult result = RunTestWorkers(&settings, works, run);
+    opener.join();
+    const auto elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(result.code, 0) << c.host;
+    EXPECT_EQ(result.status, 0) << c.host;
+    for (const auto& work : works) {
+      EXPECT_EQ(work->finished.load(), 3) << c.host << ": a worker was stopped";
+      EXPECT_EQ(work->merged, 1) << c.host;
+    }
+    EXPECT_GE(progress_calls, 1) << c.host;
+    // At most one wait per millisecond: a driver spinning on a failed wait calls it thousands of times.
+    EXPECT_LE(host.wait_calls() - calls_before, elapsed_ms + 1) << c.host;
+  }
+  host.set_wait_timeout_answer(258);
+  host.fail_waits_at_once(0);
   host.set_current_thread_available(true);
   host.set_default_thread_available(true);
 }
