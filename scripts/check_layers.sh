@@ -30,6 +30,7 @@ commlib 12
 commlib/grid 13
 frame 14
 testhost 15
+testhost/extensions 15
 "
 
 rank_of() {

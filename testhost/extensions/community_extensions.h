@@ -1,0 +1,47 @@
+// The stand-ins of the host extensions that the community code loads, ready
+// to be registered by name with a stand-in host.
+#pragma once
+
+#include <cstdint>
+
+#include "host/kernel.h"
+#include "testhost/extensions/darse_stand_in.h"
+#include "testhost/extensions/ferqon_stand_in.h"
+#include "testhost/extensions/gulbo_stand_in.h"
+#include "testhost/extensions/hobrint_stand_in.h"
+#include "testhost/extensions/misuse_ledger.h"
+
+namespace testhost {
+
+class CommunityExtensions {
+ public:
+  explicit CommunityExtensions(HostKernel* kernel) : ferqon(kernel) {}
+
+  // With any host that offers register_extension(name, factory of an owner).
+  // The community code loads without an owner; a load with one is a misuse.
+  template <typename Host>
+  void register_with(Host& host) {
+    host.register_extension(kFerqonName, [this](HostOwner* owner) { return checked(owner, ferqon.load()); });
+    host.register_extension(kDarseName, [this](HostOwner* owner) { return checked(owner, darse.load()); });
+    host.register_extension(kHobrintName, [this](HostOwner* owner) { return checked(owner, hobrint.load()); });
+    host.register_extension(kGulboName, [this](HostOwner* owner) { return checked(owner, gulbo.load()); });
+  }
+
+  // Tables loaded and not released, trees, maps, file objects, stored files,
+  // read pages and names that are still live, over the four stand-ins.
+  int64_t live_objects() const;
+
+  FerqonStandIn ferqon;
+  CallFaults temp_file_faults;  // one count over the calls of "darse" and "hobrint"
+  DarseStandIn darse{&temp_file_faults};
+  HobrintStandIn hobrint{&temp_file_faults};
+  GulboStandIn gulbo;
+
+ private:
+  static HostExtension* checked(HostOwner* owner, HostExtension* table) {
+    if (owner != nullptr) record_misuse("community extension loaded with an owner");
+    return table;
+  }
+};
+
+}  // namespace testhost
