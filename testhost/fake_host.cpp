@@ -116,9 +116,12 @@ int64_t FakeHost::extension_loads(const std::u16string& name) const {
   return it == extension_loads_.end() ? 0 : it->second;
 }
 
+void FakeHost::fail_pool_creation_at(int64_t k) { fail_pool_creation_at_ = k > 0 ? pool_creations_ + k : 0; }
+
 HostPool* FakeHost::create_pool_slot(HostKernel* kernel, HostPoolOptions*, HostOwner*, const char* name) {
   FakeHost* self = of(kernel);
-  if (self->fail_pool_creation_) return nullptr;
+  const int64_t creation = ++self->pool_creations_;
+  if (self->fail_pool_creation_ || creation == self->fail_pool_creation_at_) return nullptr;
   return self->create_test_pool(name != nullptr ? name : "");
 }
 

@@ -46,6 +46,12 @@ class FakeHost : public HostKernel {
   void fail_allocation_at(int64_t k);
   int64_t allocations() const { return allocations_; }
   void fail_pool_creation(bool fail) { fail_pool_creation_ = fail; }
+  // Fails the k-th pool creation from now on (1 = the next); 0 disarms.
+  void fail_pool_creation_at(int64_t k);
+  int64_t pool_creations() const { return pool_creations_; }
+  // On: every pool answers a request for zero bytes with null, as a host may.
+  void answer_zero_bytes_with_null(bool on) { zero_bytes_null_ = on; }
+  bool zero_bytes_answer_null() const { return zero_bytes_null_; }
 
   // Clock and abort.
   void set_fake_clock(double first, double second);
@@ -130,6 +136,9 @@ class FakeHost : public HostKernel {
   std::atomic<int64_t> allocations_{0};
   std::atomic<int64_t> fail_allocation_at_{0};
   std::atomic<bool> fail_pool_creation_{false};
+  std::atomic<int64_t> pool_creations_{0};
+  std::atomic<int64_t> fail_pool_creation_at_{0};
+  std::atomic<bool> zero_bytes_null_{false};
 
   std::atomic<bool> fake_clock_{false};
   double clock_first_ = 0.0;

@@ -62,6 +62,7 @@ void* FakePool::allocate_slot(HostPool* pool, int64_t size, int64_t flags) {
   FakePool* self = of(pool);
   std::lock_guard<std::mutex> lock(self->mutex_);
   if (size < 0 || self->injected_failure()) return nullptr;
+  if (size == 0 && self->host_->zero_bytes_answer_null()) return nullptr;
   return self->take(size, (flags & kHostAllocZeroed) != 0);
 }
 

@@ -67,6 +67,28 @@ const char* message_shape(int64_t code) {
       {0x82fff1cdu, "s"},      // dominant eigenvalue not unique, perturbed: the measure
       {0x82fff1ceu, ""},       // eigenvector centrality by the eigen-solver on a directed graph
       {0x82fff283u, ""},       // no convergence
+      {0x82fff0f9u, "d"},      // link weight's magnitude below the floor: the limit
+      {0x82fff322u, ""},       // community limit set: one resolution only
+      {0x82fff323u, ""},       // label propagation: one resolution, 1.0
+      {0x82fff324u, ""},       // community limit set: no community links
+      {0x82fff326u, ""},       // a community still above the size limit
+      {0x82fff327u, ""},       // the only community's diameter above the limit
+      {0x82fff328u, ""},       // community run start
+      {0x82fff329u, "dd"},     // community run time: elapsed, processor seconds
+      {0x82fff32au, "did"},    // level with one community: resolution, communities, modularity
+      {0x82fff32bu, "did"},    // level: resolution, communities, modularity
+      {0x82fff32du, ""},       // label propagation table header
+      {0x82fff32eu, "iid"},    // label propagation row: loop, changes, modularity
+      {0x82fff32fu, "iid"},    // first phase: nodes, links, total weight
+      {0x82fff330u, ""},       // first phase table header
+      {0x82fff331u, "iddd"},   // first phase row: sweep, modularity, processor and elapsed seconds
+      {0x82fff333u, "i"},      // second phase: new link count
+      {0x82fff334u, ""},       // oversize reduction start
+      {0x82fff335u, ""},       // oversize reduction table header
+      {0x82fff336u, "iii"},    // oversize reduction row: community, nodes, links
+      {0x82fff337u, "i"},      // multi-level pass number
+      {0x82fff338u, "d"},      // multi-level resolution
+      {0x82fff339u, ""},       // pass or loop limit reached
   };
   auto it = shapes.find(static_cast<uint32_t>(code));
   return it == shapes.end() ? "" : it->second;
