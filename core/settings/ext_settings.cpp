@@ -30,6 +30,11 @@ bool GraphExtSettings_Interrupted(const GraphExtSettings* settings) {
   return settings->interrupt_check(settings->interrupt_user_data) != 0;
 }
 
+bool GraphExtSettings_PollInterrupt(const GraphExtSettings* settings) {
+  if (settings == nullptr || settings->interrupt_check == nullptr) return false;
+  return settings->interrupt_check(settings->interrupt_user_data) != 0;
+}
+
 int32_t GraphExtSettings_StoreMessageHandler(GraphExtSettings* settings, HostMessageHandler* handler) {
   if (settings == nullptr) return kStatusBadArgument;
   settings->message_handler = handler;

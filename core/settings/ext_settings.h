@@ -45,6 +45,9 @@ void GraphExtSettings_SetLineSize(GraphExtSettings* settings, int32_t width);
 
 // True when the run should stop: both the check and its user data are set and it answers non-zero.
 bool GraphExtSettings_Interrupted(const GraphExtSettings* settings);
+// The community code's poll: true when the check is set and answers non-zero
+// for its user data, which may be null.
+bool GraphExtSettings_PollInterrupt(const GraphExtSettings* settings);
 
 // The settings setters of the extension and of an instance, on the record
 // their entry found: 0, or kStatusBadArgument when it found none.
