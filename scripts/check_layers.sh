@@ -26,11 +26,13 @@ brontelk/src/centrality 8
 brontelk/src/path_stats 9
 brontelk/src/summary 10
 community 11
-commlib 12
-commlib/grid 13
-frame 14
-testhost 15
-testhost/extensions 15
+community/state 12
+community/solve 14
+commlib 15
+commlib/grid 16
+frame 17
+testhost 18
+testhost/extensions 18
 "
 
 rank_of() {

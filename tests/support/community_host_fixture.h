@@ -1,12 +1,12 @@
-// A settings test whose host also offers the stand-ins of the community
+// A graph test whose host also offers the stand-ins of the community
 // code's extensions ("ferqon", "darse", "hobrint", "gulbo"); at the end
 // nothing of them may be live and no misuse may have been seen.
 #pragma once
 
 #include "testhost/extensions/community_extensions.h"
-#include "tests/support/settings_fixture.h"
+#include "tests/support/graph_fixture.h"
 
-class CommunityHostTest : public SettingsTest {
+class CommunityHostTest : public GraphTest {
  protected:
   CommunityHostTest() { extensions.register_with(host); }
 
@@ -15,7 +15,7 @@ class CommunityHostTest : public SettingsTest {
   void TearDown() override {
     EXPECT_EQ(testhost::misuse_count() - misuses_before, expected_misuses) << "last: " << testhost::last_misuse();
     EXPECT_EQ(extensions.live_objects(), 0) << "an extension table, tree, map, file, page or name is still live";
-    SettingsTest::TearDown();
+    GraphTest::TearDown();
   }
 
   testhost::CommunityExtensions extensions{host.kernel()};
