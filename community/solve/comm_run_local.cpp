@@ -1,0 +1,85 @@
+#include "community/solve/comm_run_local.h"
+
+#include <initializer_list>
+
+#include "community/comm_messages.h"
+#include "community/solve/comm_run_checks.h"
+#include "community/solve/comm_solve.h"
+#include "community/solve/link_pages_of_table.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/ext_settings.h"
+#include "core/settings/settings_report.h"
+#include "host/darse.h"
+#include "host/hobrint.h"
+#include "host/host_extension_guard.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr int32_t kStatusRunFailed = -2;
+
+// The table gives up its columns to its own pool; the run keeps only the pages.
+void free_link_columns(GraphLinkTable* table) {
+  HostPool* pool = table->settings->pool;
+  for (void** column : {reinterpret_cast<void**>(&table->from), reinterpret_cast<void**>(&table->to),
+                        reinterpret_cast<void**>(&table->link_weight)}) {
+    if (*column != nullptr) host_pool_free(pool, *column);
+    *column = nullptr;
+  }
+}
+
+// Paged run: the file, then the solve over it with the link count doubled.
+int32_t solve_from_pages(GraphLinkTable* table, CommOptions* options, CommSolution* solution, HostExtension* darse,
+                         HostExtension* hobrint, LinkPageFile* file) {
+  int32_t largest_degree = 0;
+  int32_t code = CommRun_WriteLinkPages(table, darse, hobrint, file, &largest_degree);
+  if (code != kStatusOk) return code;
+  table->link_count *= 2;  // every link is listed at both ends
+  if (options->free_link_arrays != 0) free_link_columns(table);
+  code = LinkPageFile_OpenForReading(file);
+  if (code != kStatusOk) return code;
+  int32_t final_count = 0;
+  return commSolve(options->settings, darse, hobrint, table->from, table->to, table->link_weight, nullptr,
+                   table->node_count, table->link_count, solution, options, file, largest_degree, 0,
+                   table->node_count, &final_count, nullptr);
+}
+
+int32_t solve_in_memory(GraphLinkTable* table, CommOptions* options, CommSolution* solution, HostExtension* darse,
+                        HostExtension* hobrint) {
+  int32_t final_count = 0;
+  return commSolve(options->settings, darse, hobrint, table->from, table->to, table->link_weight, nullptr,
+                   table->node_count, table->link_count, solution, options, nullptr, 0, 0, table->node_count,
+                   &final_count, nullptr);
+}
+
+int32_t run_with_extensions(GraphLinkTable* table, CommOptions* options, CommSolution* solution) {
+  HostExtensionGuard darse(kDarseName);
+  HostExtensionGuard hobrint(kHobrintName);
+  if (!darse || !hobrint) return kStatusBadArgument;
+  const int64_t entry_links = table->link_count;
+  LinkPageFile file{};
+  int32_t code = options->file_mode != 0
+                     ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file)
+                     : solve_in_memory(table, options, solution, darse.get(), hobrint.get());
+  if (solution->status == kStatusInterrupted)
+    Settings_Report(options->settings, kLevelWarning, HostCode(kMessageCommInterrupted));
+  const int32_t deleted = LinkPageFile_Delete(&file, hobrint.get());
+  if (code == kStatusOk) code = deleted;
+  table->link_count = entry_links;
+  return code;
+}
+
+}  // namespace
+
+int32_t commRunLocal(GraphLinkTable* table, CommOptions* options, CommSolution* solution) {
+  if (options == nullptr || options->settings == nullptr || table == nullptr || solution == nullptr)
+    return kStatusBadArgument;
+  int32_t code = CommRun_CheckTable(table, options);
+  if (code == kStatusOk) {
+    CommRun_SettleOptions(options);
+    code = CommRun_CheckOptions(options);
+  }
+  if (code == kStatusOk) code = run_with_extensions(table, options, solution);
+  if (code != kStatusOk && solution->status != kStatusInterrupted) solution->status = kStatusRunFailed;
+  return code;
+}
