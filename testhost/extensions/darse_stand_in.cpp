@@ -36,6 +36,27 @@ struct DarseStandIn::FileObject : DarseFile {
   unsigned char* current;  // the page buffer being filled
 };
 
+// One call on a file object: the object checked, the stand-in locked and the
+// call counted against the injected failures.
+class DarseStandIn::FileCall {
+ public:
+  FileCall(DarseFile* file, const char* name) : object_(object_of(file, name)) {
+    if (object_ == nullptr) return;
+    lock_ = std::unique_lock<std::mutex>(object_->owner->mutex_);
+    failing_ = object_->owner->injected(&code_);
+  }
+  FileObject* object() const { return object_; }  // null after a misuse
+  DarseStandIn* self() const { return object_->owner; }
+  bool failing() const { return failing_; }
+  int32_t code() const { return code_; }
+
+ private:
+  FileObject* object_;
+  std::unique_lock<std::mutex> lock_;
+  bool failing_ = false;
+  int32_t code_ = 0;
+};
+
 DarseStandIn::DarseStandIn(CallFaults* faults)
     : handles_(this, kExtension), faults_(faults != nullptr ? faults : &own_faults_) {}
 
@@ -130,29 +151,25 @@ DarseFile* DarseStandIn::create_file_slot(DarseExtension* extension, int64_t zer
 }
 
 int32_t DarseStandIn::destroy_slot(DarseFile* file, int64_t zero) {
-  FileObject* object = object_of(file, "destroy");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  const bool fails = self->injected(&code);
+  FileCall call(file, "destroy");
+  if (call.object() == nullptr) return kBadArgument;
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   if (object->state != OpenAs::none) {
     misuse("destroy of an open file");
     self->close_locked(object, false);
   }
   object->destroyed = true;
   --self->live_objects_;
-  if (fails) return code;
+  if (call.failing()) return call.code();
   return zero == 0 ? 0 : misuse("destroy with a non-zero argument");
 }
 
 int32_t DarseStandIn::set_name_slot(DarseFile* file, const char16_t* name, int64_t length, int64_t zero) {
-  FileObject* object = object_of(file, "set name");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "set name");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
   if (name == nullptr || length <= 0 || zero != 0) return misuse("set name without a name");
   if (!object->name.empty()) return misuse("second name for a file object");
   object->name.assign(name, static_cast<size_t>(length));
@@ -160,24 +177,20 @@ int32_t DarseStandIn::set_name_slot(DarseFile* file, const char16_t* name, int64
 }
 
 int32_t DarseStandIn::prepare_slot(DarseFile* file, int64_t zero) {
-  FileObject* object = object_of(file, "prepare");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "prepare");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
   if (zero != 0 || object->name.empty()) return misuse("prepare before a name");
   object->prepared = true;
   return 0;
 }
 
 int32_t DarseStandIn::set_layout_slot(DarseFile* file, const DarseLayout* layout, int64_t zero) {
-  FileObject* object = object_of(file, "set layout");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "set layout");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
   if (zero != 0 || !object->prepared) return misuse("layout before prepare");
   if (layout == nullptr || layout->record_size < 0 ||
       std::any_of(std::begin(layout->zero), std::end(layout->zero), [](uint8_t b) { return b != 0; }))
@@ -188,12 +201,11 @@ int32_t DarseStandIn::set_layout_slot(DarseFile* file, const DarseLayout* layout
 }
 
 int32_t DarseStandIn::open_slot(DarseFile* file, int64_t zero) {
-  FileObject* object = object_of(file, "open");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "open");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   if (zero != 0 || !object->laid_out) return misuse("open before the layout");
   if (object->state != OpenAs::none) return misuse("open of an open file");
   if ((object->mode & kDarseOpenRead) != 0) return self->open_for_reading(object);
@@ -228,12 +240,10 @@ int32_t DarseStandIn::open_for_reading(FileObject* object) {
 }
 
 int32_t DarseStandIn::new_page_slot(DarseFile* file, DarseNewPageRequest* request, int64_t zero) {
-  FileObject* object = object_of(file, "new page");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "new page");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
   if (zero != 0 || object->state != OpenAs::writing) return misuse("new page of a file not open for writing");
   if (request == nullptr || request->buffer != nullptr || request->reserved0 != 0 || request->reserved1 != 0 ||
       request->reserved2 != 0 || request->page_size != object->page_size)
@@ -250,12 +260,11 @@ int32_t DarseStandIn::new_page_slot(DarseFile* file, DarseNewPageRequest* reques
 }
 
 int32_t DarseStandIn::write_page_slot(DarseFile* file, const int64_t* page_number, int64_t zero) {
-  FileObject* object = object_of(file, "write page");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "write page");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   if (zero != 0 || object->state != OpenAs::writing || object->current == nullptr)
     return misuse("write page without a page taken");
   auto stored_it = self->store_.find(object->name);
@@ -271,12 +280,11 @@ int32_t DarseStandIn::write_page_slot(DarseFile* file, const int64_t* page_numbe
 }
 
 int32_t DarseStandIn::read_page_slot(DarseFile* file, DarseReadPageRequest* request, int64_t zero) {
-  FileObject* object = object_of(file, "read page");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  if (self->injected(&code)) return code;
+  FileCall call(file, "read page");
+  if (call.object() == nullptr) return kBadArgument;
+  if (call.failing()) return call.code();
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   if (zero != 0 || object->state != OpenAs::reading) return misuse("read page of a file not open for reading");
   auto stored_it = self->store_.find(object->name);
   if (stored_it == self->store_.end()) return misuse("read page of a file deleted while open");
@@ -295,30 +303,26 @@ int32_t DarseStandIn::read_page_slot(DarseFile* file, DarseReadPageRequest* requ
 }
 
 int32_t DarseStandIn::release_page_slot(DarseFile* file, const void* buffer, int64_t zero) {
-  FileObject* object = object_of(file, "release page");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  const bool fails = self->injected(&code);
+  FileCall call(file, "release page");
+  if (call.object() == nullptr) return kBadArgument;
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   auto it = self->read_pages_.find(buffer);
   if (it == self->read_pages_.end() || it->second != object) return misuse("release of a page this file did not give");
   std::free(const_cast<void*>(buffer));
   self->read_pages_.erase(it);
-  if (fails) return code;
+  if (call.failing()) return call.code();
   return zero == 0 ? 0 : misuse("release page with a non-zero argument");
 }
 
 int32_t DarseStandIn::close_slot(DarseFile* file, int64_t remove, int64_t zero) {
-  FileObject* object = object_of(file, "close");
-  if (object == nullptr) return kBadArgument;
-  DarseStandIn* self = object->owner;
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  int32_t code = 0;
-  const bool fails = self->injected(&code);
+  FileCall call(file, "close");
+  if (call.object() == nullptr) return kBadArgument;
+  FileObject* object = call.object();
+  DarseStandIn* self = call.self();
   if ((remove != 0 && remove != 1) || zero != 0) return misuse("close with arguments other than (0 or 1, 0)");
   self->close_locked(object, remove == 1);
-  return fails ? code : 0;
+  return call.failing() ? call.code() : 0;
 }
 
 void DarseStandIn::close_locked(FileObject* object, bool remove) {

@@ -57,9 +57,9 @@ class DarseStandIn {
     bool writing = false;
   };
   struct FileObject;
+  class FileCall;
 
-  static DarseStandIn* service(DarseExtension* extension);
-  // The live file object, with the call counted; null after a misuse.
+  // The live file object; null after a misuse.
   static FileObject* object_of(DarseFile* file, const char* call);
   bool injected(int32_t* code) { return faults_->next_call_fails(code); }
 

@@ -26,14 +26,8 @@ class GraphTest : public PoolSettingsTest {
 
   // Builds the graph or fails the test; n below the largest index + 1 is raised by the links.
   testhost::GraphHandle build(int32_t n, const Links& links, std::vector<testhost::BuildCode> codes = {}) {
-    testhost::EdgeList edges;
-    edges.node_count = n;
-    for (const auto& [from, to] : links) {
-      edges.from.push_back(from);
-      edges.to.push_back(to);
-    }
     int32_t status = -1;
-    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
+    testhost::GraphHandle graph(testhost::build_graph(&settings, edge_list(n, links), codes, &status));
     EXPECT_EQ(status, kStatusOk);
     EXPECT_NE(graph, nullptr);
     return graph;
@@ -45,6 +39,18 @@ class GraphTest : public PoolSettingsTest {
     const GraphNode* v = Graph_GetNode(graph, node);
     for (int32_t i = 0; i < GraphNode_LinkCount(v); ++i) out.push_back(GraphLink_OtherEnd(GraphNode_GetLink(v, i), v)->index);
     return out;
+  }
+
+  // An edge list of n nodes with the links, and their weights when given.
+  static testhost::EdgeList edge_list(int32_t n, const Links& links, std::vector<double> weights = {}) {
+    testhost::EdgeList edges;
+    edges.node_count = n;
+    for (const auto& [from, to] : links) {
+      edges.from.push_back(from);
+      edges.to.push_back(to);
+    }
+    edges.weights = std::move(weights);
+    return edges;
   }
 
   static std::string sample_path(const char* name) {

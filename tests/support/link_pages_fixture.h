@@ -85,15 +85,11 @@ class LinkPagesTest : public CommunityHostTest {
     return entries;
   }
 
-  static testhost::EdgeList edge_list(int32_t nodes, const Links& links, std::vector<double> weights = {}) {
-    testhost::EdgeList edges;
-    edges.node_count = nodes;
-    for (const auto& [from, to] : links) {
-      edges.from.push_back(from);
-      edges.to.push_back(to);
-    }
-    edges.weights = std::move(weights);
-    return edges;
+  // The links of a path through nodes 0 to n-1.
+  static Links path_links(int32_t n) {
+    Links links;
+    for (int32_t v = 0; v + 1 < n; ++v) links.push_back({v, v + 1});
+    return links;
   }
 
   static testhost::EdgeList karate() {

@@ -36,17 +36,6 @@ class SummaryTestBase : public GraphTest {
     return graph;
   }
 
-  static testhost::EdgeList edge_list(int32_t n, const Links& links, std::vector<double> weights = {}) {
-    testhost::EdgeList edges;
-    edges.node_count = n;
-    for (const auto& [from, to] : links) {
-      edges.from.push_back(from);
-      edges.to.push_back(to);
-    }
-    edges.weights = std::move(weights);
-    return edges;
-  }
-
   // n nodes on a ring (so the undirected graph is connected) plus extra random
   // links, weights in [0.5, 4.5) with fractions so sums depend on their order.
   static testhost::EdgeList random_edges(int32_t n, int32_t extra, uint32_t seed, bool ring = true) {

@@ -205,8 +205,6 @@ TEST_F(CommRunLocalTest, InterruptAtTheFirstLinkOrTheHundredthPage) {
     int32_t algorithm;
   };
   const InterruptCase cases[] = {{"in memory, at link 0", kLabelPropagation}, {"from the pages, at page 100", kMultiLevel}};
-  Links path;
-  for (int32_t v = 0; v + 1 < 250; ++v) path.push_back({v, v + 1});
   extensions.darse.set_page_size(48);  // one entry of a path's inner node per page: 250 pages
   testhost::InterruptSwitch stop;
   stop.install(&settings);
@@ -217,7 +215,7 @@ TEST_F(CommRunLocalTest, InterruptAtTheFirstLinkOrTheHundredthPage) {
     options->algorithm = c.algorithm;
     stop.stop_after(0);
     const int64_t pages_read = extensions.darse.pages_read();
-    GraphLinkTable* table = table_of(edge_list(250, path));
+    GraphLinkTable* table = table_of(edge_list(250, path_links(250)));
     EXPECT_EQ(commRunLocal(table, options, solution), kStatusOk);
     EXPECT_EQ(solution->status, kStatusInterrupted);
     EXPECT_EQ(codes(), std::vector<uint32_t>{kInterrupted});

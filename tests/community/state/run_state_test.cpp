@@ -209,9 +209,7 @@ TEST_F(RunStateTest, InterruptPollsAtLinkAndPageSpacings) {
     ring.from.push_back(v);
     ring.to.push_back((v + 1) % ring.node_count);
   }
-  Links path_links;
-  for (int32_t v = 0; v + 1 < 250; ++v) path_links.push_back({v, v + 1});
-  const testhost::EdgeList path = edge_list(250, path_links);
+  const testhost::EdgeList path = edge_list(250, path_links(250));
   extensions.darse.set_page_size(48);
   int32_t largest = 0;
   ASSERT_EQ(write(path, &largest), kStatusOk);
