@@ -60,6 +60,11 @@ TEST_F(LinkPageFileTest, PageSizeAsksForTheLargestEntryAndIsCheckedAgainstIt) {
   extensions.darse.force_page_size(95);
   EXPECT_EQ(write(star), kStatusBadArgument) << "a page below the record size is refused before any entry";
   EXPECT_EQ(extensions.darse.pages_written(), 3);
+  EXPECT_EQ(LinkPageFile_Delete(&file, hobrint), kStatusOk);
+
+  // 16 x 2^27 + 16 bytes would not fit the layout's int32 record size.
+  EXPECT_EQ(writeUtilPages(&file, darse, hobrint, 0, nullptr, nullptr, nullptr, nullptr, 1 << 27), kStatusBadArgument);
+  EXPECT_EQ(file.file, nullptr) << "refused before a file is made";
 }
 
 TEST_F(LinkPageFileTest, KarateAdjacencyNodeByNode) {
