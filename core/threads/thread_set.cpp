@@ -37,14 +37,14 @@ int32_t ThreadSet_Destroy(ThreadSet* set) {
     if (host_lock_release(set->lock) != 0) return kStatusBadArgument;
     set->lock_held = 0;
   }
-  int32_t rc = 0;
   if (set->workers != nullptr) {
     Workers_CancelAndJoin(set->workers, set->count);
-    rc = Workers_DestroyAll(set->workers, set->count);
+    // A worker whose handles cannot all be destroyed stays in the pool; the set still goes.
+    Workers_DestroyAll(set->workers, set->count);
     host_pool_free(set->settings->pool, set->workers);
     set->workers = nullptr;
   }
   if (set->lock != nullptr) host_lock_destroy(set->lock);
   host_pool_free(set->settings->pool, set);
-  return rc;
+  return 0;
 }

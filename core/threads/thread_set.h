@@ -27,6 +27,6 @@ static_assert(sizeof(ThreadSet) == 40);
 // comes back for ThreadSet_Destroy; null only when the set itself is not made.
 ThreadSet* ThreadSet_Create(GraphExtSettings* settings, int32_t count, int32_t* status);
 // Cancels and waits for workers a run left behind, destroys them, the lock and
-// the set. 0, 0x803fc003 for a null set or one without settings, or the first
-// failure of a worker's destruction (that worker stays allocated).
+// the set. 0, or 0x803fc003 for a null set, one without settings or a held
+// lock that cannot be released; a worker whose destruction fails stays allocated.
 int32_t ThreadSet_Destroy(ThreadSet* set);

@@ -1,6 +1,7 @@
 #include <chrono>
 #include <thread>
 
+#include "host/host_sync.h"
 #include "host/status.h"
 #include "tests/support/worker_harness.h"
 #include "testhost/fake_sync.h"
@@ -69,6 +70,30 @@ TEST_F(ThreadSetTest, DestroyCleansUpWorkersARunLeftBehind) {
   EXPECT_EQ(works[2]->started.load(), 0);
   EXPECT_EQ(host.live_blocks(), 0);
   EXPECT_EQ(host.live_pools(), 1);
+}
+
+// Destroying a set answers only 0 or 0x803fc003: a worker whose journal
+// cannot be destroyed stays in the pool, and the set still goes.
+TEST_F(ThreadSetTest, AWorkerThatCannotBeDestroyedStaysAndTheSetGoes) {
+  struct StubbornJournal : HostJournal {
+    StubbornJournal() : HostJournal{} {
+      destroy = [](HostJournal*) { return int32_t{5}; };
+    }
+  } stubborn;
+  auto works = MakeTestWorks(2, 2, nullptr);
+  int32_t status = 0;
+  ThreadSet* set = ThreadSet_Create(&settings, 2, &status);
+  for (int32_t t = 0; t < 2; ++t)
+    set->workers[t] = Worker_Create(&settings, t, TestWorkerBody, works[t].get(), set->lock, &status);
+  Worker* kept = set->workers[0];
+  ASSERT_EQ(host_journal_destroy(kept->journal), 0);
+  kept->journal = &stubborn;
+  EXPECT_EQ(ThreadSet_Destroy(set), 0);
+  EXPECT_EQ(host.live_objects(ObjectKind::journal), 0) << "the other worker went";
+  EXPECT_EQ(host.live_objects(ObjectKind::event), 3) << "the kept worker still names its events";
+  kept->journal = nullptr;
+  EXPECT_EQ(Worker_Destroy(kept), 0);
+  EXPECT_EQ(host.live_blocks(), 0);
 }
 
 TEST_F(ThreadSetTest, WorkerCreationFillsTheJobAndStartRecord) {
