@@ -63,8 +63,14 @@ GraphExtInstance* GraphExt_CreateInstance(GraphExtEntryTable* table, int32_t kin
     *status = kStatusBadArgument;
     return nullptr;
   }
+  // Without a bound kernel there is no host to make anything with: an argument fault, not a lack of memory.
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr) {
+    *status = kStatusBadArgument;
+    return nullptr;
+  }
   *status = kStatusOk;
-  HostPool* pool = host_create_pool(HostKernel_Get(), table->owner, "QUORVEL_Instance_pool");
+  HostPool* pool = host_create_pool(kernel, table->owner, "QUORVEL_Instance_pool");
   if (pool == nullptr) {
     *status = kStatusOutOfMemory;
     return nullptr;

@@ -225,11 +225,30 @@ TEST_F(Instances, CreationSurvivesEveryAllocationFailure) {
       EXPECT_EQ(host.live_pools(), 1) << "only the extension pool stays";
     }
   }
-  host.fail_pool_creation(true);
-  int32_t status = 0;
-  EXPECT_EQ(table->create_instance(table, 1, &status), nullptr);
-  EXPECT_EQ(status, static_cast<int32_t>(0x803fc002u));
-  host.fail_pool_creation(false);
+}
+
+// Before the instance record exists: nothing comes back and no pool stays.
+TEST_F(Instances, CreationWithoutAPoolOrABoundKernel) {
+  struct Case {
+    const char* name;
+    bool pool_fails;
+    bool kernel_bound;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {"the pool cannot be created", true, true, static_cast<int32_t>(0x803fc002u)},
+      {"no kernel was bound", false, false, kBad},
+  };
+  for (const Case& c : cases) {
+    host.fail_pool_creation(c.pool_fails);
+    if (!c.kernel_bound) library.extent(nullptr);
+    int32_t status = 0;
+    EXPECT_EQ(table->create_instance(table, 1, &status), nullptr) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(host.live_pools(), 1) << c.name;
+    host.fail_pool_creation(false);
+    library.extent(host.kernel());
+  }
 }
 
 }  // namespace
