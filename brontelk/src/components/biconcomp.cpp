@@ -221,8 +221,6 @@ int32_t search(Graph* graph, const GraphBiConCompOptions* options, GraphBiConCom
     CompReport_Method(settings, options->quiet == 0, u"biconnected", u"depth-first search");
   }
 
-  std::fill(result->articulation, result->articulation + result->node_count, 0);
-  std::fill(result->component, result->component + result->link_count, -1);
   GraphDFSVisitor visitor{};
   visitor.start = start;
   visitor.discover = discover;
@@ -273,6 +271,8 @@ GraphBiConCompResult* GraphBiConComp_CalcComp(Graph* graph, const GraphBiConComp
   }
   result->component = static_cast<int32_t*>(component.release());
   result->articulation = static_cast<int32_t*>(articulation.release());
+  // Belongs to no component until the search says otherwise, also when it never runs (a directed graph).
+  std::fill(result->component, result->component + m, -1);
   record.release();
 
   BiConWork work{settings, nullptr, nullptr, nullptr, 0, nullptr, nullptr, kNoAttrOffset, m};

@@ -106,7 +106,7 @@ TEST_F(BiConCompTest, SmallGraphs) {
 }
 
 TEST_F(BiConCompTest, RefusalsAndFailures) {
-  // Directed graphs: status -3, call status 0, the result returned.
+  // Directed graphs: status -3, call status 0, the result returned with every link in no component.
   for (int32_t type : {1, 2}) {
     handler.clear();
     auto graph = build(3, {{0, 1}, {1, 2}}, component_codes(type));
@@ -115,6 +115,8 @@ TEST_F(BiConCompTest, RefusalsAndFailures) {
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(status, kStatusOk);
     EXPECT_EQ(r->status, -3);
+    EXPECT_EQ(std::vector<int32_t>(r->component, r->component + r->link_count), (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(std::vector<int32_t>(r->articulation, r->articulation + 3), (std::vector<int32_t>{0, 0, 0}));
     const auto refused = handler.reports_with(0x82fff0d7u);
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0].level, 4);
