@@ -141,15 +141,22 @@ class ThreadedRun {
       Reach_Send(settings_, kLevelNote, kMessageReachOneThread);
   }
 
-  // Kept labels, numbered in ascending label order.
+  // Kept labels, numbered in ascending label order. A filter below 1 keeps
+  // the empty pairs of a gap in the labels, which all name group 0: they are
+  // passed over, or group 0 would be computed more than once.
   int32_t number_groups() {
     const int32_t all = partition_->group_count;
     const bool every_label = options_->min_group_size == 0;
-    group_count_ = every_label ? all : partition_->view_count;
-    if (group_count_ == 0) return kStatusOk;
-    group_labels_ = take<int32_t>(pool_, group_count_, false);
+    const int32_t candidates = every_label ? all : partition_->view_count;
+    if (candidates == 0) return kStatusOk;
+    group_labels_ = take<int32_t>(pool_, candidates, false);
     if (group_labels_ == nullptr) return kStatusOutOfMemory;
-    for (int32_t g = 0; g < group_count_; ++g) group_labels_[g] = every_label ? g : partition_->view[g].first;
+    for (int32_t g = 0; g < candidates; ++g) {
+      if (every_label)
+        group_labels_[group_count_++] = g;
+      else if (partition_->view[g].second > 0)
+        group_labels_[group_count_++] = partition_->view[g].first;
+    }
     std::sort(group_labels_, group_labels_ + group_count_);
     return kStatusOk;
   }

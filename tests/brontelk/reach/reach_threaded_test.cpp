@@ -109,17 +109,33 @@ TEST_F(ReachThreadedTest, SecondRecordTakesHopTwoWhateverTheOption) {
 }
 
 TEST_F(ReachThreadedTest, MinimumSizeKeepsOnlyLargerGroups) {
-  // Group 0 of 6 nodes, group 1 of 5.
+  struct Case {
+    int32_t min_group_size;
+    std::vector<int32_t> labels;
+    std::vector<std::string> entries;  // every node a list of its own
+  };
+  const Case cases[] = {
+      // Group 0 of 6 nodes, group 1 of 5.
+      {5,
+       {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+       {"0/1/0/6/0", "1/2/0/6/0", "2/3/0/6/0", "3/4/0/6/0", "4/5/0/6/0", "5/6/0/6/0"}},
+      // Below 1 every group is kept, and the empty label 1 of the gap with it: it names no group.
+      {-1, {0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2}, {"0/1/0/2/0", "1/2/0/2/0", "2/3/2/9/0", "3/4/2/9/0", "4/5/2/9/0",
+                                               "5/6/2/9/0", "6/7/2/9/0", "7/8/2/9/0", "8/9/2/9/0", "9/10/2/9/0",
+                                               "10/11/2/9/0"}},
+  };
   std::vector<std::pair<int32_t, int32_t>> links;
   for (int32_t v = 0; v < 10; ++v) links.emplace_back(v, v + 1);
   ReachTable t(11, links);
-  set(109, 5);
   set(184, 1);
-  set(108, 4);
-  GraphReachWork* work = make_work(11);
-  ASSERT_EQ(run(t, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, {}, {}, work), kStatusOk);
-  ASSERT_EQ(work->entry_count, 6);
-  for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(work->entries[i].group, 0);
+  set(108, 2);
+  set(180, 20);
+  for (const Case& c : cases) {
+    set(109, c.min_group_size);
+    GraphReachWork* work = make_work(11);
+    ASSERT_EQ(run(t, c.labels, {}, {}, work), kStatusOk);
+    EXPECT_EQ(entries_of(work), c.entries) << "minimum size " << c.min_group_size;
+  }
 }
 
 TEST_F(ReachThreadedTest, AFullThreadOutputStopsTheMerge) {
