@@ -155,6 +155,9 @@ int32_t GraphReach_CompByGroup(const GraphLinkTable* table, const GraphBuildOpti
     GroupRun run(settings, table, labels, build, options, work);
     status = run.prepare(count, sources);
     if (status == kStatusOk) status = run.run_groups(count, sources, tag);
+    // A subgraph or a group's computation that failed ends the run at once,
+    // without its time; running out of memory ends it as a run.
+    if (status != kStatusOk && status != kStatusOutOfMemory) return status;
   }
   add_run_time(work);
   return status;

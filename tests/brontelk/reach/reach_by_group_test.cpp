@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/util/missing_value.h"
+#include "tests/support/fixed_timer.h"
 #include "tests/reference/reach_expected.h"
 #include "tests/support/reach_fixture.h"
 
@@ -132,6 +133,35 @@ TEST_F(ReachByGroupTest, EmptyListClearsTheFlagsAndRepeatedSourcesFit) {
   ASSERT_EQ(run(t, labels, {1, 1, 1, 1, 1}, work), kStatusOk);
   EXPECT_EQ(work->entry_count, 5);
   EXPECT_EQ(work->entries[4].reached, 3);
+}
+
+// A group that cannot be built ends the run at once without adding its time;
+// running out of memory ends it as a run, time and all.
+TEST_F(ReachByGroupTest, FailuresInAGroupEndTheRunWithOrWithoutItsTime) {
+  FixedTimer timer(1, 0);
+  settings.timer_service = timer.extension();
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> links;
+    int64_t fail_allocation;  // 0: none
+    int32_t run_status;
+    double added_seconds;
+  };
+  const Case cases[] = {
+      {"a link end outside the table", {{0, 1}, {1, 7}}, 0, kStatusBadArgument, 0.0},
+      {"no memory part way through", {{0, 1}, {1, 2}}, 6, kStatusOutOfMemory, 1.0},
+  };
+  for (const Case& c : cases) {
+    ReachTable t(3, c.links);
+    GraphReachWork* work = make_work(3);
+    const double before = work->cpu_seconds;
+    host.fail_allocation_at(c.fail_allocation);
+    EXPECT_EQ(run(t, {0, 0, 0}, {0}, work), c.run_status) << c.name;
+    host.fail_allocation_at(0);
+    EXPECT_EQ(work->cpu_seconds - before, c.added_seconds) << c.name;
+    EXPECT_EQ(work->entry_count, 0) << c.name;
+  }
+  settings.timer_service = nullptr;
 }
 
 TEST_F(ReachByGroupTest, MemoryFailuresLeaveNoBlock) {
