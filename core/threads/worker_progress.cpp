@@ -32,7 +32,7 @@ void WorkerProgress_Report(void* context, int64_t) {
   if (progress->needs_stopwatch != 0 && progress->stopwatch == nullptr) return;
   if (progress->run_lock != nullptr && host_lock_acquire(progress->run_lock) != 0) return;
   if (progress->lock_held != nullptr) *progress->lock_held = 1;
-  const int64_t done = Workers_DoneSum(progress->workers, progress->count);
+  const int64_t done = progress->done_before + Workers_DoneSum(progress->workers, progress->count);
   WorkerProgress_SendRow(progress->settings, progress->row_code, progress->name, done, progress->total,
                          progress->stopwatch);
   if (progress->lock_held != nullptr) *progress->lock_held = 0;

@@ -23,7 +23,8 @@ struct WorkerProgress {
   int32_t* lock_held;  // null when the driver keeps no flag
   int32_t print_level;
   HostCode row_code;  // the level-101 message code of the analysis
-  int64_t total;     // items of the whole run, for the percentage
+  int64_t total;        // items of the whole run, for the percentage
+  int64_t done_before;  // items counted done without a worker (items that need no work)
   int32_t needs_stopwatch;  // 1: no row without a stopwatch
   char16_t name[kProgressNameUnits];
 };

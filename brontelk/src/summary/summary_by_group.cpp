@@ -77,6 +77,9 @@ struct ByGroup {
   GroupPartition* partition = nullptr;
   IntPair* groups = nullptr;  // the view without empty label values
   int32_t group_total = 0;
+  // The view's empty label values, all ahead of its groups (the view is sorted
+  // by size): positions and totals reported to the host are the view's.
+  int32_t empty_groups = 0;
   WorkList* lists = nullptr;
   GraphSummaryGroupWork** works = nullptr;
   int32_t* new_index = nullptr;
@@ -166,6 +169,7 @@ int32_t take_groups(ByGroup& run) {
   if (run.groups == nullptr) return kStatusOutOfMemory;
   for (int32_t i = 0; i < view_count; ++i)
     if (run.partition->view[i].second > 0) run.groups[run.group_total++] = run.partition->view[i];
+  run.empty_groups = view_count - run.group_total;
   return kStatusOk;
 }
 
@@ -204,7 +208,9 @@ int32_t run_workers(ByGroup& run, int32_t* dealt) {
   progress.lock_held = &set->lock_held;
   progress.print_level = run.print_level;
   progress.row_code = kMessageGroupProgressRow;
-  progress.total = run.group_total;
+  // Empty values dealt with the small groups count as done from the start.
+  progress.total = run.partition->view_count;
+  progress.done_before = run.options->thread_threshold >= 0 ? run.empty_groups : 0;
   ProgressName_Fill(progress.name, u"summary");
   const int64_t interval = static_cast<int64_t>(std::max(run.options->progress_interval, 1)) * kMillisecondsPerSecond;
   const WorkersWait wait{run.settings, set->lock, &set->lock_held, run.print_level,
@@ -260,8 +266,8 @@ int32_t run_large_groups(ByGroup& run, int32_t first) {
     }
     const int32_t group = run.groups[i].first;
     if (run.print_level - 1 > 0) {
-      SummaryReport_Send(run.settings, kLevelNote, kMessageLargeGroup, static_cast<int64_t>(i + 1),
-                         static_cast<int64_t>(run.group_total), static_cast<int64_t>(run.groups[i].second));
+      SummaryReport_Send(run.settings, kLevelNote, kMessageLargeGroup, static_cast<int64_t>(run.empty_groups) + i + 1,
+                         static_cast<int64_t>(run.partition->view_count), static_cast<int64_t>(run.groups[i].second));
       if (run.print_level - 1 > 1) Settings_ReportSeparator(run.settings);
     }
     Graph* subgraph = GraphGroups_Subgraph(run.settings, run.table, run.labels, group, run.new_index,

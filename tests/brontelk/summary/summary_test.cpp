@@ -321,6 +321,55 @@ TEST_F(SummaryTest, ByGroupSkipsLabelGapsAndFilteredGroups) {
   EXPECT_EQ(results->group_entries[5].group, 0);
 }
 
+// Positions, counts and totals sent to the host are those of the partition's
+// view, empty label values of a gap included (they sort first and count as
+// done with the small groups), though only real groups are summarised.
+TEST_F(SummaryTest, ByGroupReportsPositionsAndTotalsOfTheView) {
+  using Message = std::vector<int64_t>;
+  struct Case {
+    int32_t min_group_size;
+    int32_t thread_threshold;
+    std::vector<Message> large_groups;  // position, view count, size
+    Message last_progress;              // done, percent; empty: no row
+  };
+  const Case cases[] = {
+      {0, 2, {{6, 6, 3}}, {5, 83}},
+      {-1, 2, {{6, 6, 3}}, {5, 83}},
+      {1, 2, {{2, 2, 3}}, {1, 50}},
+      {0, -1, {{4, 6, 1}, {5, 6, 2}, {6, 6, 3}}, {0, 0}},
+  };
+  auto graph = summary_graph(0, edge_list(6, {{0, 1}, {2, 3}, {3, 4}}));
+  Table t;
+  make_table(graph.get(), 0, &t);
+  const std::vector<int32_t> labels = {0, 0, 3, 3, 3, 5};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "minimum " << c.min_group_size << " threshold " << c.thread_threshold);
+    handler.clear();
+    options->print_level = 2;
+    options->threads = 2;
+    options->min_group_size = c.min_group_size;
+    options->thread_threshold = c.thread_threshold;
+    int32_t rc = -1;
+    auto results = by_group(t, labels, &rc);
+    ASSERT_EQ(rc, kStatusOk);
+    EXPECT_EQ(results->status, 0);
+    std::vector<Message> large;
+    for (const auto& report : handler.reports_with(0x82fff2b3u)) {
+      Message m;
+      for (const auto& argument : report.arguments) m.push_back(std::get<int64_t>(argument));
+      large.push_back(m);
+    }
+    EXPECT_EQ(large, c.large_groups);
+    const auto rows = handler.reports_with(0x82fff0edu);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ((Message{std::get<int64_t>(rows.back().arguments[1]), std::get<int64_t>(rows.back().arguments[2])}),
+              c.last_progress);
+    EXPECT_EQ(results->group_entries[0].nodes, 2);
+    EXPECT_EQ(results->group_entries[3].nodes, 3);
+    EXPECT_EQ(results->group_entries[5].nodes, c.min_group_size == 1 ? 0 : 1);
+  }
+}
+
 TEST_F(SummaryTest, ByGroupRefusesLabelsAndEndsOutsideTheTable) {
   auto graph = summary_graph(0, edge_list(3, {{0, 1}, {1, 2}}));
   Table t;
