@@ -17,6 +17,15 @@
 
 namespace {
 constexpr int32_t kCommunityCannotStart = -1;
+
+// Fresh results: the last run's go first, and the run creates the new record
+// straight into the instance's field, so the host can read it during the run
+// (from its interrupt check, say) and after a failure.
+GraphSummaryResults** fresh_summary_results(GraphExtInstance* instance) {
+  GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
+  instance->results = nullptr;
+  return reinterpret_cast<GraphSummaryResults**>(&instance->results);
+}
 }  // namespace
 
 int32_t GraphInst_RunCommunity(GraphExtInstance* instance, Graph*) {
@@ -31,25 +40,15 @@ int32_t GraphInst_RunCommunityLinks(GraphExtInstance* instance, GraphLinkTable*)
 
 int32_t GraphInst_RunSummary(GraphExtInstance* instance, Graph* graph) {
   if (!GraphInst_HasOptionsOfKind(instance, kKindSummary)) return kStatusBadArgument;
-  // Fresh results: the last run's go first; the new record is the instance's even when the run fails.
-  GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
-  instance->results = nullptr;
-  GraphSummaryResults* results = nullptr;
-  const int32_t rc = GraphSummary_Comp(graph, static_cast<GraphSummaryOptions*>(instance->options), &results);
-  instance->results = results;
-  return rc;
+  return GraphSummary_Comp(graph, static_cast<GraphSummaryOptions*>(instance->options),
+                           fresh_summary_results(instance));
 }
 
 int32_t GraphInst_RunSummaryByGroup(GraphExtInstance* instance, GraphLinkTable* links, GraphBuildOptions* build,
                                     const int32_t* labels) {
   if (!GraphInst_HasOptionsOfKind(instance, kKindSummary)) return kStatusBadArgument;
-  GraphSummary_FreeResults(static_cast<GraphSummaryResults*>(instance->results));
-  instance->results = nullptr;
-  GraphSummaryResults* results = nullptr;
-  const int32_t rc = GraphSummary_CompByGroup(links, build, labels,
-                                              static_cast<GraphSummaryOptions*>(instance->options), &results);
-  instance->results = results;
-  return rc;
+  return GraphSummary_CompByGroup(links, build, labels, static_cast<GraphSummaryOptions*>(instance->options),
+                                  fresh_summary_results(instance));
 }
 
 GraphReachWork* GraphInst_CreateReachWork(GraphExtInstance* instance, int32_t node_count, int32_t* status) {

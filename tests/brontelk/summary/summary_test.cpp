@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,49 @@ TEST_F(SummaryEntries, KarateClubThroughTheSlots) {
     EXPECT_EQ(entries[g].diameter_unweighted, 3.0);
     EXPECT_NEAR(entries[g].average_path_unweighted, average_per_club[g], 1e-12);
     EXPECT_EQ(entries[g].articulation_points, 1);
+  }
+  EXPECT_EQ(table->destroy_instance(instance), 0);
+  GraphLinkTable_Destroy(links);
+  GraphBuildOptions_Free(build);
+}
+
+// The new results are the instance's from the start of a run: the host's
+// interrupt check, called during the run, reads them through slot 22.
+TEST_F(SummaryEntries, ResultsAreTheInstancesWhileTheRunGoes) {
+  testhost::EdgeList edges;
+  std::string error;
+  ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
+  auto graph = summary_graph(0, edges);
+  int32_t status = -1;
+  GraphBuildOptions* build = GraphBuildOptions_Create(&settings, &status);
+  GraphBuildOptions_Set(build, kBuildSummary, 1);
+  GraphLinkTable* links = GraphLinkTable_Create(graph.get(), build, &status);
+  GraphExtInstance* instance = table->create_instance(table, 1, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(table->set_int_option(instance, 162, 2), 0);
+  ASSERT_EQ(table->set_int_option(instance, 100, 0), 0);
+  struct Reader {
+    GraphExtEntryTable* table;
+    GraphExtInstance* instance;
+    std::vector<void*> seen;
+  } reader{table, instance, {}};
+  ASSERT_EQ(table->inst_set_interrupt_check(instance, &reader,
+                                            [](void* user) {
+                                              auto* r = static_cast<Reader*>(user);
+                                              r->seen.push_back(r->table->get_results(r->instance));
+                                              return 0;
+                                            }),
+            0);
+  const std::vector<std::pair<const char*, std::function<int32_t()>>> runs = {
+      {"slot 33", [&] { return table->run_summary(instance, graph.get()); }},
+      {"slot 34", [&] { return table->run_summary_by_group(instance, links, build, kKarateClub.data()); }},
+  };
+  for (const auto& [slot, run] : runs) {
+    reader.seen.clear();
+    ASSERT_EQ(run(), 0) << slot;
+    ASSERT_FALSE(reader.seen.empty()) << slot;
+    for (void* seen : reader.seen) EXPECT_EQ(seen, table->get_results(instance)) << slot;
+    EXPECT_NE(table->get_results(instance), nullptr) << slot;
   }
   EXPECT_EQ(table->destroy_instance(instance), 0);
   GraphLinkTable_Destroy(links);
