@@ -33,11 +33,8 @@ class HostContract : public BoundTableTest<GraphTest> {
 
   void SetUp() override {
     BoundTableTest<GraphTest>::SetUp();
-    testhost::EdgeList edges;
-    std::string error;
-    ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
     int32_t status = -1;
-    graph.reset(testhost::build_graph(&settings, edges,
+    graph.reset(testhost::build_graph(&settings, karate_edges(),
                                       {{kBuildGraphType, 0}, {kBuildSummary, 1}, {kBuildReach, 1}}, &status));
     ASSERT_EQ(status, 0);
     GraphExtSettings_SetLineSize(&settings, 40);

@@ -1,5 +1,5 @@
 // Graph tests: a settings record on a stand-in pool, graphs built from edge
-// lists through the stand-in host's builder, and the sample graph's path.
+// lists through the stand-in host's builder, and the sample graph.
 #pragma once
 
 #include <cstdint>
@@ -56,5 +56,13 @@ class GraphTest : public PoolSettingsTest {
   static std::string sample_path(const char* name) {
     const std::string here = __FILE__;
     return here.substr(0, here.rfind("/tests/")) + "/data/" + name;
+  }
+
+  // Zachary's karate club, the sample graph.
+  static testhost::EdgeList karate_edges() {
+    testhost::EdgeList edges;
+    std::string error;
+    EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
+    return edges;
   }
 };

@@ -40,13 +40,6 @@ class SummaryTest : public SummaryTestBase {
     EXPECT_EQ(host.running_threads(), 0) << "a worker thread is still running";
   }
 
-  testhost::EdgeList karate_edges() {
-    testhost::EdgeList edges;
-    std::string error;
-    EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
-    return edges;
-  }
-
   std::vector<uint32_t> codes() const {
     std::vector<uint32_t> out;
     for (const auto& report : handler.reports()) out.push_back(report.code);
@@ -442,10 +435,7 @@ TEST_F(SummaryTest, AllocationFailuresInAByGroupRunLeaveNothingBehind) {
 using SummaryEntries = BoundTableTest<SummaryTestBase>;
 
 TEST_F(SummaryEntries, KarateClubThroughTheSlots) {
-  testhost::EdgeList edges;
-  std::string error;
-  ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
-  auto graph = summary_graph(0, edges);
+  auto graph = summary_graph(0, karate_edges());
   int32_t status = -1;
   GraphExtInstance* instance = table->create_instance(table, 1, &status);
   ASSERT_EQ(status, 0);
@@ -496,10 +486,7 @@ TEST_F(SummaryEntries, KarateClubThroughTheSlots) {
 // The new results are the instance's from the start of a run: the host's
 // interrupt check, called during the run, reads them through slot 22.
 TEST_F(SummaryEntries, ResultsAreTheInstancesWhileTheRunGoes) {
-  testhost::EdgeList edges;
-  std::string error;
-  ASSERT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
-  auto graph = summary_graph(0, edges);
+  auto graph = summary_graph(0, karate_edges());
   int32_t status = -1;
   GraphBuildOptions* build = GraphBuildOptions_Create(&settings, &status);
   GraphBuildOptions_Set(build, kBuildSummary, 1);
