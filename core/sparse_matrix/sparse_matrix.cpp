@@ -30,6 +30,24 @@ bool lines_are_sound(int32_t majorDim, int32_t minorDim, int32_t entries, const 
   return true;
 }
 
+// Lines a matrix of this shape keeps: a col-majored one has room for minorDim
+// further lines; every line, used or not, has one spare slot after it.
+int64_t line_capacity(int32_t howMajored, int32_t majorDim, int32_t minorDim) {
+  return int64_t{majorDim} + 1 + (howMajored == kSparseColMajored ? int64_t{minorDim} : 0);
+}
+
+// Settings with a pool, a known orientation, no negative size, and the entries
+// and spare slots within 32 bits.
+bool shape_is_sound(const GraphExtSettings* settings, int32_t howMajored, int32_t majorDim, int32_t minorDim,
+                    int32_t entries) {
+  if (settings == nullptr || settings->pool == nullptr) return false;
+  if ((howMajored != kSparseRowMajored && howMajored != kSparseColMajored) || majorDim < 0 || minorDim < 0 ||
+      entries < 0) {
+    return false;
+  }
+  return int64_t{entries} + line_capacity(howMajored, majorDim, minorDim) <= INT32_MAX;
+}
+
 }  // namespace
 
 double SparseMatrix_SpareFactor(int32_t majorDim) {
@@ -39,26 +57,20 @@ double SparseMatrix_SpareFactor(int32_t majorDim) {
   return 0.25;
 }
 
-SparseMatrix* SparseMatrix_Create(GraphExtSettings* settings, int32_t howMajored, int32_t majorDim,
-                                  int32_t minorDim, int32_t entries, const int32_t* lineStarts,
-                                  const int32_t* lineLengths, const int32_t* inputIndexes,
-                                  const double* inputValues, int32_t* status) {
+SparseMatrix* SparseMatrix_CreateLines(GraphExtSettings* settings, int32_t howMajored, int32_t majorDim,
+                                       int32_t minorDim, int32_t entries, const int32_t* lineLengths,
+                                       int32_t* status) {
   set_status(status, kStatusBadArgument);
-  if (settings == nullptr || settings->pool == nullptr) return nullptr;
-  if ((howMajored != kSparseRowMajored && howMajored != kSparseColMajored) || majorDim < 0 || minorDim < 0 ||
-      entries < 0) {
-    return nullptr;
+  if (!shape_is_sound(settings, howMajored, majorDim, minorDim, entries)) return nullptr;
+  if (majorDim > 0 && lineLengths == nullptr) return nullptr;
+  int64_t total = 0;
+  for (int32_t i = 0; i < majorDim; ++i) {
+    if (lineLengths[i] < 0) return nullptr;
+    total += lineLengths[i];
   }
-  if (majorDim > 0 && (lineStarts == nullptr || lineLengths == nullptr)) return nullptr;
-  if (entries > 0 && (inputIndexes == nullptr || inputValues == nullptr)) return nullptr;
-
-  // A col-majored matrix keeps room for minorDim further lines; every line,
-  // used or not, has one spare slot, so the last start is entries + line capacity.
-  const int64_t lineCapacity =
-      int64_t{majorDim} + 1 + (howMajored == kSparseColMajored ? int64_t{minorDim} : 0);
+  if (total != entries) return nullptr;
+  const int64_t lineCapacity = line_capacity(howMajored, majorDim, minorDim);
   const int64_t entryCapacity = int64_t{entries} + lineCapacity - 1;
-  if (int64_t{entries} + lineCapacity > INT32_MAX) return nullptr;
-  if (!lines_are_sound(majorDim, minorDim, entries, lineStarts, lineLengths, inputIndexes)) return nullptr;
 
   HostPool* pool = settings->pool;
   set_status(status, kStatusOutOfMemory);
@@ -92,7 +104,6 @@ SparseMatrix* SparseMatrix_Create(GraphExtSettings* settings, int32_t howMajored
     const int32_t length = i < majorDim ? lineLengths[i] : 0;
     starts[i + 1] = starts[i] + length + 1;
   }
-
   if (entries > 0) {
     matrix->indexes =
         static_cast<int32_t*>(host_pool_alloc(pool, static_cast<size_t>(entryCapacity) * sizeof(int32_t), false));
@@ -100,13 +111,30 @@ SparseMatrix* SparseMatrix_Create(GraphExtSettings* settings, int32_t howMajored
     matrix->values =
         static_cast<double*>(host_pool_alloc(pool, static_cast<size_t>(entryCapacity) * sizeof(double), false));
     if (matrix->values == nullptr) return matrix;
-    for (int32_t i = 0; i < majorDim; ++i) {
-      const size_t length = static_cast<size_t>(lineLengths[i]);
-      std::memcpy(matrix->indexes + starts[i], inputIndexes + lineStarts[i], length * sizeof(int32_t));
-      std::memcpy(matrix->values + starts[i], inputValues + lineStarts[i], length * sizeof(double));
-    }
   }
   set_status(status, kStatusOk);
+  return matrix;
+}
+
+SparseMatrix* SparseMatrix_Create(GraphExtSettings* settings, int32_t howMajored, int32_t majorDim,
+                                  int32_t minorDim, int32_t entries, const int32_t* lineStarts,
+                                  const int32_t* lineLengths, const int32_t* inputIndexes,
+                                  const double* inputValues, int32_t* status) {
+  set_status(status, kStatusBadArgument);
+  if (!shape_is_sound(settings, howMajored, majorDim, minorDim, entries)) return nullptr;
+  if (majorDim > 0 && (lineStarts == nullptr || lineLengths == nullptr)) return nullptr;
+  if (entries > 0 && (inputIndexes == nullptr || inputValues == nullptr)) return nullptr;
+  if (!lines_are_sound(majorDim, minorDim, entries, lineStarts, lineLengths, inputIndexes)) return nullptr;
+  int32_t made = kStatusOk;
+  SparseMatrix* matrix =
+      SparseMatrix_CreateLines(settings, howMajored, majorDim, minorDim, entries, lineLengths, &made);
+  set_status(status, made);
+  if (matrix == nullptr || made != kStatusOk) return matrix;
+  for (int32_t i = 0; i < majorDim && entries > 0; ++i) {
+    const size_t length = static_cast<size_t>(lineLengths[i]);
+    std::memcpy(matrix->indexes + matrix->starts[i], inputIndexes + lineStarts[i], length * sizeof(int32_t));
+    std::memcpy(matrix->values + matrix->starts[i], inputValues + lineStarts[i], length * sizeof(double));
+  }
   return matrix;
 }
 

@@ -62,6 +62,13 @@ SparseMatrix* SparseMatrix_Create(GraphExtSettings* settings, int32_t howMajored
                                   const int32_t* lineLengths, const int32_t* inputIndexes,
                                   const double* inputValues, int32_t* status);
 
+// The same layout with the line lengths given and the entries left for the
+// caller to write, line i from starts[i]; the refusals of SparseMatrix_Create
+// but those that read the input lines.
+SparseMatrix* SparseMatrix_CreateLines(GraphExtSettings* settings, int32_t howMajored, int32_t majorDim,
+                                       int32_t minorDim, int32_t entries, const int32_t* lineLengths,
+                                       int32_t* status);
+
 // Frees the arrays and the record; nothing for null or a matrix without settings.
 void SparseMatrix_Destroy(SparseMatrix* matrix);
 

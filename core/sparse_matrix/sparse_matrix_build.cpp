@@ -28,47 +28,33 @@ SparseMatrix* Graph_ToSparseMatrix(const Graph* graph, int32_t useWeights, doubl
   GraphExtSettings* settings = graph->settings;
   HostPool* pool = settings->pool;
   set_status(status, kStatusOutOfMemory);
-  HostBlockGuard startBlock(pool, host_pool_alloc(pool, static_cast<size_t>(n + int64_t{1}) * sizeof(int32_t), false));
-  if (!startBlock) return nullptr;
-  HostBlockGuard lengthBlock(pool, n > 0 ? host_pool_alloc(pool, static_cast<size_t>(n) * sizeof(int32_t), true) : nullptr);
-  if (n > 0 && !lengthBlock) return nullptr;
-  HostBlockGuard indexBlock(
-      pool, entries > 0 ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(int32_t), false) : nullptr);
-  if (entries > 0 && !indexBlock) return nullptr;
-  HostBlockGuard valueBlock(
-      pool, entries > 0 ? host_pool_alloc(pool, static_cast<size_t>(entries) * sizeof(double), false) : nullptr);
-  if (entries > 0 && !valueBlock) return nullptr;
-
-  auto* starts = static_cast<int32_t*>(startBlock.get());
+  HostBlockGuard lengthBlock(pool, host_pool_alloc(pool, static_cast<size_t>(n > 0 ? n : 1) * sizeof(int32_t), false));
+  if (!lengthBlock) return nullptr;
   auto* lengths = static_cast<int32_t*>(lengthBlock.get());
-  auto* indexes = static_cast<int32_t*>(indexBlock.get());
-  auto* values = static_cast<double*>(valueBlock.get());
-  int32_t written = 0;
-  starts[0] = 0;
+  for (int32_t i = 0; i < n; ++i) lengths[i] = graph->nodes[i]->link_count;
+  int32_t created = kStatusOk;
+  SparseMatrix* matrix =
+      SparseMatrix_CreateLines(settings, kSparseRowMajored, n, n, static_cast<int32_t>(entries), lengths, &created);
+  if (created != kStatusOk) {
+    SparseMatrix_Destroy(matrix);
+    set_status(status, created);
+    return nullptr;
+  }
+  // Written in place, line i from its start.
   for (int32_t i = 0; i < n; ++i) {
     const GraphNode* node = graph->nodes[i];
+    int32_t* indexes = matrix->indexes + matrix->starts[i];
+    double* values = matrix->values + matrix->starts[i];
     for (int32_t k = 0; k < node->link_count; ++k) {
       const GraphLink* link = node->adjacency[k];
-      indexes[written] = GraphLink_OtherEnd(link, node)->index;
+      indexes[k] = GraphLink_OtherEnd(link, node)->index;
       double value = 1.0;
       if (weighted) {
         value = GraphLink_Weight(link, graph);
         if (IsMissingValue(value)) value = replacement;
       }
-      values[written] = value;
-      ++written;
+      values[k] = value;
     }
-    lengths[i] = node->link_count;
-    starts[i + 1] = written;
-  }
-
-  int32_t created = kStatusOk;
-  SparseMatrix* matrix =
-      SparseMatrix_Create(settings, kSparseRowMajored, n, n, written, starts, lengths, indexes, values, &created);
-  if (created != kStatusOk) {
-    SparseMatrix_Destroy(matrix);
-    set_status(status, created);
-    return nullptr;
   }
   set_status(status, kStatusOk);
   return matrix;

@@ -271,7 +271,23 @@ TEST_F(SparseMatrixTest, SummingDuplicatesStoresEachPlaceOnceInEitherOrientation
   }
   EXPECT_EQ(dense(m.get()), (std::vector<Doubles>{{0, 3, 0}, {4, 0, 12}, {3, 0, 0}}));
 
-  auto again = from_graph(graph.get(), 1);
+
+  // A line out of order (as a host's matrix may hold it) is merged through marks.
+  const Ints starts = {0, 5}, lengths = {5, 1}, indexes = {2, 0, 2, 1, 0, 1};
+  const Doubles values = {1, 2, 3, 4, 5, 6};
+  auto unsorted = [&] {
+    int32_t status = -1;
+    MatrixHandle made(SparseMatrix_Create(&settings, kSparseRowMajored, 2, 3, 6, starts.data(), lengths.data(),
+                                          indexes.data(), values.data(), &status));
+    EXPECT_EQ(status, kStatusOk);
+    return made;
+  };
+  auto merged = unsorted();
+  ASSERT_EQ(SparseMatrix_SumDuplicates(merged.get()), kStatusOk);
+  using Line = std::vector<std::pair<int32_t, double>>;
+  EXPECT_EQ(line(merged.get(), 0), (Line{{2, 4}, {0, 7}, {1, 4}}));
+  EXPECT_EQ(line(merged.get(), 1), (Line{{1, 6}}));
+  auto again = unsorted();
   host.fail_allocation_at(1);
   EXPECT_EQ(SparseMatrix_SumDuplicates(again.get()), kStatusOutOfMemory);
   host.fail_allocation_at(0);
