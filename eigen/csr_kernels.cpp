@@ -46,6 +46,29 @@ void Csr_Matvec(int32_t rows, const int32_t* rowStarts, const int32_t* columnInd
   }
 }
 
+void Csr_MatvecUnit(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* x, double* y) {
+  for (int32_t i = 0; i < rows; ++i) {
+    const int32_t end = rowStarts[i + 1];
+    int32_t k = rowStarts[i];
+    // Paired as in Csr_Matvec, so both give the same sums.
+    double even = 0.0;
+    double odd = 0.0;
+    for (; k + 1 < end; k += 2) {
+      even += x[columnIndexes[k]];
+      odd += x[columnIndexes[k + 1]];
+    }
+    if (k < end) even += x[columnIndexes[k]];
+    y[i] = even + odd;
+  }
+}
+
+bool Csr_ValuesAreUnit(int64_t entries, const double* values) {
+  for (int64_t k = 0; k < entries; ++k) {
+    if (values[k] != 1.0) return false;
+  }
+  return true;
+}
+
 void Csr_ToDense(int32_t columns, int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes,
                  const double* values, double* out) {
   for (int32_t i = 0; i < rows; ++i) {

@@ -20,6 +20,13 @@ double Csr_NormInf(int32_t n, const int32_t* rowStarts, const double* values);
 void Csr_Matvec(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
                 const double* x, double* y);
 
+// Csr_Matvec of a matrix whose stored values are all exactly 1, without
+// reading them: y[i] = the sum of x[columnIndexes[k]] over row i.
+void Csr_MatvecUnit(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* x, double* y);
+
+// True when every one of the stored values is exactly 1.
+bool Csr_ValuesAreUnit(int64_t entries, const double* values);
+
 // rows × columns doubles, row i at i·columns; entries stored twice for one
 // place are added, as Csr_Matvec adds them.
 void Csr_ToDense(int32_t columns, int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes,

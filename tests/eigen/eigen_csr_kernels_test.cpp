@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 #include "eigen/csr_kernels.h"
@@ -36,6 +37,28 @@ TEST(CsrKernels, MatvecAddsRepeatedEntriesAndWritesEmptyRows) {
   std::vector<double> part(3, 7.0);
   Csr_Matvec(2, a.starts.data() + 1, a.columns.data(), a.values.data(), x.data(), part.data() + 1);
   EXPECT_EQ(part, (std::vector<double>{7.0, 0.0, 399.0}));
+}
+
+TEST(CsrKernels, UnitProductGivesTheSameSumsWithoutReadingValues) {
+  // Rows of odd and even length, an empty row, a repeated place.
+  Csr a = eigtest::random_adjacency(40, 150, 3, false);
+  a = from_triplets(41, [&] {
+    std::vector<std::tuple<int32_t, int32_t, double>> t;
+    for (int32_t i = 0; i < a.n; ++i)
+      for (int32_t k = a.starts[i]; k < a.starts[i + 1]; ++k) t.emplace_back(i, a.columns[k], 1.0);
+    t.emplace_back(3, 7, 1.0);
+    t.emplace_back(3, 7, 1.0);
+    return t;
+  }());
+  ASSERT_TRUE(Csr_ValuesAreUnit(a.entries(), a.values.data()));
+  std::vector<double> x(41);
+  for (int32_t i = 0; i < 41; ++i) x[i] = std::sin(1.0 + i);
+  std::vector<double> byValues(41, 7.0), unit(41, 7.0);
+  Csr_Matvec(41, a.starts.data(), a.columns.data(), a.values.data(), x.data(), byValues.data());
+  Csr_MatvecUnit(41, a.starts.data(), a.columns.data(), x.data(), unit.data());
+  EXPECT_EQ(unit, byValues);
+  a.values[5] = 1.0000000000000002;
+  EXPECT_FALSE(Csr_ValuesAreUnit(a.entries(), a.values.data()));
 }
 
 TEST(CsrKernels, ToDenseAddsRepeatedEntriesLikeTheProduct) {
