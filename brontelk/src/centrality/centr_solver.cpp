@@ -8,7 +8,6 @@
 #include "core/settings/ext_settings.h"
 #include "eigen/csr_kernels.h"
 #include "eigen/eig_codes.h"
-#include "eigen/eig_matvec.h"
 #include "eigen/eig_solve_csr.h"
 #include "host/host_block_guard.h"
 #include "host/host_kernel.h"
@@ -65,6 +64,19 @@ int32_t centr_solver_code(int32_t solverCode) {
   }
 }
 
+CentrCsr centr_csr(int32_t n, const int32_t* starts, const int32_t* indexes, const double* values) {
+  return CentrCsr{CsrMatrix{n, starts, indexes, values}, Csr_ValuesAreUnit(starts[n], values)};
+}
+
+void centr_csr_multiply(const CentrCsr& a, const double* x, double* y) {
+  const CsrMatrix& m = a.matrix;
+  if (a.unit) {
+    Csr_MatvecUnit(m.n, m.rowStarts, m.columnIndexes, x, y);
+  } else {
+    Csr_Matvec(m.n, m.rowStarts, m.columnIndexes, m.values, x, y);
+  }
+}
+
 int32_t centr_polled_product(void* polled, const double* x, double* y) {
   const auto* p = static_cast<const PolledProduct*>(polled);
   if (GraphExtSettings_Interrupted(p->settings)) return kStatusInterrupted;
@@ -74,8 +86,12 @@ int32_t centr_polled_product(void* polled, const double* x, double* y) {
 int32_t centr_solve_csr(const GraphExtSettings* settings, int32_t n, const int32_t* starts, const int32_t* indexes,
                         const double* values, const EigOptions* options, double* eigenvalues, double* out) {
   if (!EigSolve_CsrAccepts(n, starts, indexes, values)) return kStatusBadArgument;
-  CsrMatrix matrix{n, starts, indexes, values};
-  PolledProduct polled{settings, EigMatvec_Csr, &matrix};
+  CentrCsr matrix = centr_csr(n, starts, indexes, values);
+  auto multiply = [](void* csr, const double* x, double* y) {
+    centr_csr_multiply(*static_cast<const CentrCsr*>(csr), x, y);
+    return kStatusOk;
+  };
+  PolledProduct polled{settings, multiply, &matrix};
   double residuals[kPairs];
   return centr_solver_code(EigSolve_Operator(n, starts[n], Csr_NormInf(n, starts, values), centr_polled_product,
                                              &polled, options, eigenvalues, out, residuals));

@@ -21,6 +21,15 @@ EigOptions* centr_solver_options(const GraphExtSettings* settings, int32_t n, in
 // stays 7, any other non-zero → 0x803fc003.
 int32_t centr_solver_code(int32_t solverCode);
 
+// A compressed-row matrix as centrality's solves multiply it: without
+// reading the values when they are all 1, as unweighted graphs give them.
+struct CentrCsr {
+  CsrMatrix matrix;
+  bool unit;
+};
+CentrCsr centr_csr(int32_t n, const int32_t* starts, const int32_t* indexes, const double* values);
+void centr_csr_multiply(const CentrCsr& a, const double* x, double* y);
+
 // The interrupt check is polled before every product, so a solve that is
 // asked to stop ends with 7.
 struct PolledProduct {

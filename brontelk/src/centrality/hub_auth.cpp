@@ -1,6 +1,7 @@
 #include "brontelk/src/centrality/hub_auth.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -59,6 +60,24 @@ int32_t solve_symmetric(const GraphExtSettings* settings, SparseMatrix* A, int32
   return kStatusOk;
 }
 
+// For a unit eigenvector h of A·Aᵀ with eigenvalue σ² > 0, Aᵀ·h / σ is one
+// of Aᵀ·A with the same eigenvalue, and both products have one spectrum: the
+// authorities of an untied solve follow from the hubs with one product per
+// vector. Each vector is brought to unit length, as the solver gives them.
+// False when Aᵀ·h is 0 (no eigenvalue above 0 to carry it).
+bool authority_from_hubs(const SparseMatrix* At, int32_t n, const double* hub, double* authority) {
+  for (int32_t v = 0; v < std::min(n, 2); ++v) {
+    double* a = authority + static_cast<size_t>(v) * n;
+    SparseMatrix_MultiplyLines(At, hub + static_cast<size_t>(v) * n, a);
+    double norm = 0.0;
+    for (int32_t i = 0; i < n; ++i) norm += a[i] * a[i];
+    norm = std::sqrt(norm);
+    if (norm == 0.0 && v == 0) return false;
+    for (int32_t i = 0; i < n; ++i) a[i] = norm > 0.0 ? a[i] / norm : 0.0;
+  }
+  return true;
+}
+
 int32_t solve_products(const GraphExtSettings* settings, SparseMatrix* A, SparseMatrix* At, int32_t maxIterations,
                        int32_t printLevel, double perturbation, const Names& names, double* hub, double* authority) {
   const int32_t n = A->majorDim;
@@ -68,17 +87,23 @@ int32_t solve_products(const GraphExtSettings* settings, SparseMatrix* A, Sparse
   if (!mark) return kStatusOutOfMemory;
   auto* denseArray = static_cast<double*>(dense.get());
   auto* markArray = static_cast<int32_t*>(mark.get());
+  bool derived = false;
   // Lines of At are the rows of Aᵀ, and (Aᵀ)ᵀ·Aᵀ = A·Aᵀ.
   if (hub != nullptr) {
+    bool tied = false;
     const int32_t code = GraphCentr_HubAuthProductSolve(settings, maxIterations, printLevel, perturbation, names.hub,
-                                                        At, A, hub, markArray, denseArray);
+                                                        At, A, hub, markArray, denseArray, &tied);
     if (code != kStatusOk) return code;
+    derived = authority != nullptr && !tied && authority_from_hubs(At, n, hub, authority);
     centr_scale_scores(hub, n);
   }
   if (authority != nullptr) {
-    const int32_t code = GraphCentr_HubAuthProductSolve(settings, maxIterations, printLevel, perturbation,
-                                                        names.authority, A, At, authority, markArray, denseArray);
-    if (code != kStatusOk) return code;
+    if (!derived) {
+      const int32_t code = GraphCentr_HubAuthProductSolve(settings, maxIterations, printLevel, perturbation,
+                                                          names.authority, A, At, authority, markArray, denseArray,
+                                                          nullptr);
+      if (code != kStatusOk) return code;
+    }
     centr_scale_scores(authority, n);
   }
   return kStatusOk;

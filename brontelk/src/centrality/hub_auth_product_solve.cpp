@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "brontelk/src/centrality/centr_solver.h"
-#include "brontelk/src/centrality/hub_auth_product.h"
 #include "core/settings/ext_settings.h"
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "eigen/csr_product_ata.h"
@@ -16,19 +15,33 @@
 
 namespace {
 
+// y = Sᵀ·(S·x) with S and Sᵀ in compressed rows.
+struct ProductOfRows {
+  CentrCsr rows;        // S
+  CentrCsr transposed;  // Sᵀ
+  double* between;      // S·x
+};
+
+int32_t multiply(void* product, const double* x, double* y) {
+  const auto* p = static_cast<const ProductOfRows*>(product);
+  centr_csr_multiply(p->rows, x, p->between);
+  centr_csr_multiply(p->transposed, p->between, y);
+  return kStatusOk;
+}
+
 // An upper bound of ‖MᵀM‖∞, exact when M holds no negative value: the
 // largest entry of |M|ᵀ·(|M|·1). row_sums and column_sums are n-vectors.
-double product_norm(const SparseMatrix* M, double* row_sums, double* column_sums) {
-  const int32_t n = M->majorDim;
+double product_norm(const CsrMatrix& M, double* row_sums, double* column_sums) {
+  const int32_t n = M.n;
   std::fill(column_sums, column_sums + n, 0.0);
   for (int32_t i = 0; i < n; ++i) {
     double sum = 0.0;
-    for (int32_t k = M->starts[i]; k < M->starts[i] + M->lengths[i]; ++k) sum += std::fabs(M->values[k]);
+    for (int32_t k = M.rowStarts[i]; k < M.rowStarts[i + 1]; ++k) sum += std::fabs(M.values[k]);
     row_sums[i] = sum;
   }
   for (int32_t i = 0; i < n; ++i) {
-    for (int32_t k = M->starts[i]; k < M->starts[i] + M->lengths[i]; ++k)
-      column_sums[M->indexes[k]] += std::fabs(M->values[k]) * row_sums[i];
+    for (int32_t k = M.rowStarts[i]; k < M.rowStarts[i + 1]; ++k)
+      column_sums[M.columnIndexes[k]] += std::fabs(M.values[k]) * row_sums[i];
   }
   double norm = 0.0;
   for (int32_t j = 0; j < n; ++j) norm = std::max(norm, column_sums[j]);
@@ -54,28 +67,33 @@ int32_t solve_perturbed_product(const GraphExtSettings* settings, const SparseMa
 }  // namespace
 
 int32_t GraphCentr_HubAuthProductSolve(const GraphExtSettings* settings, int32_t maxIterations, int32_t printLevel,
-                                       double perturbation, const char16_t* name, SparseMatrix* M,
-                                       const SparseMatrix* Mt, double* out, int32_t* mark, double* dense) {
+                                       double perturbation, const char16_t* name, SparseMatrix* M, SparseMatrix* Mt,
+                                       double* out, int32_t* mark, double* dense, bool* tied) {
+  if (tied != nullptr) *tied = false;
   if (out == nullptr) return kStatusOk;
   if (settings == nullptr || settings->pool == nullptr || M == nullptr || Mt == nullptr || mark == nullptr ||
       dense == nullptr || M->majorDim != M->minorDim || Mt->majorDim != M->majorDim || M->majorDim < 1) {
     return kStatusBadArgument;
   }
   int32_t code = SparseMatrix_Compact(M);
+  if (code == kStatusOk) code = SparseMatrix_Compact(Mt);
   if (code != kStatusOk) return code;
   const int32_t n = M->majorDim;
   HostBlockGuard between(settings->pool, host_pool_alloc(settings->pool, sizeof(double) * static_cast<size_t>(n), false));
   if (!between) return kStatusOutOfMemory;
   EigOptions* options = centr_solver_options(settings, n, maxIterations, &code);
   if (options == nullptr) return code;
-  HubAuthProduct product{M, Mt, static_cast<double*>(between.get())};
-  PolledProduct polled{settings, hub_auth_product, &product};
-  const double norm = product_norm(M, product.between, dense);
+  ProductOfRows product{centr_csr(n, SparseMatrix_Starts(M), SparseMatrix_Indexes(M), SparseMatrix_Values(M)),
+                        centr_csr(n, SparseMatrix_Starts(Mt), SparseMatrix_Indexes(Mt), SparseMatrix_Values(Mt)),
+                        static_cast<double*>(between.get())};
+  PolledProduct polled{settings, multiply, &product};
+  const double norm = product_norm(product.rows.matrix, product.between, dense);
   double eigenvalues[2];
   double residuals[2];
   code = centr_solver_code(EigSolve_Operator(n, M->entryCount, norm, centr_polled_product, &polled, options,
                                              eigenvalues, out, residuals));
   if (code == kStatusOk && centr_top_pair_tied(n, eigenvalues)) {
+    if (tied != nullptr) *tied = true;
     code = centr_tie_answer(settings, printLevel, perturbation, name);
     if (code == kStatusOk) code = solve_perturbed_product(settings, M, perturbation, options, out, mark, dense);
   }

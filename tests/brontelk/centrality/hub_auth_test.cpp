@@ -30,6 +30,11 @@ TEST_F(HubAuthority, SmallDirectedGraphByBothMethods) {
       expect_near(result(code, 4), {kGoldenRatioLess1, 1, 0, 0}, tolerance, "hub " + std::to_string(method));
     for (int32_t code : {1114, 1115})
       expect_near(result(code, 4), {0, 0, 1, kGoldenRatioLess1}, tolerance, "authority " + std::to_string(method));
+    // Authorities alone are solved for themselves.
+    options->hub = 0;
+    make_state(g.get());
+    ASSERT_EQ(hub_authority(g.get()), kStatusOk) << method;
+    expect_near(result(1115, 4), {0, 0, 1, kGoldenRatioLess1}, tolerance, "authority alone " + std::to_string(method));
   }
 }
 
