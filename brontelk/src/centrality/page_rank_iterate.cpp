@@ -9,6 +9,7 @@
 #include "core/graph/graph.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
+#include "host/host_pool_guard.h"
 #include "host/host_report.h"
 #include "host/status.h"
 
@@ -19,29 +20,23 @@ constexpr int64_t kDebugFormatLength = 22;
 constexpr int32_t kDebugEveryStep = 3;
 constexpr int32_t kDebugEveryTenth = 2;
 
-// The private pool of one call, destroyed whole on every way out.
+// Working arrays from the private pool of one call, which goes whole on every way out.
 class ComputePool {
  public:
-  ComputePool() : pool_(host_create_pool(HostKernel_Get(), nullptr, "computeQ")) {}
-  ~ComputePool() {
-    if (pool_ != nullptr) host_pool_destroy(pool_);
-  }
-  ComputePool(const ComputePool&) = delete;
-  ComputePool& operator=(const ComputePool&) = delete;
-
-  explicit operator bool() const { return pool_ != nullptr; }
+  explicit operator bool() const { return static_cast<bool>(pool_); }
   // Null once any request has failed.
   template <typename T>
   T* take(int64_t count, bool zero) {
     if (failed_) return nullptr;
-    auto* block = static_cast<T*>(host_pool_alloc(pool_, static_cast<std::size_t>(std::max<int64_t>(count, 1)) * sizeof(T), zero));
+    const auto bytes = static_cast<std::size_t>(std::max<int64_t>(count, 1)) * sizeof(T);
+    auto* block = static_cast<T*>(host_pool_alloc(pool_.get(), bytes, zero));
     failed_ = block == nullptr;
     return block;
   }
   bool failed() const { return failed_; }
 
  private:
-  HostPool* pool_;
+  HostPoolGuard pool_{"computeQ"};
   bool failed_ = false;
 };
 
