@@ -29,37 +29,35 @@ double Csr_NormInf(int32_t n, const int32_t* rowStarts, const double* values) {
   return norm;
 }
 
-void Csr_Matvec(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
-                const double* x, double* y) {
+namespace {
+
+// y[i] = the sum of term(k) over row i. Two running sums break the
+// dependency chain of the gathered terms; every product pairs them alike.
+template <typename Term>
+void sum_rows(int32_t rows, const int32_t* rowStarts, double* y, Term term) {
   for (int32_t i = 0; i < rows; ++i) {
     const int32_t end = rowStarts[i + 1];
     int32_t k = rowStarts[i];
-    // Two running sums break the dependency chain of the gathered products.
     double even = 0.0;
     double odd = 0.0;
     for (; k + 1 < end; k += 2) {
-      even += values[k] * x[columnIndexes[k]];
-      odd += values[k + 1] * x[columnIndexes[k + 1]];
+      even += term(k);
+      odd += term(k + 1);
     }
-    if (k < end) even += values[k] * x[columnIndexes[k]];
+    if (k < end) even += term(k);
     y[i] = even + odd;
   }
 }
 
+}  // namespace
+
+void Csr_Matvec(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* values,
+                const double* x, double* y) {
+  sum_rows(rows, rowStarts, y, [=](int32_t k) { return values[k] * x[columnIndexes[k]]; });
+}
+
 void Csr_MatvecUnit(int32_t rows, const int32_t* rowStarts, const int32_t* columnIndexes, const double* x, double* y) {
-  for (int32_t i = 0; i < rows; ++i) {
-    const int32_t end = rowStarts[i + 1];
-    int32_t k = rowStarts[i];
-    // Paired as in Csr_Matvec, so both give the same sums.
-    double even = 0.0;
-    double odd = 0.0;
-    for (; k + 1 < end; k += 2) {
-      even += x[columnIndexes[k]];
-      odd += x[columnIndexes[k + 1]];
-    }
-    if (k < end) even += x[columnIndexes[k]];
-    y[i] = even + odd;
-  }
+  sum_rows(rows, rowStarts, y, [=](int32_t k) { return x[columnIndexes[k]]; });
 }
 
 bool Csr_ValuesAreUnit(int64_t entries, const double* values) {
