@@ -57,9 +57,7 @@ class SpectralTest : public GraphTest {
 
   // The karate club, undirected or oriented from the lower to the higher node, with the reference weights or none.
   testhost::GraphHandle karate(int32_t type, bool weighted) {
-    testhost::EdgeList edges;
-    std::string error;
-    EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
+    const testhost::EdgeList edges = karate_edges();
     Links links;
     for (size_t k = 0; k < edges.from.size(); ++k) {
       const int32_t a = edges.from[k];
