@@ -10,8 +10,9 @@
 #include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary_records/summary_results.h"
 #include "core/threads/stopwatch.h"
+#include "core/graph/graph_access.h"
+#include "core/settings/interrupt_pace.h"
 #include "core/threads/worker_progress.h"
-#include "core/settings/ext_settings.h"
 #include "host/status.h"
 
 namespace {
@@ -37,6 +38,9 @@ bool interrupt_usable(const GraphExtSettings* settings) {
   return settings != nullptr && settings->interrupt_check != nullptr && settings->interrupt_user_data != nullptr;
 }
 
+// The most one source's search and scan can cost: every node and adjacency entry.
+int64_t source_work(const PathStatsRun& run) { return int64_t{run.node_count} + 2 * Graph_LinkCount(run.graph); }
+
 }  // namespace
 
 int32_t PathStats_RunSerial(const PathStatsRun& run, PathSearcher* searcher, PathWeighting weighting) {
@@ -55,10 +59,21 @@ int32_t PathStats_RunSerial(const PathStatsRun& run, PathSearcher* searcher, Pat
   PathTally tally{};
   int64_t spacing = 1;
   double first_start = 0.0;
+  // The spacing comes from the first source alone, which may cost next to
+  // nothing (an isolated node): the work done also brings a poll due.
+  InterruptPace pace(options->settings);
+  const int64_t work = source_work(run);
   for (int32_t s = 0; s < n; ++s) {
     if (rows && s % step == 0)
       WorkerProgress_SendRow(run.settings, kMessagePathStatsRow, name, s, n, run.stopwatch);
-    if (polls && s % spacing == 0 && GraphExtSettings_Interrupted(options->settings)) {
+    bool stop = false;
+    if (polls && s % spacing == 0) {
+      stop = GraphExtSettings_Interrupted(options->settings);
+      pace.polled();
+    } else if (s > 0) {
+      stop = pace.stop_after(work);
+    }
+    if (stop) {
       PathTally_Store(tally, weighting, false, &run.results->counts);
       return kStatusInterrupted;
     }

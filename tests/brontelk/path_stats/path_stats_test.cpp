@@ -13,6 +13,7 @@
 #include "brontelk/src/paths/shortest_path_state.h"
 #include "core/threads/thread_set.h"
 #include "host/message_handler.h"
+#include "host/timer.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/summary_fixture.h"
 
@@ -227,6 +228,35 @@ TEST_F(PathStatsTest, InterruptStopsTheSerialRunAtItsPoll) {
   EXPECT_EQ(out.results->status, kStatusInterrupted);
   EXPECT_EQ(interrupt.polls(), 6);
   EXPECT_EQ(out.results->counts.finite_pairs, 5 * 39);
+}
+
+// The spacing of the polls comes from the first source's time; when that
+// source costs nothing (an isolated node, or a clock that stands still) the
+// work done still brings a poll due long before the run ends.
+TEST_F(PathStatsTest, InterruptPollsComeWhateverTheFirstSourceCost) {
+  host.set_fake_clock(50.0, 0.0);
+  settings.timer_service = host_load_extension(kHostTimerName, nullptr);
+  constexpr int32_t kPath = 1000;
+  testhost::EdgeList edges;
+  edges.node_count = kPath + 1;
+  for (int32_t v = 1; v < kPath; ++v) {
+    edges.from.push_back(v);
+    edges.to.push_back(v + 1);
+  }
+  auto graph = summary_graph(0, edges);
+  options->path_statistics = 2;
+  testhost::InterruptSwitch interrupt;
+  interrupt.install(&settings);
+  interrupt.stop_after(1);
+  Outcome out = run(graph.get());
+  EXPECT_EQ(out.rc, kStatusOk);
+  EXPECT_EQ(out.results->status, kStatusInterrupted);
+  EXPECT_EQ(interrupt.polls(), 2);
+  EXPECT_GT(out.results->counts.finite_pairs, 0);
+  EXPECT_LT(out.results->counts.finite_pairs, (kPath - 1) * kPath / 2);
+  out.results.reset();
+  host_release_extension(settings.timer_service);
+  settings.timer_service = nullptr;
 }
 
 TEST_F(PathStatsTest, InterruptCancelsTheWorkersAndSetsSeven) {
