@@ -14,6 +14,7 @@
 #include "host/host_block_guard.h"
 #include "core/settings/separator_report.h"
 #include "core/containers/stack.h"
+#include "core/settings/interrupt_pace.h"
 #include "core/threads/stopwatch.h"
 #include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
@@ -49,6 +50,7 @@ struct BiConWork {
 struct BiConVisit {
   GraphBiConCompResult* result;
   BiConWork* work;
+  InterruptPace* pace;  // polls the interrupt check as nodes are discovered
 };
 
 size_t int_bytes(int64_t count) { return static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(int32_t); }
@@ -100,6 +102,7 @@ int32_t start(const Graph*, const GraphNode* root, void* user) {
 }
 
 int32_t discover(const Graph*, const GraphNode* node, void* user) {
+  if (static_cast<BiConVisit*>(user)->pace->stop_after(1 + int64_t{node->link_count})) return kStatusInterrupted;
   BiConWork* work = static_cast<BiConVisit*>(user)->work;
   const int32_t number = ++work->counter;
   work->disc[node->index] = number;
@@ -227,7 +230,8 @@ int32_t search(Graph* graph, const GraphBiConCompOptions* options, GraphBiConCom
   visitor.finish = finish;
   visitor.tree_edge = tree_edge;
   visitor.back_edge = back_edge;
-  BiConVisit visit{result, work};
+  InterruptPace pace(settings);
+  BiConVisit visit{result, work, &pace};
   const int32_t status = GraphDFS_Traverse(graph, &visitor, &visit);
   if (status != kStatusOk) return status;
   result->articulation_count =

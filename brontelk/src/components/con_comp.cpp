@@ -16,6 +16,7 @@
 #include "core/threads/stopwatch.h"
 #include "host/wide_str.h"
 #include "core/settings/ext_settings.h"
+#include "core/settings/interrupt_pace.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 #include "host/message_handler.h"
@@ -82,6 +83,7 @@ int32_t depth_first_search(Graph* graph, const GraphConCompOptions* options, Gra
   int32_t* component = result->component;
   std::fill(component, component + n, -1);
   GraphNode* const* nodes = graph->nodes;
+  InterruptPace pace(settings);
   int32_t count = 0;
   for (int32_t r = 0; r < n; ++r) {
     if (component[r] >= 0) continue;
@@ -90,6 +92,7 @@ int32_t depth_first_search(Graph* graph, const GraphConCompOptions* options, Gra
     stack[top++] = r;
     while (top > 0) {
       const GraphNode* x = nodes[stack[--top]];
+      if (pace.stop_after(1 + int64_t{x->link_count})) return kStatusInterrupted;
       GraphLink* const* adjacency = x->adjacency;
       for (int32_t i = 0; i < x->link_count; ++i) {
         const GraphLink* link = adjacency[i];
@@ -215,7 +218,7 @@ int32_t GraphConComp_CalcComp(Graph* graph, const GraphLinkTable* table, const G
   Stopwatch_Free(stopwatch);
   // A failed usage query leaves the search's own status in the result.
   if (reported != kStatusOk) return reported;
-  if (status != kStatusOk) result->status = kCompFailed;
+  if (status != kStatusOk) result->status = status == kStatusInterrupted ? kStatusInterrupted : kCompFailed;
   return status;
 }
 

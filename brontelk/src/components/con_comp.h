@@ -62,10 +62,13 @@ static_assert(offsetof(GraphConCompWork, stack) == 32);
 static_assert(offsetof(GraphConCompWork, parent) == 40);
 static_assert(sizeof(GraphConCompWork) == 48);
 
+class InterruptPace;
+
 // The user record of the traversal callbacks.
 struct GraphConCompVisit {
   GraphConCompResult* result;
   GraphConCompWork* work;
+  InterruptPace* pace;  // polls the interrupt check as nodes are discovered
 };
 
 // Builds the result and the work, runs the search and releases the work. The

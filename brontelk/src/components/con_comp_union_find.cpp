@@ -10,6 +10,7 @@
 #include "host/host_block_guard.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
+#include "core/settings/interrupt_pace.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
@@ -52,7 +53,10 @@ int32_t GraphConComp_UnionFind(int32_t n, int64_t link_count, const int32_t* fro
 
   int32_t* parent = work->parent;
   std::fill(parent, parent + static_cast<size_t>(n) + 1, 0);
+  InterruptPace pace(options->settings);
+  if (pace.stop_after(n)) return kStatusInterrupted;  // the fill above and the numbering below
   for (int64_t k = 0; k < link_count; ++k) {
+    if (pace.stop_after(2)) return kStatusInterrupted;
     const int32_t a = find_root(parent, from[k] + 1);
     const int32_t b = find_root(parent, to[k] + 1);
     if (a == b) continue;

@@ -8,6 +8,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/containers/stack.h"
+#include "core/settings/interrupt_pace.h"
 #include "host/status.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr int32_t kOnStack = -1;
 
 int32_t discover(const Graph*, const GraphNode* node, void* user) {
   const GraphConCompVisit* visit = static_cast<const GraphConCompVisit*>(user);
+  if (visit->pace->stop_after(1 + int64_t{node->link_count})) return kStatusInterrupted;
   GraphConCompWork* work = visit->work;
   const int32_t v = node->index;
   visit->result->component[v] = kOnStack;
@@ -71,6 +73,7 @@ int32_t GraphSConComp_Search(Graph* graph, const GraphConCompOptions* options, G
   GraphDFSVisitor visitor{};
   visitor.discover = discover;
   visitor.finish = finish;
-  GraphConCompVisit visit{result, work};
+  InterruptPace pace(settings);
+  GraphConCompVisit visit{result, work, &pace};
   return GraphDFS_Traverse(graph, &visitor, &visit);
 }

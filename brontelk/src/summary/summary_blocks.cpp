@@ -54,6 +54,10 @@ int32_t SummaryBlock_Components(Graph* graph, GraphSummaryResults* results, cons
   search->print_level = options->print_level - 1;
   GraphConCompResult* result = GraphConComp_Comp(graph, nullptr, search, &status);
   if (status == kStatusOk && result != nullptr) results->counts.components = result->component_count;
+  if (status == kStatusInterrupted) {
+    results->status = kStatusInterrupted;
+    status = kStatusOk;
+  }
   if (status == kStatusOk && result == nullptr) status = kStatusOutOfMemory;
   GraphConComp_FreeResult(result);
   Options_Free(search);
@@ -70,6 +74,10 @@ int32_t SummaryBlock_Biconnected(Graph* graph, GraphSummaryResults* results, con
   if (status == kStatusOk && result != nullptr) {
     results->counts.biconnected_components = result->component_count;
     results->counts.articulation_points = result->articulation_count;
+  }
+  if (status == kStatusInterrupted) {
+    results->status = kStatusInterrupted;
+    status = kStatusOk;
   }
   if (status == kStatusOk && result == nullptr) status = kStatusOutOfMemory;
   GraphBiConComp_FreeResult(result);

@@ -13,6 +13,7 @@
 #include "brontelk/src/components/con_comp_options.h"
 #include "core/containers/list.h"
 #include "core/settings/options_free.h"
+#include "testhost/interrupt_switch.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 
@@ -244,6 +245,27 @@ TEST_F(BiConCompTest, LargeGraphsWithoutRecursion) {
   // Parallel links may stay outside any component; every other link is in one.
   int64_t outside = std::count(r->component, r->component + r->link_count, -1);
   EXPECT_LT(outside, 100);
+}
+
+// The search polls the interrupt check as it goes on a large graph; an
+// answer ends it with 7 and nothing left behind.
+TEST_F(BiConCompTest, LargeSearchAnswersTheInterruptCheck) {
+  constexpr int32_t kPathNodes = 150000;
+  auto line = build(kPathNodes, path_links(kPathNodes), component_codes(0));
+  testhost::InterruptSwitch interrupt;
+  interrupt.install(&settings);
+  interrupt.stop_after(0);
+  options();
+  const int64_t live = host.live_blocks();
+  int32_t status = -1;
+  EXPECT_EQ(run(line.get(), &status), nullptr);
+  EXPECT_EQ(status, kStatusInterrupted);
+  EXPECT_EQ(interrupt.polls(), 1);
+  EXPECT_EQ(host.live_blocks(), live);
+  interrupt.never();
+  EXPECT_NE(run(line.get(), &status), nullptr);
+  EXPECT_EQ(status, kStatusOk);
+  settings.interrupt_check = nullptr;
 }
 
 TEST_F(BiConCompTest, AllocationFailuresLeaveNothing) {

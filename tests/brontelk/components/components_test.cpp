@@ -14,6 +14,7 @@
 #include "brontelk/src/components/con_comp_union_find.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/options_free.h"
+#include "testhost/interrupt_switch.h"
 #include "tests/reference/components_expected.h"
 #include "tests/support/components_fixture.h"
 
@@ -327,6 +328,48 @@ TEST_F(ConCompTest, LargeGraphsWithoutRecursion) {
   EXPECT_GT(dfs.result->component_count, 1);
   EXPECT_EQ(dfs.result->component_count, uf.result->component_count);
   EXPECT_EQ(components(dfs.result), components(uf.result));
+}
+
+// A search over a large input polls the interrupt check as it goes and ends
+// with 7, in the call and in the result, when the check asks it to stop.
+TEST_F(ConCompTest, LargeSearchesAnswerTheInterruptCheck) {
+  constexpr int32_t kPathNodes = 150000;
+  const Links path = path_links(kPathNodes);
+  auto undirected = build(kPathNodes, path, component_codes(0));
+  auto directed = build(kPathNodes, path, component_codes(1));
+  std::vector<int32_t> from, to;
+  for (const auto& [a, b] : path) {
+    from.push_back(a);
+    to.push_back(b);
+  }
+  const GraphLinkTable table = table_of(kPathNodes, 0, from, to);
+  struct Case {
+    const char* search;
+    Graph* graph;
+    const GraphLinkTable* table;
+    int32_t method;
+  };
+  const Case cases[] = {
+      {"depth-first", undirected.get(), nullptr, 0},
+      {"union-find on a graph", undirected.get(), nullptr, 1},
+      {"union-find on a link table", nullptr, &table, 1},
+      {"strongly connected", directed.get(), nullptr, 0},
+  };
+  testhost::InterruptSwitch interrupt;
+  interrupt.install(&settings);
+  for (const Case& c : cases) {
+    interrupt.stop_after(0);
+    const int64_t polls = interrupt.polls();
+    const CompRun r = run(c.graph, c.table, options(c.method));
+    EXPECT_EQ(r.status, kStatusInterrupted) << c.search;
+    ASSERT_NE(r.result, nullptr) << c.search;
+    EXPECT_EQ(r.result->status, kStatusInterrupted) << c.search;
+    EXPECT_EQ(interrupt.polls(), polls + 1) << c.search;
+  }
+  // A check that never answers lets every search finish.
+  interrupt.never();
+  for (const Case& c : cases) EXPECT_EQ(run(c.graph, c.table, options(c.method)).status, kStatusOk) << c.search;
+  settings.interrupt_check = nullptr;
 }
 
 TEST_F(ConCompTest, AllocationFailuresLeaveNothing) {

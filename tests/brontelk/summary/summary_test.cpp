@@ -202,19 +202,40 @@ TEST_F(SummaryTest, MessageSequencesByPrintLevelNestingAndWidth) {
 }
 
 TEST_F(SummaryTest, InterruptEndsWithSevenAndItsWarning) {
-  auto graph = summary_graph(0, edge_list(3, {{0, 1}, {1, 2}}));
-  options->path_statistics = 2;
-  options->print_level = 0;
-  testhost::InterruptSwitch interrupt;
-  interrupt.install(&settings);
-  interrupt.stop_after(0);
-  int32_t rc = -1;
-  auto results = comp(graph.get(), &rc);
-  EXPECT_EQ(rc, kStatusOk);
-  EXPECT_EQ(results->status, kStatusInterrupted);
-  EXPECT_EQ(codes(), std::vector<uint32_t>{kInterrupted});
-  EXPECT_EQ(handler.reports()[0].level, kLevelWarning);
-  EXPECT_EQ(results->counts.finite_pairs, 0) << "blocks after the poll do not run";
+  struct Case {
+    const char* name;
+    int32_t nodes;  // on a path
+    int32_t path_statistics;
+    int32_t components;
+    int64_t polls_answered_no;
+  };
+  const Case cases[] = {
+      // The first poll, at the end of the basic block: the blocks after it do not run.
+      {"at a block end", 3, 2, 0, 0},
+      // The second poll comes from inside the component search of a large graph, which stops there.
+      {"inside the component search", 150000, 0, 3, 1},
+  };
+  for (const Case& c : cases) {
+    handler.clear();
+    Links path;
+    for (int32_t v = 0; v + 1 < c.nodes; ++v) path.push_back({v, v + 1});
+    auto graph = summary_graph(0, edge_list(c.nodes, path));
+    options->path_statistics = c.path_statistics;
+    options->components = c.components;
+    options->print_level = 0;
+    testhost::InterruptSwitch interrupt;
+    interrupt.install(&settings);
+    interrupt.stop_after(c.polls_answered_no);
+    int32_t rc = -1;
+    auto results = comp(graph.get(), &rc);
+    EXPECT_EQ(rc, kStatusOk) << c.name;
+    EXPECT_EQ(results->status, kStatusInterrupted) << c.name;
+    EXPECT_EQ(codes(), std::vector<uint32_t>{kInterrupted}) << c.name;
+    EXPECT_EQ(handler.reports()[0].level, kLevelWarning) << c.name;
+    EXPECT_EQ(results->counts.finite_pairs, 0) << c.name;
+    EXPECT_EQ(results->counts.components, 0) << c.name;
+    EXPECT_EQ(results->counts.biconnected_components, 0) << c.name;
+  }
 }
 
 TEST_F(SummaryTest, MissingInitFlagIsARunFailure) {
