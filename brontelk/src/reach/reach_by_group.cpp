@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "brontelk/src/reach/reach_group_checks.h"
+#include "brontelk/src/reach/reach_messages.h"
 #include "brontelk/src/reach/reach_options.h"
 #include "brontelk/src/reach/reach_source_list.h"
 #include "brontelk/src/reach/reach_work.h"
@@ -15,7 +16,9 @@
 #include "core/link_table/link_table.h"
 #include "core/threads/stopwatch.h"
 #include "core/settings/ext_settings.h"
+#include "core/settings/interrupt_pace.h"
 #include "host/host_kernel.h"
+#include "host/host_sync.h"
 #include "host/status.h"
 
 namespace {
@@ -24,8 +27,15 @@ namespace {
 class GroupRun {
  public:
   GroupRun(GraphExtSettings* settings, const GraphLinkTable* table, const int32_t* labels,
-           const GraphBuildOptions* build, const GraphReachOptions* options, GraphReachWork* work)
-      : settings_(settings), table_(table), labels_(labels), build_(build), options_(options), work_(work) {}
+           const GraphBuildOptions* build, const GraphReachOptions* options, GraphReachWork* work,
+           const GraphExtSettings* polled)
+      : settings_(settings),
+        table_(table),
+        labels_(labels),
+        build_(build),
+        options_(options),
+        work_(work),
+        pace_(polled) {}
   ~GroupRun() {
     HostPool* pool = settings_->pool;
     for (void* block : {static_cast<void*>(pairs_), static_cast<void*>(node_map_), static_cast<void*>(group_sources_),
@@ -61,6 +71,7 @@ class GroupRun {
     return status;
   }
 
+  // 7 when the interrupt check asks to stop between two groups.
   int32_t run_groups(int32_t k, const int32_t* sources, int32_t tag) {
     for (int32_t p = 0; p < groups_; ++p) {
       const IntPair pair = pairs_[p];
@@ -84,7 +95,10 @@ class GroupRun {
     for (int32_t i = 0; i < k; ++i)
       if (node_map_[sources[i]] != -1) group_sources_[listed++] = node_map_[sources[i]];
     if (listed > 0) status = compute(subgraph, listed, tag, g);
+    // The node map's reset, then one search of the subgraph per listed source.
+    const int64_t work = n + listed * (int64_t{Graph_NodeCount(subgraph)} + 2 * Graph_LinkCount(subgraph));
     Graph_Destroy(subgraph);
+    if (status == kStatusOk && pace_.stop_after(work)) return kStatusInterrupted;
     return status;
   }
 
@@ -124,7 +138,14 @@ class GroupRun {
   int32_t* group_sources_ = nullptr;
   int32_t* skip_ = nullptr;
   GraphReachWork* private_ = nullptr;
+  InterruptPace pace_;
 };
+
+// The host's calling thread answers the interrupt check itself.
+bool on_flagged_calling_thread() {
+  const HostThread* thread = host_current_thread();
+  return thread != nullptr && thread->calling_thread == 1;
+}
 
 void add_run_time(GraphReachWork* work) {
   if (work->stopwatch == nullptr) return;
@@ -152,9 +173,15 @@ int32_t GraphReach_CompByGroup(const GraphLinkTable* table, const GraphBuildOpti
   } else if (ReachGroups_Check(settings, inputs, work, &status)) {
     if (options->clear_while_counting == 0)
       std::memset(work->reached_flags, 0, sizeof(int32_t) * static_cast<size_t>(table->node_count));
-    GroupRun run(settings, table, labels, build, options, work);
+    GroupRun run(settings, table, labels, build, options, work, on_flagged_calling_thread() ? nullptr : settings);
     status = run.prepare(count, sources);
     if (status == kStatusOk) status = run.run_groups(count, sources, tag);
+    if (status == kStatusInterrupted) {
+      // The entries of the groups done stay.
+      work->status = kStatusInterrupted;
+      Reach_Send(settings, kLevelWarning, kMessageReachInterrupted);
+      status = kStatusOk;
+    }
     // A subgraph or a group's computation that failed ends the run at once,
     // without its time; running out of memory ends it as a run.
     if (status != kStatusOk && status != kStatusOutOfMemory) return status;

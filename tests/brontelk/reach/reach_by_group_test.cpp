@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/util/missing_value.h"
+#include "testhost/interrupt_switch.h"
 #include "tests/support/fixed_timer.h"
 #include "tests/reference/reach_expected.h"
 #include "tests/support/reach_fixture.h"
@@ -162,6 +163,43 @@ TEST_F(ReachByGroupTest, FailuresInAGroupEndTheRunWithOrWithoutItsTime) {
     EXPECT_EQ(work->entry_count, 0) << c.name;
   }
   settings.timer_service = nullptr;
+}
+
+// A run over many groups polls the interrupt check between groups as the work
+// adds up: an answer ends it with work status 7, the warning and the entries
+// of the groups done. On the host's flagged calling thread the check is the
+// host's to make.
+TEST_F(ReachByGroupTest, ManyGroupsAnswerTheInterruptCheck) {
+  constexpr int32_t kGroups = 1000;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<int32_t> labels, sources;
+  for (int32_t g = 0; g < kGroups; ++g) {
+    links.emplace_back(3 * g, 3 * g + 1);
+    links.emplace_back(3 * g + 1, 3 * g + 2);
+    labels.insert(labels.end(), {g, g, g});
+    sources.push_back(3 * g);
+  }
+  ReachTable t(3 * kGroups, links);
+  testhost::InterruptSwitch interrupt;
+  interrupt.install(&settings);
+  struct Case {
+    int32_t calling_thread_flag;
+    int32_t work_status;
+    bool all_entries;
+  };
+  for (const Case& c : {Case{0, kStatusInterrupted, false}, Case{1, 0, true}}) {
+    handler.clear();
+    host.set_calling_thread_flag(c.calling_thread_flag);
+    interrupt.stop_after(0);
+    GraphReachWork* work = make_work(3 * kGroups);
+    EXPECT_EQ(run(t, labels, sources, work), kStatusOk);
+    EXPECT_EQ(work->status, c.work_status);
+    EXPECT_EQ(work->entry_count == kGroups, c.all_entries) << work->entry_count;
+    EXPECT_GT(work->entry_count, 0);
+    EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), c.all_entries ? 0u : 1u);
+  }
+  host.set_calling_thread_flag(0);
+  settings.interrupt_check = nullptr;
 }
 
 TEST_F(ReachByGroupTest, MemoryFailuresLeaveNoBlock) {
