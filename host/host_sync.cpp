@@ -41,6 +41,11 @@ HostThread* host_current_thread() {
   return kernel->current_thread(kernel);
 }
 
+bool host_on_flagged_calling_thread() {
+  const HostThread* thread = host_current_thread();
+  return thread != nullptr && thread->calling_thread == 1;
+}
+
 int32_t host_event_destroy(HostEvent* event) { return event->destroy(event); }
 
 bool host_event_is_set(HostEvent* event) {

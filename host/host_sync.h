@@ -13,6 +13,9 @@ HostJournal* host_create_journal(const char* name);
 HostThread* host_create_thread(HostThreadStart* start, HostJournal* journal, const char* name);
 // The calling thread's host object; null when the host has none.
 HostThread* host_current_thread();
+// True on a thread whose host object carries the calling-thread flag: there the
+// host answers its interrupt check itself.
+bool host_on_flagged_calling_thread();
 
 int32_t host_event_destroy(HostEvent* event);
 // True once the event is set; never blocks or clears it.

@@ -141,12 +141,6 @@ class GroupRun {
   InterruptPace pace_;
 };
 
-// The host's calling thread answers the interrupt check itself.
-bool on_flagged_calling_thread() {
-  const HostThread* thread = host_current_thread();
-  return thread != nullptr && thread->calling_thread == 1;
-}
-
 void add_run_time(GraphReachWork* work) {
   if (work->stopwatch == nullptr) return;
   work->cpu_seconds += Stopwatch_CpuSeconds(work->stopwatch);
@@ -173,7 +167,7 @@ int32_t GraphReach_CompByGroup(const GraphLinkTable* table, const GraphBuildOpti
   } else if (ReachGroups_Check(settings, inputs, work, &status)) {
     if (options->clear_while_counting == 0)
       std::memset(work->reached_flags, 0, sizeof(int32_t) * static_cast<size_t>(table->node_count));
-    GroupRun run(settings, table, labels, build, options, work, on_flagged_calling_thread() ? nullptr : settings);
+    GroupRun run(settings, table, labels, build, options, work, host_on_flagged_calling_thread() ? nullptr : settings);
     status = run.prepare(count, sources);
     if (status == kStatusOk) status = run.run_groups(count, sources, tag);
     if (status == kStatusInterrupted) {

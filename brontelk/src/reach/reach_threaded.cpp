@@ -38,11 +38,6 @@ void free_block(HostPool* pool, void* block) {
   if (block != nullptr) host_pool_free(pool, block);
 }
 
-bool on_calling_thread() {
-  const HostThread* thread = host_current_thread();
-  return thread != nullptr && thread->calling_thread == 1;
-}
-
 // One run of the driver: what it takes lives here and goes in the destructor,
 // in the reverse of the order it was made, after every worker has ended.
 class ThreadedRun {
@@ -318,7 +313,7 @@ int32_t GraphReach_CompByGroupThreaded(const GraphLinkTable* table, const GraphB
                                        const int32_t* nodes, const int32_t* tags, GraphReachWork* work,
                                        GraphReachWork* work2) {
   if (work == nullptr) return kStatusBadArgument;
-  const bool calling_thread = on_calling_thread();
+  const bool calling_thread = host_on_flagged_calling_thread();
   int32_t status = kStatusOk;
   if (work->stopwatch != nullptr) status = Stopwatch_Start(work->stopwatch);
   if (status == kStatusOk) {

@@ -325,11 +325,6 @@ int32_t run_groups(ByGroup& run) {
   return kStatusOk;
 }
 
-bool on_flagged_calling_thread() {
-  const HostThread* thread = host_current_thread();
-  return thread != nullptr && thread->calling_thread == 1;
-}
-
 }  // namespace
 
 int32_t GraphSummary_CompByGroup(const GraphLinkTable* table, const GraphBuildOptions* build_options,
@@ -365,7 +360,7 @@ int32_t GraphSummary_CompByGroup(const GraphLinkTable* table, const GraphBuildOp
     if (!check(run)) {
       close_failed_check(run);
     } else {
-      run.skip_poll = on_flagged_calling_thread();
+      run.skip_poll = host_on_flagged_calling_thread();
       status = run_groups(run);
     }
   }

@@ -92,11 +92,6 @@ bool check(const Core& core) {
   return false;
 }
 
-bool on_flagged_calling_thread() {
-  const HostThread* thread = host_current_thread();
-  return thread != nullptr && thread->calling_thread == 1;
-}
-
 int32_t run_shortest_paths(Core& core, uint64_t* memory) {
   int32_t rc = kStatusOk;
   GraphShortPathState* state = GraphShortPath_CreateState(core.graph, nullptr, &rc);
@@ -231,7 +226,7 @@ int32_t GraphSummary_CompGraph(Graph* graph, GraphSummaryResults* results, const
   int32_t rc = core.stopwatch != nullptr ? Stopwatch_Start(core.stopwatch) : kStatusOk;
   if (rc == kStatusOk) {
     const bool checked = check(core);
-    core.skip_poll = on_flagged_calling_thread();
+    core.skip_poll = host_on_flagged_calling_thread();
     for (Block block : {Block::basic, Block::node, Block::components, Block::biconnected, Block::shortest_path,
                         Block::approx_diameter}) {
       if (!checked) break;  // a failed check skips every block
