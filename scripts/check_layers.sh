@@ -23,6 +23,7 @@ brontelk/src/components 8
 brontelk/src/reach 8
 brontelk/src/summary_records 8
 brontelk/src/centrality 8
+brontelk/src/spectral 9
 brontelk/src/path_stats 9
 brontelk/src/summary 10
 community 11

@@ -12,9 +12,9 @@
 
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
-#include "brontelk/src/centrality/eigenvector.h"
-#include "brontelk/src/centrality/hub_auth.h"
-#include "brontelk/src/centrality/page_rank.h"
+#include "brontelk/src/spectral/eigenvector.h"
+#include "brontelk/src/spectral/hub_auth.h"
+#include "brontelk/src/spectral/page_rank.h"
 #include "core/settings/options_free.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/reference/spectral_expected.h"

@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/hub_auth_product.h"
+#include "brontelk/src/spectral/hub_auth_product.h"
 
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "host/status.h"

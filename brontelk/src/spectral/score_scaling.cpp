@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/score_scaling.h"
+#include "brontelk/src/spectral/score_scaling.h"
 
 #include <cmath>
 

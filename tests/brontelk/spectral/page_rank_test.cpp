@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "brontelk/src/centrality/page_rank_iterate.h"
+#include "brontelk/src/spectral/page_rank_iterate.h"
 #include "core/util/missing_value.h"
 #include "tests/support/spectral_fixture.h"
 

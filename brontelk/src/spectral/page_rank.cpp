@@ -1,7 +1,7 @@
-#include "brontelk/src/centrality/page_rank.h"
+#include "brontelk/src/spectral/page_rank.h"
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "brontelk/src/centrality/page_rank_iterate.h"
+#include "brontelk/src/spectral/page_rank_iterate.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_build_options.h"

@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/power_iteration.h"
+#include "brontelk/src/spectral/power_iteration.h"
 
 #include <algorithm>
 #include <cmath>

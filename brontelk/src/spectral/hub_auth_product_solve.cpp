@@ -1,9 +1,9 @@
-#include "brontelk/src/centrality/hub_auth_product_solve.h"
+#include "brontelk/src/spectral/hub_auth_product_solve.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "brontelk/src/centrality/centr_solver.h"
+#include "brontelk/src/spectral/centr_solver.h"
 #include "core/settings/ext_settings.h"
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "eigen/csr_product_ata.h"

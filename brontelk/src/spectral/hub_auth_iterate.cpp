@@ -1,9 +1,9 @@
-#include "brontelk/src/centrality/hub_auth_iterate.h"
+#include "brontelk/src/spectral/hub_auth_iterate.h"
 
 #include <algorithm>
 
-#include "brontelk/src/centrality/hub_auth_product.h"
-#include "brontelk/src/centrality/power_iteration.h"
+#include "brontelk/src/spectral/hub_auth_product.h"
+#include "brontelk/src/spectral/power_iteration.h"
 #include "core/settings/ext_settings.h"
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "host/host_block_guard.h"

@@ -1,11 +1,11 @@
-#include "brontelk/src/centrality/eigenvector.h"
+#include "brontelk/src/spectral/eigenvector.h"
 
 #include <initializer_list>
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "brontelk/src/centrality/eigen_solve.h"
-#include "brontelk/src/centrality/eigenvector_iterate.h"
-#include "brontelk/src/centrality/score_scaling.h"
+#include "brontelk/src/spectral/eigen_solve.h"
+#include "brontelk/src/spectral/eigenvector_iterate.h"
+#include "brontelk/src/spectral/score_scaling.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/sparse_matrix/sparse_matrix.h"

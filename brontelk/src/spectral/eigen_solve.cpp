@@ -1,6 +1,6 @@
-#include "brontelk/src/centrality/eigen_solve.h"
+#include "brontelk/src/spectral/eigen_solve.h"
 
-#include "brontelk/src/centrality/centr_solver.h"
+#include "brontelk/src/spectral/centr_solver.h"
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "host/status.h"
 

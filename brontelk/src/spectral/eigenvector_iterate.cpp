@@ -1,6 +1,6 @@
-#include "brontelk/src/centrality/eigenvector_iterate.h"
+#include "brontelk/src/spectral/eigenvector_iterate.h"
 
-#include "brontelk/src/centrality/power_iteration.h"
+#include "brontelk/src/spectral/power_iteration.h"
 #include "core/sparse_matrix/sparse_matrix.h"
 #include "host/status.h"
 

@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/centr_solver.h"
+#include "brontelk/src/spectral/centr_solver.h"
 
 #include <algorithm>
 #include <cmath>

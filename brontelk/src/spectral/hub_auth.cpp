@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/hub_auth.h"
+#include "brontelk/src/spectral/hub_auth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "brontelk/src/centrality/centr_messages.h"
-#include "brontelk/src/centrality/eigen_solve.h"
-#include "brontelk/src/centrality/hub_auth_iterate.h"
-#include "brontelk/src/centrality/hub_auth_product_solve.h"
-#include "brontelk/src/centrality/score_scaling.h"
+#include "brontelk/src/spectral/eigen_solve.h"
+#include "brontelk/src/spectral/hub_auth_iterate.h"
+#include "brontelk/src/spectral/hub_auth_product_solve.h"
+#include "brontelk/src/spectral/score_scaling.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/settings/ext_settings.h"

@@ -1,4 +1,4 @@
-#include "brontelk/src/centrality/page_rank_iterate.h"
+#include "brontelk/src/spectral/page_rank_iterate.h"
 
 #include <algorithm>
 #include <cmath>
