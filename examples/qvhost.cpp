@@ -15,7 +15,7 @@
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "frame/version_stamp.h"
+#include "core/exports/version_stamp.h"
 #include "testhost/graph_builder.h"
 #include "testhost/bound_library.h"
 #include "testhost/fake_host.h"

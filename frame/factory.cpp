@@ -1,6 +1,6 @@
 #include "frame/factory.h"
 
-#include "frame/ext_head.h"
+#include "core/exports/ext_head.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "frame/entry_table.h"
-#include "frame/exports.h"
+#include "core/exports/exports.h"
 
 QV_EXPORT GraphExtEntryTable* quorvel(HostKernel* kernel, HostOwner* owner);
 

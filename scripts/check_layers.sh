@@ -11,6 +11,7 @@ cd "$root"
 ranks="
 host 0
 core/util 1
+core/exports 1
 core/settings 2
 core/containers 3
 core/threads 3
@@ -29,11 +30,20 @@ brontelk/src/summary 10
 community 11
 community/state 12
 community/solve 14
-commlib 15
-commlib/grid 16
-frame 17
-testhost 18
-testhost/extensions 18
+commlib/base 15
+commlib/relay 16
+commlib/workers 16
+commlib/setup 17
+commlib/pages 17
+commlib/counting 17
+commlib/results 17
+commlib/input 18
+commlib/grid 19
+commlib/driver 20
+commlib/entry 21
+frame 22
+testhost 23
+testhost/extensions 23
 "
 
 rank_of() {

@@ -1,4 +1,4 @@
-#include "frame/ext_head.h"
+#include "core/exports/ext_head.h"
 
 #include <cstdarg>
 

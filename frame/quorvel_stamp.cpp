@@ -1,0 +1,11 @@
+// quorvel's version stamp, exported by the quorvel library alone.
+#include "core/exports/exports.h"
+
+namespace {
+const VersionStamp kQuorvelStamp = {
+    "5.1.1", "main", "", 1796083200, "quorvel", "qv-5.1.1", "quorvel", "qv-5.1.1", "",
+    "release", "-", "", "no-hotfix", "", "no-image", "linux-x86_64", {}, 0,
+};
+}  // namespace
+
+QV_EXPORT int32_t qvmdran1(void* buffer) { return VersionStamp_Copy(kQuorvelStamp, buffer); }
