@@ -18,6 +18,7 @@
 #include "core/exports/version_stamp.h"
 #include "testhost/graph_builder.h"
 #include "testhost/bound_library.h"
+#include "testhost/engine_library.h"
 #include "testhost/fake_host.h"
 #include "testhost/recording_handler.h"
 
@@ -265,6 +266,36 @@ int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& hos
   return terminated == 0 ? 0 : 1;
 }
 
+// The engine library, bound the same way: its factory reads the kernel that qvextver stored.
+int print_engine_version(testhost::FakeHost& host) {
+  testhost::BoundLibrary library(testhost::dranfeld_path());
+  if (!library.ok()) {
+    std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());
+    return 1;
+  }
+  int64_t major = 0, minor = 0;
+  library.extver(host.kernel(), &major, &minor);
+  CommEngineInterface* record = library.create_engine(host.kernel(), nullptr);
+  if (record == nullptr) {
+    std::fprintf(stderr, "qvhost: the dranfeld factory failed\n");
+    return 1;
+  }
+  int64_t v[3] = {}, level[3] = {};
+  record->head.version(&record->head, &v[0], &v[1], &v[2]);
+  record->head.interface_level(&record->head, &level[0], &level[1], &level[2]);
+  VersionStamp stamp{};
+  library.version_stamp(&stamp);
+  std::printf("dranfeld %lld.%lld (entry version %lld.%lld.%lld, interface level %lld.%lld.%lld)\n",
+              static_cast<long long>(major), static_cast<long long>(minor), static_cast<long long>(v[0]),
+              static_cast<long long>(v[1]), static_cast<long long>(v[2]), static_cast<long long>(level[0]),
+              static_cast<long long>(level[1]), static_cast<long long>(level[2]));
+  std::printf("release %s, component %s, build %s, platform %s\n", stamp.release, stamp.component, stamp.build_id,
+              stamp.platform);
+  const int32_t terminated = record->head.terminate(&record->head);
+  std::printf("terminated: %d\n", terminated);
+  return terminated == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -275,7 +306,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());
     return 1;
   }
-  if (std::strcmp(argv[1], "version") == 0) return print_version(library, host);
+  if (std::strcmp(argv[1], "version") == 0) {
+    const int quorvel_result = print_version(library, host);
+    const int dranfeld_result = print_engine_version(host);
+    return quorvel_result != 0 ? quorvel_result : dranfeld_result;
+  }
   if (std::strcmp(argv[1], "options") == 0) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;

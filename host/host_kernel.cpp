@@ -14,9 +14,13 @@ HostKernel* HostKernel_Get() { return g_host_kernel.load(std::memory_order_acqui
 void HostKernel_Store(HostKernel* kernel) { g_host_kernel.store(kernel, std::memory_order_release); }
 
 HostPool* host_create_pool(HostKernel* kernel, HostOwner* owner, const char* name) {
+  return host_create_pool_flagged(kernel, owner, name, 1);
+}
+
+HostPool* host_create_pool_flagged(HostKernel* kernel, HostOwner* owner, const char* name, int32_t flags) {
   if (kernel == nullptr) return nullptr;
   HostPoolOptions options{};
-  options.flags = 1;
+  options.flags = flags;
   return kernel->create_pool(kernel, &options, owner, name);
 }
 

@@ -11,6 +11,8 @@ HostKernel* HostKernel_Get();
 void HostKernel_Store(HostKernel* kernel);
 
 HostPool* host_create_pool(HostKernel* kernel, HostOwner* owner, const char* name);
+// The same with pool flags other than 1.
+HostPool* host_create_pool_flagged(HostKernel* kernel, HostOwner* owner, const char* name, int32_t flags);
 int32_t host_pool_destroy(HostPool* pool);
 void* host_pool_alloc(HostPool* pool, std::size_t size, bool zero);
 int32_t host_pool_free(HostPool* pool, void* block);

@@ -29,6 +29,13 @@ HostJournal* host_create_journal(const char* name) {
   return create_with<HostJournalAttributes, HostJournal>(&HostKernel::create_journal, attributes, name);
 }
 
+HostJournal* host_create_journal_holding(const char* name, int32_t text_capacity) {
+  HostJournalAttributes attributes{};
+  attributes.capacity = kHostJournalCapacity;
+  attributes.text_capacity = text_capacity;
+  return create_with<HostJournalAttributes, HostJournal>(&HostKernel::create_journal, attributes, name);
+}
+
 HostThread* host_create_thread(HostThreadStart* start, HostJournal* journal, const char* name) {
   HostKernel* kernel = HostKernel_Get();
   if (kernel == nullptr || kernel->create_thread == nullptr) return nullptr;
@@ -53,6 +60,12 @@ bool host_event_is_set(HostEvent* event) {
   event->test(event, &is_set);
   return (is_set & 0xff) != 0;
 }
+
+int32_t host_event_post(HostEvent* event, int64_t value) { return event->post(event, value); }
+
+bool host_event_try_get(HostEvent* event, int64_t* value) { return event->try_get(event, value) == 0; }
+
+int32_t host_event_reset(HostEvent* event) { return event->reset(event); }
 
 int32_t host_lock_acquire(HostLock* lock) { return lock->acquire(lock, 1, 1); }
 

@@ -10,6 +10,8 @@
 HostEvent* host_create_event(const char* name);
 HostLock* host_create_lock(const char* name);
 HostJournal* host_create_journal(const char* name);
+// A journal that keeps up to text_capacity bytes of text.
+HostJournal* host_create_journal_holding(const char* name, int32_t text_capacity);
 HostThread* host_create_thread(HostThreadStart* start, HostJournal* journal, const char* name);
 // The calling thread's host object; null when the host has none.
 HostThread* host_current_thread();
@@ -20,6 +22,10 @@ bool host_on_flagged_calling_thread();
 int32_t host_event_destroy(HostEvent* event);
 // True once the event is set; never blocks or clears it.
 bool host_event_is_set(HostEvent* event);
+int32_t host_event_post(HostEvent* event, int64_t value);
+// True, with the oldest value waiting, when one was taken.
+bool host_event_try_get(HostEvent* event, int64_t* value);
+int32_t host_event_reset(HostEvent* event);
 
 // Blocks until the lock is held; no owner is recorded, so another thread may release it.
 int32_t host_lock_acquire(HostLock* lock);

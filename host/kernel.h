@@ -7,6 +7,7 @@
 #include "host/pool.h"
 #include "host/sync.h"
 #include "host/thread.h"
+#include "host/trap.h"
 
 struct HostKernel;
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commlib/base/engine_interface.h"
 #include "frame/entry_table.h"
 
 namespace testhost {
@@ -21,7 +22,13 @@ class BoundLibrary {
   int32_t extver(HostKernel* kernel, int64_t* major, int64_t* minor) const { return extver_(kernel, major, minor); }
   int32_t extent(HostKernel* kernel) const { return extent_(kernel); }
   int32_t version_stamp(void* buffer) const { return stamp_(buffer); }
-  GraphExtEntryTable* create(HostKernel* kernel, HostOwner* owner) const { return factory_(kernel, owner); }
+  GraphExtEntryTable* create(HostKernel* kernel, HostOwner* owner) const {
+    return reinterpret_cast<GraphExtEntryTable*>(factory_(kernel, owner));
+  }
+  // The engine library's factory: its first argument is ignored.
+  CommEngineInterface* create_engine(HostKernel* kernel, HostOwner* owner) const {
+    return reinterpret_cast<CommEngineInterface*>(factory_(kernel, owner));
+  }
 
  private:
   void* handle_ = nullptr;
@@ -29,7 +36,7 @@ class BoundLibrary {
   int32_t (*extver_)(HostKernel*, int64_t*, int64_t*) = nullptr;
   int32_t (*extent_)(HostKernel*) = nullptr;
   int32_t (*stamp_)(void*) = nullptr;
-  GraphExtEntryTable* (*factory_)(HostKernel*, HostOwner*) = nullptr;
+  void* (*factory_)(HostKernel*, HostOwner*) = nullptr;
 };
 
 // The quorvel library of this build.

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "host/timer.h"
+#include "testhost/engine_library.h"
 #include "testhost/fake_timer.h"
 #include "testhost/object_registry.h"
 
@@ -24,6 +25,8 @@ FakeHost::FakeHost() : HostKernel{} {
   set_option(u"host.cpucorecount", static_cast<int64_t>(std::thread::hardware_concurrency()));
   install_thread_services();
   register_extension(kHostTimerName, [this](HostOwner*) { return FakeTimer::load(this); });
+  engine_library_ = std::make_unique<EngineLibraryLoader>(kernel(), dranfeld_path());
+  register_extension(u"dranfeld", [this](HostOwner* owner) { return engine_library_->load(owner); });
   g_active.store(this);
 }
 
@@ -177,6 +180,7 @@ int32_t FakeHost::system_service_slot(int64_t code, void* out, int64_t flags) {
     }
     return 0;
   }
+  if (int32_t answer = 0; answer_trap_service(code, out, flags, &answer)) return answer;
   if (code == kHostServiceAbort && flags == kHostServiceAbortFlags) {
     ++self->aborts_;
     return 0;

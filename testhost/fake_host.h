@@ -23,6 +23,7 @@ using ExtensionFactory = std::function<HostExtension*(HostOwner* owner)>;
 enum class ObjectKind { thread, event, lock, journal, timer, calling_thread };
 struct ObjectState;
 class FakeThread;
+class EngineLibraryLoader;
 
 class FakeHost : public HostKernel {
  public:
@@ -62,8 +63,10 @@ class FakeHost : public HostKernel {
   void set_option(const std::u16string& key, int64_t value);
   void remove_option(const std::u16string& key);
 
-  // Extensions loaded by UTF-16 name.
+  // Extensions loaded by UTF-16 name. "dranfeld", the engine library of this
+  // build, is registered by default and released through its record's slot 2.
   void register_extension(const std::u16string& name, ExtensionFactory factory);
+  EngineLibraryLoader& engine_library() { return *engine_library_; }
   void fail_extension(const std::u16string& name, bool fail);
   int64_t extension_loads(const std::u16string& name) const;
 
@@ -76,6 +79,8 @@ class FakeHost : public HostKernel {
   // Threads whose entry has not returned yet.
   int64_t running_threads() const;
   int64_t end_work_calls() const;
+  // Gated threads that ended because their start event was never posted.
+  int64_t start_gate_timeouts() const;
   std::vector<std::string> thread_names() const;
   // The calling OS thread's host object, made on first use; kernel slot 11 answers it.
   FakeThread* calling_thread();
@@ -89,6 +94,15 @@ class FakeHost : public HostKernel {
   // Non-zero: every wait returns that code at once, without waiting or writing its count.
   void fail_waits_at_once(int32_t code);
   int64_t wait_calls() const;
+
+  // Trapped faults (system services 33 and 34). Allocations made on a thread
+  // that has handed the host a trap buffer are trap points: the k-th of them
+  // from now (1 = the next) traps a fault of the given status instead of
+  // allocating; 0 disarms.
+  void trap_fault_at(int64_t k, int32_t status);
+  int64_t trapped_faults() const;
+  // Called by the pools before an allocation; does not return when the fault is due.
+  void trap_if_due();
 
   // The timer extension "mivlox", registered by default. A fake processor clock
   // makes its samples deterministic.
@@ -117,6 +131,8 @@ class FakeHost : public HostKernel {
   static int32_t get_option_slot(HostKernel* kernel, const char16_t* key, int64_t length, int64_t type,
                                  void* value, int64_t* size);
   static int32_t system_service_slot(int64_t code, void* out, int64_t flags);
+  // Services 33 and 34; false for any other code.
+  static bool answer_trap_service(int64_t code, void* out, int64_t flags, int32_t* answer);
   static HostEvent* create_event_slot(HostKernel* kernel, HostEventAttributes* attributes, int64_t zero,
                                       const char* name);
   static HostLock* create_lock_slot(HostKernel* kernel, HostLockAttributes* attributes, int64_t zero,
@@ -149,6 +165,8 @@ class FakeHost : public HostKernel {
   std::map<std::u16string, ExtensionFactory> extensions_;
   std::map<std::u16string, bool> failing_extensions_;
   std::map<std::u16string, int64_t> extension_loads_;
+
+  std::unique_ptr<EngineLibraryLoader> engine_library_;
 
   // Last, so that its teardown (joining threads) comes before the pools go.
   std::unique_ptr<ObjectState> objects_;

@@ -60,6 +60,7 @@ int32_t FakePool::destroy_slot(HostPool* pool) { return FakePool::of(pool)->host
 
 void* FakePool::allocate_slot(HostPool* pool, int64_t size, int64_t flags) {
   FakePool* self = of(pool);
+  self->host_->trap_if_due();  // before anything is held: a trapped fault leaves by longjmp
   std::lock_guard<std::mutex> lock(self->mutex_);
   if (size < 0 || self->injected_failure()) return nullptr;
   if (size == 0 && self->host_->zero_bytes_answer_null()) return nullptr;

@@ -1,9 +1,11 @@
 #include "testhost/fake_sync.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "host/thread.h"
 #include "testhost/object_registry.h"
+#include "testhost/recorded_message.h"
 
 namespace testhost {
 
@@ -46,19 +48,52 @@ int64_t count_set(int64_t count, void** events) {
 
 FakeEvent::FakeEvent() : HostEvent{} {
   destroy = destroy_slot;
+  post = post_slot;
+  try_get = try_get_slot;
+  reset = reset_slot;
   test = test_slot;
 }
 
-void FakeEvent::set() {
+void FakeEvent::post_value(int64_t value) {
   {
     std::lock_guard<std::mutex> lock(channel().mutex);
+    values_.push_back(value);
     set_.store(1, std::memory_order_release);
   }
   // The event may be destroyed as soon as a waiter sees it set: nothing of it is touched after the store.
   channel().changed.notify_all();
 }
 
+int64_t FakeEvent::waiting_values() const {
+  std::lock_guard<std::mutex> lock(channel().mutex);
+  return static_cast<int64_t>(values_.size());
+}
+
 int32_t FakeEvent::destroy_slot(HostEvent* event) { return destroy_registered(of(event), ObjectKind::event); }
+
+int32_t FakeEvent::post_slot(HostEvent* event, int64_t value) {
+  if (!registry_has(event, ObjectKind::event)) return kHostBadArgument;
+  of(event)->post_value(value);
+  return 0;
+}
+
+int32_t FakeEvent::try_get_slot(HostEvent* event, int64_t* value) {
+  if (!registry_has(event, ObjectKind::event) || value == nullptr) return kHostBadArgument;
+  FakeEvent* self = of(event);
+  std::lock_guard<std::mutex> lock(channel().mutex);
+  if (self->values_.empty()) return kStandInNoValue;
+  *value = self->values_.front();
+  self->values_.pop_front();
+  return 0;
+}
+
+int32_t FakeEvent::reset_slot(HostEvent* event) {
+  if (!registry_has(event, ObjectKind::event)) return kHostBadArgument;
+  FakeEvent* self = of(event);
+  std::lock_guard<std::mutex> lock(channel().mutex);
+  if (self->values_.empty()) self->set_.store(0, std::memory_order_release);
+  return 0;
+}
 
 int32_t FakeEvent::test_slot(HostEvent* event, int32_t* is_set) {
   const int32_t value = of(event)->is_set() ? 1 : 0;
@@ -104,7 +139,10 @@ int32_t FakeLock::release_slot(HostLock* lock) {
   return 0;
 }
 
-FakeJournal::FakeJournal(int32_t capacity) : HostJournal{}, capacity_(capacity) { destroy = destroy_slot; }
+FakeJournal::FakeJournal(int32_t capacity) : HostJournal{}, capacity_(capacity) {
+  destroy = destroy_slot;
+  format = format_slot;
+}
 
 void FakeJournal::append(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -120,6 +158,24 @@ std::string FakeJournal::text() const {
 
 int32_t FakeJournal::destroy_slot(HostJournal* journal) {
   return destroy_registered(of(journal), ObjectKind::journal);
+}
+
+int32_t FakeJournal::format_slot(HostJournal* journal, const char16_t* format, int64_t zero, char16_t* buffer,
+                                 int64_t capacity, int64_t* length, va_list args) {
+  if (!registry_has(journal, ObjectKind::journal) || format == nullptr || zero != 0 || buffer == nullptr ||
+      capacity < 1 || length == nullptr)
+    return kHostBadArgument;
+  ++of(journal)->format_calls_;
+  va_list copy;
+  va_copy(copy, args);
+  const std::u16string text = format_wide(format, copy);
+  va_end(copy);
+  // A line longer than the buffer keeps its first capacity - 1 units.
+  const auto units = static_cast<int64_t>(std::min<size_t>(text.size(), static_cast<size_t>(capacity - 1)));
+  std::copy(text.begin(), text.begin() + units, buffer);
+  buffer[units] = 0;
+  *length = units;
+  return 0;
 }
 
 int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool wait_all, int64_t timeout_ms) {

@@ -13,6 +13,11 @@ constexpr int32_t kHostBadArgument = static_cast<int32_t>(0x803fc003u);
 
 thread_local FakeThread* t_running_here = nullptr;
 
+// Thrown by an exit on the thread's own stack and caught where its entry was called.
+struct ThreadExit {
+  int64_t code;
+};
+
 }  // namespace
 
 FakeThread::FakeThread(FakeHost* host, std::string name) : HostThread{}, host_(host), name_(std::move(name)) {
@@ -20,11 +25,13 @@ FakeThread::FakeThread(FakeHost* host, std::string name) : HostThread{}, host_(h
   wait_multiple = wait_multiple_slot;
   wait = wait_slot;
   end_work = end_work_slot;
+  exit = exit_slot;
 }
 
 FakeThread* FakeThread::running_here() { return t_running_here; }
 
 void FakeThread::start(const HostThreadStart& start, HostJournal* journal) {
+  start_flags_ = start.flags;
   os_thread_ = std::thread(&FakeThread::run, this, start, journal);
 }
 
@@ -34,12 +41,26 @@ void FakeThread::join() {
 
 void FakeThread::run(HostThreadStart start, HostJournal* journal) {
   t_running_here = this;
+  bool started = true;
+  if (start.start_event != nullptr) {
+    void* gate = start.start_event;
+    int64_t set = 0;
+    started = wait_for_events(1, &gate, &set, true, int64_t{kStandInStartGateSeconds} * 1000) == 0;
+    if (!started) ++host_->objects().start_gate_timeouts;
+  }
   if (journal != nullptr) FakeJournal::of(journal)->append(name_ + " started\n");
-  if (start.entry != nullptr) start.entry(start.argument);
+  int64_t result = 0;
+  if (started && start.entry != nullptr) {
+    try {
+      result = start.entry(start.argument);
+    } catch (const ThreadExit& exit) {
+      result = exit.code;
+    }
+  }
   --host_->objects().running_threads;
   // Whoever sees either mark also sees everything the entry wrote.
   __atomic_store_n(&ended, 1, __ATOMIC_RELEASE);
-  if (start.exit_event != nullptr) FakeEvent::of(start.exit_event)->set();
+  if (start.exit_event != nullptr) FakeEvent::of(start.exit_event)->post_value(result);
 }
 
 int32_t FakeThread::release_slot(HostThread* thread) {
@@ -85,6 +106,15 @@ int32_t FakeThread::end_work_slot(HostThread* thread, int64_t, int64_t) {
   return 0;
 }
 
+void FakeThread::exit_slot(HostThread* thread, int64_t code) {
+  // Only the thread itself may end itself; anything else is refused by carrying on.
+  if (thread == nullptr || t_running_here != thread) {
+    if (FakeHost* active = FakeHost::active()) active->record_bad_free("exit of a thread other than the caller");
+    return;
+  }
+  throw ThreadExit{code};
+}
+
 // The host's side: creation slots, switches and counters.
 
 bool FakeHost::injected_creation_failure(ObjectKind kind) {
@@ -104,6 +134,8 @@ int64_t FakeHost::live_objects(ObjectKind kind) const { return objects_->live[ki
 int64_t FakeHost::running_threads() const { return objects_->running_threads.load(); }
 
 int64_t FakeHost::end_work_calls() const { return objects_->end_work_calls.load(); }
+
+int64_t FakeHost::start_gate_timeouts() const { return objects_->start_gate_timeouts.load(); }
 
 std::vector<std::string> FakeHost::thread_names() const {
   std::lock_guard<std::mutex> lock(objects_->mutex);
@@ -157,7 +189,9 @@ HostJournal* FakeHost::create_journal_slot(HostKernel* kernel, HostJournalAttrib
                                            const char*) {
   FakeHost* self = of(kernel);
   if (self->injected_creation_failure(ObjectKind::journal)) return nullptr;
-  auto* journal = new FakeJournal(attributes != nullptr ? attributes->capacity : 0);
+  int32_t capacity = 0;
+  if (attributes != nullptr) capacity = attributes->text_capacity > 0 ? attributes->text_capacity : attributes->capacity;
+  auto* journal = new FakeJournal(capacity);
   registry_add(journal, self, ObjectKind::journal);
   ++self->objects_->live[kind_index(ObjectKind::journal)];
   return journal;

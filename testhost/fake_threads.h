@@ -20,8 +20,10 @@ class FakeThread : public HostThread {
   FakeThread& operator=(const FakeThread&) = delete;
   static FakeThread* of(HostThread* thread) { return static_cast<FakeThread*>(thread); }
 
-  // Runs the entry on a new OS thread; then marks the thread ended and sets the
-  // exit event, both with release ordering. Throws when no OS thread can be made.
+  // Runs the entry on a new OS thread, once a value is posted on the start
+  // event when one is given; then marks the thread ended and posts the
+  // entry's result (or the code of an exit) on the exit event, both with
+  // release ordering. Throws when no OS thread can be made.
   void start(const HostThreadStart& start, HostJournal* journal);
   // Waits for the OS thread, if any.
   void join();
@@ -30,6 +32,7 @@ class FakeThread : public HostThread {
   // The thread object of the OS thread calling, when the host made that thread.
   static FakeThread* running_here();
   FakeHost* host() const { return host_; }
+  int64_t start_flags() const { return start_flags_; }
 
  private:
   static int32_t release_slot(HostThread* thread);
@@ -37,6 +40,7 @@ class FakeThread : public HostThread {
                                     uint8_t wait_all, int32_t timeout_ms);
   static int32_t wait_slot(HostThread* thread, HostWaitSpec* spec);
   static int32_t end_work_slot(HostThread* thread, int64_t a, int64_t b);
+  static void exit_slot(HostThread* thread, int64_t code);
   int32_t answer_wait(int64_t count, void** objects, int64_t* signalled, bool wait_all, int64_t timeout_ms);
   void run(HostThreadStart start, HostJournal* journal);
 
@@ -44,6 +48,10 @@ class FakeThread : public HostThread {
   std::string name_;
   std::thread os_thread_;
   std::atomic<int64_t> end_work_calls_{0};
+  int64_t start_flags_ = 0;
 };
+
+// A start event not posted within this time: the thread ends without running its entry.
+constexpr int kStandInStartGateSeconds = 30;
 
 }  // namespace testhost

@@ -89,6 +89,37 @@ const char* message_shape(int64_t code) {
       {0x82fff337u, "i"},      // multi-level pass number
       {0x82fff338u, "d"},      // multi-level resolution
       {0x82fff339u, ""},       // pass or loop limit reached
+      // The engine library: every value a double.
+      {0x85ffe002u, "d"},      // label propagation start: resolution
+      {0x85ffe003u, ""},       // label propagation table header
+      {0x85ffe004u, "ddd"},    // label propagation row: loop, changes, seconds
+      {0x85ffe005u, ""},       // component split start
+      {0x85ffe006u, "d"},      // modularity
+      {0x85ffe007u, ""},       // second phase start
+      {0x85ffe008u, ""},       // grid recursion start
+      {0x85ffe009u, ""},       // recursion progress table header
+      {0x85ffe00au, "dd"},     // recursion progress row: percent, seconds
+      {0x85ffe00bu, ""},       // community links with several resolutions refused
+      {0x85ffe00cu, ""},       // overlap rows with several resolutions refused
+      {0x85ffe00du, ""},       // undirected input refused by the grid
+      {0x85ffe00eu, ""},       // no diameter limit in the engine
+      {0x85ffe00fu, "d"},      // grid input: nodes
+      {0x85ffe010u, "d"},      // grid input: links
+      {0x85ffe011u, "d"},      // longest neighbour list
+      {0x85ffe012u, ""},       // a label held by two captains
+      {0x85ffe013u, ""},       // grid weight too small
+      {0x85ffe015u, ""},       // a community still above the size limit
+      {0x85ffe016u, ""},       // loop limit reached with labels changing
+      {0x85ffe017u, ""},       // loop stopped early with many labels changing
+      {0x85ffe018u, "d"},      // largest community after the second phase
+      {0x85ffe019u, "d"},      // largest community after the recursion
+      {0x85ffe01au, ""},       // largest community above 10^6 nodes before the recursion
+      {0x85ffe01bu, "d"},      // grid input: new to-labels
+      {0x85ffe01cu, ""},       // grid input: no rows
+      {0x85ffe01du, ""},       // grid input: a captain failed
+      {0x85ffe01eu, "d"},      // grid input: self-links left out
+      {0x85ffe01fu, ""},       // grid input title
+      {0x85ffe020u, "s"},      // engine separator line
   };
   auto it = shapes.find(static_cast<uint32_t>(code));
   return it == shapes.end() ? "" : it->second;

@@ -37,6 +37,11 @@ struct ObjectState {
   std::array<std::atomic<int64_t>, kObjectKinds> live{};
   std::atomic<int64_t> running_threads{0};
   std::atomic<int64_t> end_work_calls{0};
+  std::atomic<int64_t> start_gate_timeouts{0};
+  std::atomic<int64_t> trap_at{0};  // absolute trap-point allocation number, 0: none
+  std::atomic<int64_t> trap_points{0};
+  std::atomic<int32_t> trap_status{0};
+  std::atomic<int64_t> trapped_faults{0};
   std::atomic<int64_t> timer_releases{0};
   std::atomic<bool> current_available{true};
   std::atomic<int32_t> timer_sample_answer{0};

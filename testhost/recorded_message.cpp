@@ -54,45 +54,66 @@ std::vector<MessageArgument> decode_arguments(int64_t code, va_list args) {
   return decoded;
 }
 
-std::string format_text(const char16_t* format, int64_t length, va_list args) {
-  std::string out;
+std::u16string format_wide(const char16_t* format, int64_t length, va_list args) {
+  std::u16string out;
   for (int64_t i = 0; format != nullptr && i < length; ++i) {
     if (format[i] != u'%' || i + 1 >= length) {
-      out += to_utf8(std::u16string(1, format[i]));
+      out.push_back(format[i]);
       continue;
     }
-    // Skip flags, width, precision and length modifiers up to the conversion.
+    // Flags, width and precision are honoured; length modifiers are read past
+    // (integers are int64 and floating values double whatever they say).
+    std::string spec = "%";
     int64_t j = i + 1;
-    while (j < length && std::u16string(u"-+ #0123456789.lhz").find(format[j]) != std::u16string::npos) ++j;
+    for (; j < length && std::u16string(u"-+ #0123456789.").find(format[j]) != std::u16string::npos; ++j)
+      spec.push_back(static_cast<char>(format[j]));
+    while (j < length && std::u16string(u"lhzjtL").find(format[j]) != std::u16string::npos) ++j;
     if (j >= length) break;
-    char buffer[64];
+    char buffer[512];
+    buffer[0] = 0;
     switch (format[j]) {
       case u'%':
-        out += '%';
+        out.push_back(u'%');
         break;
       case u's': {
         const auto* text = va_arg(args, const char16_t*);
-        out += text != nullptr ? to_utf8(text) : "(null)";
+        out += text != nullptr ? std::u16string(text) : u"(null)";
         break;
       }
       case u'd':
       case u'i':
       case u'u':
-        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(va_arg(args, int64_t)));
-        out += buffer;
+      case u'x':
+        spec += "ll";
+        spec.push_back(static_cast<char>(format[j]));
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long long>(va_arg(args, int64_t)));
         break;
       case u'f':
+      case u'F':
       case u'g':
+      case u'G':
       case u'e':
-        std::snprintf(buffer, sizeof buffer, "%g", va_arg(args, double));
-        out += buffer;
+      case u'E':
+        spec.push_back(static_cast<char>(format[j]));
+        std::snprintf(buffer, sizeof buffer, spec.c_str(), va_arg(args, double));
         break;
       default:
         break;
     }
+    for (const char* c = buffer; *c != 0; ++c) out.push_back(static_cast<char16_t>(static_cast<unsigned char>(*c)));
     i = j;
   }
   return out;
+}
+
+std::u16string format_wide(const char16_t* format, va_list args) {
+  int64_t length = 0;
+  while (format != nullptr && format[length] != 0) ++length;
+  return format_wide(format, length, args);
+}
+
+std::string format_text(const char16_t* format, int64_t length, va_list args) {
+  return to_utf8(format_wide(format, length, args));
 }
 
 }  // namespace testhost

@@ -29,8 +29,12 @@ inline bool is_sign_extended(int64_t word) { return word == static_cast<int64_t>
 // Reads the arguments of a message code from a variadic list by its catalogue shape.
 std::vector<MessageArgument> decode_arguments(int64_t code, va_list args);
 
-// Formats a UTF-16 debug format (%s a UTF-16 text, %d an int64, %f/%g/%e a double).
+// Formats a UTF-16 debug format (%s a UTF-16 text, %d an int64, %f/%g/%e a
+// double; flags, width and precision as in C).
 std::string format_text(const char16_t* format, int64_t length, va_list args);
+std::u16string format_wide(const char16_t* format, int64_t length, va_list args);
+// The same for a format that ends at its terminating zero.
+std::u16string format_wide(const char16_t* format, va_list args);
 
 std::string to_utf8(const std::u16string& text);
 

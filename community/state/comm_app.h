@@ -7,11 +7,18 @@
 #include <cstdint>
 
 #include "community/comm_options.h"
+#include "community/state/job_descriptor.h"
 
 struct GraphExtSettings;
 struct HostPool;
 struct HostExtension;
+struct HostJournal;
+struct HostEvent;
 struct LinkPageFile;
+struct CommEngineInterface;
+struct CommWorker;
+struct LabelNodeState;
+struct AdjacencyPageList;
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
 struct CommNodeRecord {
@@ -29,11 +36,87 @@ struct CommCommunityRecord {
 };
 static_assert(sizeof(CommCommunityRecord) == 24);
 
+// Engine roles: who sends the run's notes and who holds nodes.
+constexpr int32_t kRoleGeneral = 0;
+constexpr int32_t kRoleCaptain = 1;
+constexpr int32_t kRoleSoloist = 2;
+constexpr int32_t kRoleClient = 3;
+
+// The seconds the engine spends per task, in the order of its timing table.
+enum CommTask {
+  kTaskGridSetup,
+  kTaskReadLinkData,
+  kTaskUpdateLabels,
+  kTaskGatherLabels,
+  kTaskCountCommunities,
+  kTaskResetCommunities,
+  kTaskComponents,
+  kTaskModularity,
+  kTaskGridRecursion,
+  kCommTasks
+};
+
+// One label's node counter; the second word is never read.
+struct CommLabelCounter {
+  int64_t count;
+  int64_t unused;
+};
+static_assert(sizeof(CommLabelCounter) == 16);
+
+using CommWorkerCommandFn = int32_t (*)(CommWorker* worker);
+constexpr int32_t kCommCommandSlots = 28;  // numbers 0 to 27
+
+// The engine's working data beyond the fields the two libraries share:
+// link input, adjacency pages and the worker command table.
+struct CommEngineState {
+  HostPool* work_pool;                    // the driver's pool for run-long arrays
+  const CommWorkerCommandFn* commands;    // kCommCommandSlots entries, null where none
+  AdjacencyPageList* page_lists;          // one per worker
+  int64_t page_record_bytes;              // the largest adjacency record plus 8
+  int32_t* link_from;                     // the table's columns, read in place
+  int32_t* link_to;
+  double* link_weight;                    // the table's or a column of 1.0
+  int32_t made_link_weight;               // the column of 1.0 is the run's own
+  void* link_key;                         // grid: 8 bytes per link
+  double* node_weight;                    // weight of each node's list entries
+  int32_t max_neighs;                     // longest neighbour list
+  int32_t* thread_first_node;             // per worker, inclusive; first 0 and last -1 when empty
+  int32_t* thread_last_node;
+  int32_t* neigh_count;                   // list length per local node
+  int64_t* neigh_counter;                 // list entries per local node, counted by atomic adds
+  int64_t* neigh_list_start;              // start of each local node's list in the block
+  int32_t* neigh_link_ids;                // every list, in node order, link indexes in link order
+  int32_t first_node_id;                  // first node number of this process
+  int32_t local_nodes;
+  int64_t local_link_entries;
+  int64_t input_links;                    // links of the input: half the entries of undirected input
+  int64_t generator_base;                 // every level's generators start from here
+};
+
 struct CommApp {
+  // Engine head.
+  CommEngineInterface* engine;      // slot 10 holds the run's message handler
+  int32_t role;
+  HostJournal* journal;             // "dranfeld_jnl": formats the debug lines
+  int32_t general_rank;             // the general's rank and the number of captains; 0 on one machine
+  int32_t own_rank;
   GraphExtSettings* settings;       // message handler, interrupt check
   HostPool* run_pool;               // "initApp": every array of the state
   HostPool* community_pool;         // "initApp": the community records at the top level; null otherwise
   CommOptions options;              // the run's options, resolutions largest first
+  // Engine fields.
+  JobDescriptor job;                // zero when the caller gives none
+  int32_t thread_count;             // node workers
+  int32_t second_phase;             // the level runs the second phase
+  LabelNodeState* label_states;     // one per local node, made per level
+  int32_t community_count;
+  int32_t* labels;                  // one per node
+  int32_t* community_sizes;         // one per label
+  CommLabelCounter* label_counters; // one per label
+  CommWorker* workers;
+  HostEvent** result_events;        // the workers' result events, in worker order
+  double task_times[kCommTasks];
+  int32_t largest_community;
   int32_t max_degree;               // largest item count of a node; sizes the neighbour scratch
   int32_t nodes;
   int64_t links;                    // with links doubled, each link counted at both ends
@@ -67,6 +150,7 @@ struct CommApp {
   double current_resolution;        // the community library's engine only
   int32_t resolution_index;         // also the level being filled
   int32_t nested;                   // a solve of the oversize reduction: no notes, progress or debug text
+  CommEngineState engine_state;     // the engine's working data
 };
 
 // Memory of a state whose nodes, links and top-level flag are set: 0, or

@@ -1,4 +1,4 @@
-// The stand-ins of the host extensions that the community code loads, ready
+// The stand-ins of the host extensions that the community code and the engine load, ready
 // to be registered by name with a stand-in host.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "testhost/extensions/gulbo_stand_in.h"
 #include "testhost/extensions/hobrint_stand_in.h"
 #include "testhost/extensions/misuse_ledger.h"
+#include "testhost/extensions/suvek_stand_in.h"
 
 namespace testhost {
 
@@ -25,10 +26,11 @@ class CommunityExtensions {
     host.register_extension(kDarseName, [this](HostOwner* owner) { return checked(owner, darse.load()); });
     host.register_extension(kHobrintName, [this](HostOwner* owner) { return checked(owner, hobrint.load()); });
     host.register_extension(kGulboName, [this](HostOwner* owner) { return checked(owner, gulbo.load()); });
+    host.register_extension(kSuvekName, [this](HostOwner* owner) { return checked(owner, suvek.load()); });
   }
 
   // Tables loaded and not released, trees, maps, file objects, stored files,
-  // read pages and names that are still live, over the four stand-ins.
+  // read pages and names that are still live, over the five stand-ins.
   int64_t live_objects() const;
 
   FerqonStandIn ferqon;
@@ -36,6 +38,7 @@ class CommunityExtensions {
   DarseStandIn darse{&temp_file_faults};
   HobrintStandIn hobrint{&temp_file_faults};
   GulboStandIn gulbo;
+  SuvekStandIn suvek;
 
  private:
   static HostExtension* checked(HostOwner* owner, HostExtension* table) {

@@ -111,8 +111,8 @@ TEST_F(StandInThreads, WaitsBlockUntilSetOrTimeOutAndNeverClear) {
       {true, true, 1, 0, 2},  // again: waiting cleared nothing
   };
   for (const Case& c : cases) {
-    if (c.set_a) FakeEvent::of(a)->set();
-    if (c.set_b) FakeEvent::of(b)->set();
+    if (c.set_a) FakeEvent::of(a)->post_value(0);
+    if (c.set_b) FakeEvent::of(b)->post_value(0);
     int64_t signalled = -1;
     EXPECT_EQ(self->wait_multiple(self, 2, both, &signalled, c.wait_all, 5), c.expected);
     EXPECT_EQ(signalled, c.signalled);
@@ -173,7 +173,7 @@ TEST_F(StandInThreads, InfiniteWaitEndsWhenAnotherThreadSets) {
   EXPECT_EQ(out, 0);
   std::thread setter([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    FakeEvent::of(e)->set();
+    FakeEvent::of(e)->post_value(0);
   });
   int64_t signalled = 0;
   HostThread* self = host_current_thread();

@@ -383,7 +383,7 @@ TEST_F(WorkerRunTest, DestroyingARunningWorkerCancelsAndWaitsForIt) {
 TEST_F(WorkerRunTest, WaitOnObjectsPicksTheThreadToWaitOn) {
   HostEvent* event = host.kernel()->create_event(host.kernel(), nullptr, 0, "e");
   void* objects[] = {event};
-  testhost::FakeEvent::of(event)->set();
+  testhost::FakeEvent::of(event)->post_value(0);
   struct Case {
     bool current;
     bool fallback;

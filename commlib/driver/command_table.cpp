@@ -1,0 +1,17 @@
+#include "commlib/driver/command_table.h"
+
+#include "commlib/base/comm_worker.h"
+#include "commlib/counting/count_node_links.h"
+#include "commlib/input/fill_node_lists.h"
+#include "commlib/pages/create_mem_page.h"
+
+const CommWorkerCommandFn* engineCommandTable() {
+  static const CommWorkerCommandFn* const table = [] {
+    static CommWorkerCommandFn commands[kCommCommandSlots] = {};
+    commands[kCommandCountNodeLinks] = countNodeLinks;
+    commands[kCommandCreateMemPage] = CreateMemPage;
+    commands[kCommandFillNodeLists] = fillNodeLists;
+    return commands;
+  }();
+  return table;
+}

@@ -1,0 +1,147 @@
+#include "commlib/driver/grid_comm_main.h"
+
+#include "commlib/base/comm_worker.h"
+#include "commlib/base/adjacency_page.h"
+#include "commlib/driver/command_table.h"
+#include "commlib/input/read_link_data.h"
+#include "commlib/results/level_store.h"
+#include "commlib/setup/init_run_state.h"
+#include "commlib/workers/worker_threads.h"
+#include "community/state/pool_array.h"
+#include "host/host_kernel.h"
+#include "host/host_sync.h"
+#include "host/status.h"
+
+namespace {
+
+// Codes of the set-up and of the input that refuse the run rather than fail it.
+bool refused_options(int32_t code) {
+  return code == kSetupGridUndirected || code == kSetupLinksOneLevel || code == kSetupOverlapOneLevel;
+}
+bool refused_input(int32_t code) { return code >= 1 && code <= 5; }
+bool working(int32_t role) { return role == kRoleSoloist || role == kRoleCaptain; }
+
+template <typename T>
+void free_work_array(HostPool* pool, T*& block) {
+  if (block != nullptr) host_pool_free(pool, block);
+  block = nullptr;
+}
+
+// Step 4: the worker records and result events, and the workers themselves.
+int32_t start_workers(CommApp* app, CommSolution* solution, HostPool* pool) {
+  const int32_t threads = app->thread_count;
+  if (threads < 1) return kStatusOutOfMemory;
+  solution->thread_count = threads;
+  if (!pool_array(pool, threads, true, &app->workers) || !pool_array(pool, threads, true, &app->result_events))
+    return kStatusOutOfMemory;
+  solution->thread_records = app->workers;
+  solution->thread_slots = reinterpret_cast<void**>(app->result_events);
+  return createCommWorkers(app);
+}
+
+// Steps 6 to 9: the workers' scratch arrays, label counters, generator base, labels and sizes.
+int32_t make_level_arrays(CommApp* app, HostPool* pool) {
+  const int32_t m = app->engine_state.max_neighs;
+  if (working(app->role)) {
+    for (int32_t k = 0; k < app->thread_count; ++k) {
+      CommWorker& w = app->workers[k];
+      if (!pool_array(w.pool, m, false, &w.label_scratch) || !pool_array(w.pool, m, false, &w.tie_list) ||
+          !pool_array(w.pool, m, false, &w.weight_scratch) || !pool_array(w.pool, m, false, &w.score_list))
+        return kStatusOutOfMemory;
+    }
+  }
+  const int32_t n = app->nodes;
+  if (!pool_array(pool, n, false, &app->label_counters)) return kStatusOutOfMemory;
+  for (int32_t i = 0; i < n; ++i) app->label_counters[i].count = 0;
+  app->engine_state.generator_base = app->options.seed;
+  if (!pool_array(pool, n, false, &app->labels) || !pool_array(pool, n, false, &app->community_sizes))
+    return kStatusOutOfMemory;
+  return kStatusOk;
+}
+
+// Clean-up on every path: pages, workers, extensions, journal, and the run's arrays in the work pool.
+void clean_up(CommApp* app, CommSolution* solution, HostPool* pool) {
+  CommEngineState& s = app->engine_state;
+  if (s.page_lists != nullptr && working(app->role)) {
+    for (int32_t k = 0; k < app->thread_count; ++k) {
+      AdjacencyPageList& list = s.page_lists[k];
+      if (list.pool != nullptr) host_pool_destroy(list.pool);
+      list.pool = nullptr;
+      list.first_page = nullptr;
+      list.current_page = nullptr;
+    }
+  }
+  stopCommWorkers(app);
+  releaseRunExtensions(app);
+  if (app->journal != nullptr) host_journal_destroy(app->journal);
+  app->journal = nullptr;
+  // The solution keeps nothing of the run's workers.
+  solution->thread_records = nullptr;
+  solution->thread_slots = nullptr;
+  if (pool == nullptr) return;
+  free_work_array(pool, app->workers);
+  free_work_array(pool, app->result_events);
+  free_work_array(pool, app->label_counters);
+  free_work_array(pool, app->labels);
+  free_work_array(pool, app->community_sizes);
+  free_work_array(pool, s.page_lists);
+  free_work_array(pool, s.thread_first_node);
+  free_work_array(pool, s.thread_last_node);
+  free_work_array(pool, s.node_weight);
+  if (s.made_link_weight != 0) free_work_array(pool, s.link_weight);
+}
+
+int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,
+            GraphLinkTable* links, CommOptions* options, JobDescriptor* job, CommSolution* solution, CommApp* app,
+            HostPool* pool) {
+  int32_t code = initRunState(record, app, options, job, role, 0, own_rank, 0);
+  bool refused = refused_options(code);
+  if (code == kStatusOk) code = start_workers(app, solution, pool);
+  if (code == kStatusOk) {
+    code = readLinkData(record, role, links, app, nullptr, pool);
+    refused = refused_input(code);
+  }
+  if (code == kStatusOk) code = make_level_arrays(app, pool);
+  if (code == kStatusOk) code = steps.levels != nullptr ? steps.levels(app, solution, steps.context) : kStatusBadArgument;
+  if (refused) {
+    // Refused: one level with nothing in it says so.
+    solution->status = -2;
+    app->resolution_index = 0;
+    void* table = nullptr;
+    code = saveLevelSolution(record, role, nullptr, app, &app->options, solution, &table);
+  }
+  return code;
+}
+
+}  // namespace
+
+const EngineSteps& gridCommMain_LibrarySteps() {
+  static const EngineSteps steps{nullptr, nullptr};
+  return steps;
+}
+
+int32_t gridCommMain(CommEngineInterface* record, int32_t role, int32_t own_rank, GraphLinkTable* links,
+                     CommOptions* options, JobDescriptor* job, CommSolution* solution) {
+  return gridCommMainWithSteps(gridCommMain_LibrarySteps(), record, role, own_rank, links, options, job, solution);
+}
+
+int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,
+                              GraphLinkTable* links, CommOptions* options, JobDescriptor* job,
+                              CommSolution* solution) {
+  if (solution == nullptr) return kStatusBadArgument;
+  solution->status = 7;
+  // The grid roles run only with a grid binding, which no entry point sets.
+  if (role != kRoleSoloist || options == nullptr) {
+    solution->status = -2;
+    return kStatusBadArgument;
+  }
+  HostPool* pool = solution->work_pool;
+  CommApp app{};
+  app.engine_state.commands = engineCommandTable();
+  app.engine_state.work_pool = pool;
+  int32_t code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool)
+                                 : kStatusOutOfMemory;
+  clean_up(&app, solution, pool);
+  if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;
+  return code;
+}

@@ -1,0 +1,33 @@
+// One community problem of the engine from start to end: set-up, workers,
+// input, the levels, clean-up. Only the single-machine role (2) runs until
+// the grid binding is there.
+#pragma once
+
+#include <cstdint>
+
+#include "commlib/base/engine_interface.h"
+#include "community/comm_solution.h"
+#include "community/state/comm_app.h"
+#include "core/link_table/link_table.h"
+
+// The level loop: every level of the run on a state that holds its links,
+// pages, labels and community sizes; it sets the solution's status to 0
+// after each level it completes.
+using EngineLevelsFn = int32_t (*)(CommApp* app, CommSolution* solution, void* context);
+
+struct EngineSteps {
+  EngineLevelsFn levels;
+  void* context;
+};
+
+// The library's own steps: the level loop takes its place here; without it a
+// run with accepted options ends with 0x803fc003 rather than made-up levels.
+const EngineSteps& gridCommMain_LibrarySteps();
+
+// The code of the run (0 also for refused options, with status -2), the
+// solution's status set as the run ends: 7 interrupted before any level,
+// -2 after a failure. Nothing the run made outlives it but the levels.
+int32_t gridCommMain(CommEngineInterface* record, int32_t role, int32_t own_rank, GraphLinkTable* links,
+                     CommOptions* options, JobDescriptor* job, CommSolution* solution);
+int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,
+                              GraphLinkTable* links, CommOptions* options, JobDescriptor* job, CommSolution* solution);

@@ -1,0 +1,234 @@
+#include <algorithm>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "commlib/base/comm_worker.h"
+#include "testhost/interrupt_switch.h"
+#include "tests/reference/engine_node_weight_expected.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+constexpr int32_t kBadArgument = static_cast<int32_t>(0x803fc003u);
+
+class ReadLinkDataTest : public EngineTest {
+ protected:
+  // Node weights, ranges and records of a run's input.
+  struct Input {
+    int32_t nodes = 0;
+    int64_t links = 0;
+    double total_weight = 0;
+    int32_t max_neighs = 0;
+    std::vector<double> node_weight;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    std::vector<WalkedRecord> records;
+  };
+
+  Input read(GraphLinkTable* table) {
+    Input input;
+    const int32_t code = run_inspecting(table, [&input](CommApp& app) {
+      const CommEngineState& s = app.engine_state;
+      input.nodes = app.nodes;
+      input.links = app.links;
+      input.total_weight = app.total_weight;
+      input.max_neighs = s.max_neighs;
+      input.node_weight.assign(s.node_weight, s.node_weight + app.nodes);
+      for (int32_t k = 0; k < app.thread_count; ++k) input.ranges.emplace_back(s.thread_first_node[k], s.thread_last_node[k]);
+      input.records = walk_all(app);
+      return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(solution->status, 0);
+    return input;
+  }
+
+  static const WalkedRecord& of(const Input& input, int32_t node) {
+    return *std::find_if(input.records.begin(), input.records.end(),
+                         [node](const WalkedRecord& r) { return r.node == node; });
+  }
+};
+
+// Undirected links at both ends in link order, a self-link twice, W twice the weight sum.
+TEST_F(ReadLinkDataTest, UndirectedLinksAreListedAtBothEnds) {
+  GraphLinkTable* table = table_of(edge_list(4, {{0, 1}, {2, 2}, {1, 2}, {3, 0}}, {1.5, 4.0, 2.0, 0.5}));
+  const Input input = read(table);
+  EXPECT_EQ(input.links, 8);
+  EXPECT_EQ(input.total_weight, 16.0);
+  EXPECT_EQ(input.node_weight, (std::vector<double>{2.0, 3.5, 10.0, 0.5}));
+  ASSERT_EQ(input.records.size(), 4u);
+  EXPECT_EQ(of(input, 0).neighbours, (std::vector<int32_t>{1, 3}));
+  EXPECT_EQ(of(input, 0).weights, (std::vector<double>{1.5, 0.5}));
+  EXPECT_EQ(of(input, 2).neighbours, (std::vector<int32_t>{2, 2, 1})) << "a self-link stays, twice";
+  EXPECT_EQ(of(input, 2).weights, (std::vector<double>{4.0, 4.0, 2.0}));
+  EXPECT_EQ(input.max_neighs, 3);
+  for (size_t i = 0; i < input.records.size(); ++i) EXPECT_EQ(input.records[i].node, static_cast<int32_t>(i));
+  expect_nothing_left("undirected");
+}
+
+TEST_F(ReadLinkDataTest, DirectedLinksAreListedAtTheirFromNode) {
+  GraphLinkTable* table = table_of(edge_list(4, {{0, 1}, {2, 0}, {0, 3}, {-1, 2}}, {1.0, 2.0, 3.0, 9.0}), 1);
+  const Input input = read(table);
+  EXPECT_EQ(input.links, 4);
+  EXPECT_EQ(input.total_weight, 6.0) << "a link with a negative from is skipped";
+  EXPECT_EQ(of(input, 0).neighbours, (std::vector<int32_t>{1, 3}));
+  EXPECT_TRUE(of(input, 1).neighbours.empty()) << "only incoming links";
+  EXPECT_EQ(of(input, 2).neighbours, (std::vector<int32_t>{0}));
+}
+
+TEST_F(ReadLinkDataTest, WithoutWeightsEveryLinkWeighsOne) {
+  GraphLinkTable* table = table_of(edge_list(3, {{0, 1}, {1, 2}}));
+  const Input input = read(table);
+  EXPECT_EQ(input.total_weight, 4.0);
+  EXPECT_EQ(of(input, 1).weights, (std::vector<double>{1.0, 1.0}));
+  EXPECT_EQ(table->link_weight, nullptr) << "the table stays without weights";
+  expect_nothing_left("no weights");
+}
+
+TEST_F(ReadLinkDataTest, NodesAreDealtByListVolume) {
+  struct Case {
+    const char* name;
+    int32_t threads;
+    testhost::EdgeList edges;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+  };
+  const Case cases[] = {
+      {"fewer entries than threads", 5, edge_list(4, {{0, 1}, {2, 3}}), {{0, 3}, {0, -1}, {0, -1}, {0, -1}, {0, -1}}},
+      {"heavy node 0", 3, edge_list(5, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}), {{0, -1}, {0, 2}, {3, 4}}},
+      {"a path", 2, edge_list(4, {{0, 1}, {1, 2}, {2, 3}}), {{0, 1}, {2, 3}}},
+      {"no links", 3, edge_list(3, {}), {{0, 2}, {0, -1}, {0, -1}}},
+  };
+  for (const Case& c : cases) {
+    options->engine_threads = c.threads;
+    const Input input = read(table_of(c.edges));
+    EXPECT_EQ(input.ranges, c.ranges) << c.name;
+    EXPECT_EQ(static_cast<int32_t>(input.records.size()), c.edges.node_count) << c.name;
+  }
+}
+
+TEST_F(ReadLinkDataTest, NodeWeightsAreNetworkxWeightedDegrees) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    int32_t nodes;
+    const std::vector<int32_t>& from;
+    const std::vector<int32_t>& to;
+    const std::vector<double>& weights;
+    const std::vector<double>& expected;
+  };
+  const Case cases[] = {
+      {"karate", 0, kKarateWeightedNodes, kKarateWeightedFrom, kKarateWeightedTo, kKarateWeightedWeights,
+       kKarateWeightedNodeWeights},
+      {"directed", 1, kDirectedFixtureNodes, kDirectedFixtureFrom, kDirectedFixtureTo, kDirectedFixtureWeights,
+       kDirectedFixtureNodeWeights},
+  };
+  for (const Case& c : cases) {
+    for (int32_t threads : {1, 3}) {
+      options->engine_threads = threads;
+      testhost::EdgeList edges;
+      edges.node_count = c.nodes;
+      edges.from = c.from;
+      edges.to = c.to;
+      edges.weights = c.weights;
+      const Input input = read(table_of(edges, c.type));
+      EXPECT_EQ(input.node_weight, c.expected) << c.name << " on " << threads;
+      EXPECT_EQ(input.total_weight, std::accumulate(c.expected.begin(), c.expected.end(), 0.0)) << c.name;
+    }
+  }
+}
+
+TEST_F(ReadLinkDataTest, ReleasedColumnsLeaveNoPointerBehind) {
+  options->free_link_arrays = 1;
+  GraphLinkTable* table = table_of(edge_list(3, {{0, 1}, {1, 2}}, {2.0, 3.0}));
+  const int32_t code = run_inspecting(table, [](CommApp& app) {
+    EXPECT_EQ(app.engine_state.link_from, nullptr);
+    EXPECT_EQ(app.engine_state.link_to, nullptr);
+    EXPECT_EQ(app.engine_state.link_weight, nullptr);
+    EXPECT_EQ(walk_all(app)[1].weights, (std::vector<double>{2.0, 3.0})) << "the pages keep them";
+    return 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(table->from, nullptr);
+  EXPECT_EQ(table->to, nullptr);
+  EXPECT_EQ(table->link_weight, nullptr);
+}
+
+TEST_F(ReadLinkDataTest, PrintLevelTwoSendsOnlyTheLongestList) {
+  GraphLinkTable* table = table_of(edge_list(3, {{0, 1}, {0, 2}}));
+  for (int32_t level : {1, 2}) {
+    handler.clear();
+    options->print_level = level;
+    read(table);
+    const auto reports = handler.reports();
+    if (level == 1) {
+      EXPECT_TRUE(reports.empty());
+      continue;
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].code, 0x85ffe011u);
+    EXPECT_EQ(std::get<double>(reports[0].arguments[0]), 2.0);
+  }
+  EXPECT_TRUE(handler.texts().empty()) << "debug level 0";
+}
+
+TEST_F(ReadLinkDataTest, DebugLinesFollowTheSteps) {
+  options->debug_level = 1;
+  options->engine_threads = 2;
+  read(table_of(edge_list(3, {{0, 1}, {0, 2}})));
+  std::vector<std::string> heads;
+  for (const auto& text : handler.texts()) heads.push_back(text.text.substr(0, text.text.find_first_of("0123456789")));
+  EXPECT_EQ(heads, (std::vector<std::string>{"soloist read data time ", "count neighs time ", "alloc neighLinkIds time ",
+                                              "populate neighLinkIds time ", "write pages time ", "nPages in thread ",
+                                              "nPages in thread ", "captain build neigh array time ",
+                                              "readLinkData time "}));
+}
+
+TEST_F(ReadLinkDataTest, AnInterruptAtTheFirstPollEndsTheRun) {
+  testhost::InterruptSwitch interrupt;
+  interrupt.install(&settings);
+  interrupt.stop_after(0);
+  EXPECT_EQ(run_to_levels(table_of(edge_list(3, {{0, 1}, {1, 2}}))), 7);
+  EXPECT_EQ(solution->status, 7);
+  EXPECT_EQ(interrupt.polls(), 1);
+  expect_nothing_left("interrupted");
+}
+
+TEST_F(ReadLinkDataTest, TablesTheRunCannotReadAreRefused) {
+  struct Case {
+    const char* name;
+    testhost::EdgeList edges;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {"from past the nodes", edge_list(3, {{0, 1}, {3, 2}}), 0},
+      {"to below 0", edge_list(3, {{0, -1}}), 0},
+      {"negative from, undirected", edge_list(3, {{-1, 1}}), 0},
+      {"to past the nodes, directed", edge_list(3, {{0, 3}}), 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run_to_levels(table_of(c.edges, c.type)), kBadArgument) << c.name;
+    EXPECT_EQ(solution->status, -2) << c.name;
+    expect_nothing_left(c.name);
+  }
+  GraphLinkTable* table = table_of(edge_list(3, {{0, 1}}));
+  struct Damage {
+    const char* name;
+    void (*apply)(GraphLinkTable*);
+  };
+  const Damage damages[] = {
+      {"negative node count", [](GraphLinkTable* t) { t->node_count = -1; }},
+      {"negative link count", [](GraphLinkTable* t) { t->link_count = -1; }},
+      {"more links than int32", [](GraphLinkTable* t) { t->link_count = int64_t{1} << 31; }},
+      {"no to column", [](GraphLinkTable* t) { t->to = nullptr; }},
+  };
+  for (const Damage& d : damages) {
+    GraphLinkTable copy = *table;
+    d.apply(&copy);
+    EXPECT_EQ(run_to_levels(&copy), kBadArgument) << d.name;
+    EXPECT_EQ(solution->status, -2) << d.name;
+  }
+  EXPECT_EQ(run_to_levels(nullptr), kBadArgument);
+  EXPECT_EQ(solution->status, -2);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Engine tests: an entry record made by the library's factory with the
+// recording handler in slot 10, community options and a solution as the
+// first library makes them, link tables as a host builds them, and runs of
+// the engine's driver whose level loop hands the state after the input to
+// the test.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "commlib/base/adjacency_page.h"
+#include "commlib/base/comm_worker.h"
+#include "commlib/driver/grid_comm_main.h"
+#include "commlib/entry/engine_entry.h"
+#include "community/comm_options.h"
+#include "community/comm_solution.h"
+#include "core/link_table/link_table.h"
+#include "core/settings/options_free.h"
+#include "testhost/fake_pool.h"
+#include "testhost/link_table_builder.h"
+#include "tests/support/community_host_fixture.h"
+
+// One node record as a page walk reads it, with the page it was on.
+struct WalkedRecord {
+  int32_t page;
+  int32_t node;
+  std::vector<int32_t> neighbours;
+  std::vector<double> weights;
+};
+
+class EngineTest : public CommunityHostTest {
+ protected:
+  using Inspect = std::function<int32_t(CommApp& app)>;
+
+  void SetUp() override {
+    CommunityHostTest::SetUp();
+    record = dranfeld(nullptr, nullptr);
+    ASSERT_NE(record, nullptr);
+    record->message_handler = &handler;
+    int32_t status = -1;
+    options = GraphComm_CreateOptions(&settings, &status);
+    ASSERT_EQ(status, kStatusOk);
+    options->engine_threads = 2;
+    solution = initComm(options, &status);
+    ASSERT_EQ(status, kStatusOk);
+  }
+  void TearDown() override {
+    GraphComm_FreeResults(solution);
+    Options_Free(options);
+    for (GraphLinkTable* table : tables) GraphLinkTable_Destroy(table);
+    commTerminate(&record->head);
+    CommunityHostTest::TearDown();
+  }
+
+  // Freed with the test.
+  GraphLinkTable* table_of(const testhost::EdgeList& edges, int32_t graph_type = 0) {
+    GraphLinkTable* table = testhost::build_link_table(&settings, edges, graph_type);
+    EXPECT_NE(table, nullptr);
+    tables.push_back(table);
+    options->graph_type = graph_type;
+    return table;
+  }
+
+  // A run through the driver whose level loop calls inspect with the state
+  // after the input and answers with it (0 marks the level done).
+  int32_t run_inspecting(GraphLinkTable* table, Inspect inspect) {
+    const EngineSteps steps{levels_trampoline, &inspect};
+    return gridCommMainWithSteps(steps, record, kRoleSoloist, 0, table, options, nullptr, solution);
+  }
+  // A run whose level loop only marks the level done.
+  int32_t run_to_levels(GraphLinkTable* table) {
+    return run_inspecting(table, [](CommApp&) { return 0; });
+  }
+
+  // Every record of a worker's pages, in walking order.
+  static std::vector<WalkedRecord> walk(AdjacencyPageList* list) {
+    std::vector<WalkedRecord> records;
+    rewindPages(list);
+    for (int32_t p = 0; p < list->page_count; ++p) {
+      int32_t count = 0;
+      const uint8_t* cursor = nullptr;
+      nextPage(list, &count, &cursor);
+      for (int32_t r = 0; r < count; ++r) {
+        AdjacencyRecord record;
+        nextNodeRecord(&cursor, &record);
+        records.push_back({p, record.node, std::vector<int32_t>(record.neighbours, record.neighbours + record.count),
+                           std::vector<double>(record.weights, record.weights + record.count)});
+      }
+    }
+    return records;
+  }
+  // The records of every worker, in worker order.
+  static std::vector<WalkedRecord> walk_all(CommApp& app) {
+    std::vector<WalkedRecord> records;
+    for (int32_t k = 0; k < app.thread_count; ++k) {
+      const std::vector<WalkedRecord> own = walk(&app.engine_state.page_lists[k]);
+      records.insert(records.end(), own.begin(), own.end());
+    }
+    return records;
+  }
+
+  // Nothing of a run may be left: no thread, event, journal, extension, page pool or work block.
+  void expect_nothing_left(const char* what) {
+    EXPECT_EQ(host.running_threads(), 0) << what;
+    EXPECT_EQ(host.live_objects(testhost::ObjectKind::thread), 0) << what;
+    EXPECT_EQ(host.live_objects(testhost::ObjectKind::event), 0) << what;
+    EXPECT_EQ(host.live_objects(testhost::ObjectKind::journal), 0) << what;
+    EXPECT_EQ(extensions.live_objects(), 0) << what;
+    EXPECT_EQ(testhost::FakePool::of(solution->work_pool)->live_blocks(), 0) << what;
+    EXPECT_EQ(solution->thread_records, nullptr) << what;
+    EXPECT_EQ(solution->thread_slots, nullptr) << what;
+    for (const std::string& name : host.live_pool_names()) EXPECT_TRUE(name != "CreateMemPage" && name != "readLinkData" && !name.empty()) << what << ": pool " << name;
+  }
+
+  CommEngineInterface* record = nullptr;
+  CommOptions* options = nullptr;
+  CommSolution* solution = nullptr;
+  std::vector<GraphLinkTable*> tables;
+
+ private:
+  static int32_t levels_trampoline(CommApp* app, CommSolution* solution, void* context) {
+    const int32_t code = (*static_cast<Inspect*>(context))(*app);
+    if (code == kStatusOk) solution->status = 0;
+    return code;
+  }
+};
