@@ -240,6 +240,22 @@ bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, Bound
   return extension->table != nullptr;
 }
 
+// The version, interface level and stamp of a bound library's entry table.
+void print_head(const char* name, const testhost::BoundLibrary& library, int64_t major, int64_t minor,
+                HostExtension* head) {
+  int64_t v[3] = {}, level[3] = {};
+  head->version(head, &v[0], &v[1], &v[2]);
+  head->interface_level(head, &level[0], &level[1], &level[2]);
+  VersionStamp stamp{};
+  library.version_stamp(&stamp);
+  std::printf("%s %lld.%lld (entry version %lld.%lld.%lld, interface level %lld.%lld.%lld)\n", name,
+              static_cast<long long>(major), static_cast<long long>(minor), static_cast<long long>(v[0]),
+              static_cast<long long>(v[1]), static_cast<long long>(v[2]), static_cast<long long>(level[0]),
+              static_cast<long long>(level[1]), static_cast<long long>(level[2]));
+  std::printf("release %s, component %s, build %s, platform %s\n", stamp.release, stamp.component, stamp.build_id,
+              stamp.platform);
+}
+
 int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& host) {
   testhost::RecordingOwner owner;
   int64_t major = 0, minor = 0;
@@ -249,18 +265,7 @@ int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& hos
     std::fprintf(stderr, "qvhost: the factory failed\n");
     return 1;
   }
-  int64_t v[3] = {}, level[3] = {};
-  auto* head = reinterpret_cast<HostExtension*>(table);
-  table->get_version(head, &v[0], &v[1], &v[2]);
-  table->get_interface_level(head, &level[0], &level[1], &level[2]);
-  VersionStamp stamp{};
-  library.version_stamp(&stamp);
-  std::printf("quorvel %lld.%lld (entry version %lld.%lld.%lld, interface level %lld.%lld.%lld)\n",
-              static_cast<long long>(major), static_cast<long long>(minor), static_cast<long long>(v[0]),
-              static_cast<long long>(v[1]), static_cast<long long>(v[2]), static_cast<long long>(level[0]),
-              static_cast<long long>(level[1]), static_cast<long long>(level[2]));
-  std::printf("release %s, component %s, build %s, platform %s\n", stamp.release, stamp.component, stamp.build_id,
-              stamp.platform);
+  print_head("quorvel", library, major, minor, reinterpret_cast<HostExtension*>(table));
   const int32_t terminated = table->terminate(table);
   std::printf("terminated: %d\n", terminated);
   return terminated == 0 ? 0 : 1;
@@ -280,17 +285,7 @@ int print_engine_version(testhost::FakeHost& host) {
     std::fprintf(stderr, "qvhost: the dranfeld factory failed\n");
     return 1;
   }
-  int64_t v[3] = {}, level[3] = {};
-  record->head.version(&record->head, &v[0], &v[1], &v[2]);
-  record->head.interface_level(&record->head, &level[0], &level[1], &level[2]);
-  VersionStamp stamp{};
-  library.version_stamp(&stamp);
-  std::printf("dranfeld %lld.%lld (entry version %lld.%lld.%lld, interface level %lld.%lld.%lld)\n",
-              static_cast<long long>(major), static_cast<long long>(minor), static_cast<long long>(v[0]),
-              static_cast<long long>(v[1]), static_cast<long long>(v[2]), static_cast<long long>(level[0]),
-              static_cast<long long>(level[1]), static_cast<long long>(level[2]));
-  std::printf("release %s, component %s, build %s, platform %s\n", stamp.release, stamp.component, stamp.build_id,
-              stamp.platform);
+  print_head("dranfeld", library, major, minor, &record->head);
   const int32_t terminated = record->head.terminate(&record->head);
   std::printf("terminated: %d\n", terminated);
   return terminated == 0 ? 0 : 1;
