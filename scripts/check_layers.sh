@@ -17,6 +17,7 @@ core/containers 3
 core/threads 3
 core/graph 4
 core/link_table 5
+core/adjacency 5
 core/sparse_matrix 5
 eigen 6
 brontelk/src/paths 7

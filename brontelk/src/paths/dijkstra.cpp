@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/graph/init_flag_check.h"
-#include "brontelk/src/paths/link_length.h"
+#include "core/graph/link_length.h"
 #include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/paths/path_work_head.h"
 #include "core/graph/graph.h"
@@ -146,6 +146,16 @@ int32_t search(const Graph* graph, const GraphShortPathVisitor* visitor, bool se
 }
 
 }  // namespace
+
+int32_t GraphShortPath_CheckDijkstra(const Graph* graph, GraphExtSettings* settings, int32_t second_weight,
+                                     int32_t check_second_weights) {
+  if (graph == nullptr) return kStatusBadArgument;
+  const int32_t status = Graph_RequireInit(graph, settings, GraphShortPath_DijkInit, u"GraphShortPath_DijkInit",
+                                           u"GraphShortPath_DijkstraMem");
+  if (status != kStatusOk) return status;
+  if (settings == nullptr) return kStatusBadArgument;
+  return check_weights(graph, settings, second_weight != 0, second_weight != 0 || check_second_weights != 0);
+}
 
 int32_t GraphShortPath_DijkstraMem(const Graph* graph, const GraphShortPathVisitor* visitor,
                                    GraphExtSettings* settings, int32_t second_weight, int32_t check_second_weights,
