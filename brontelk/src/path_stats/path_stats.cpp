@@ -43,7 +43,7 @@ void finish(const PathStatsRun& run) {
 
 int32_t run_serial(const PathStatsRun& run) {
   PathSearcher searcher{};
-  int32_t rc = PathSearcher_Open(&searcher, run.graph, run.settings, run.state);
+  int32_t rc = PathSearcher_Open(&searcher, run.graph, run.settings, run.state, run.adjacencies);
   for (PathWeighting w : {PathWeighting::weighted, PathWeighting::unweighted}) {
     if (rc != kStatusOk) break;
     if (PathWeighting_Asked(run.options->path_statistics, w)) rc = PathStats_RunSerial(run, &searcher, w);
@@ -86,8 +86,11 @@ int32_t GraphSummary_ShortPathStats(const Graph* graph, GraphShortPathState* sta
   if (arrays->in_eccentricity_weighted != nullptr) std::memset(arrays->in_eccentricity_weighted, 0, bytes);
   if (arrays->in_eccentricity_unweighted != nullptr) std::memset(arrays->in_eccentricity_unweighted, 0, bytes);
 
+  PathAdjacencies adjacencies;
+  rc = adjacencies.build(graph, run.settings->pool, options->path_statistics);
+  run.adjacencies = &adjacencies;
   const int32_t threads = thread_count(run);
-  rc = threads > 0 ? PathStats_RunThreaded(run, threads, memory) : run_serial(run);
+  if (rc == kStatusOk) rc = threads > 0 ? PathStats_RunThreaded(run, threads, memory) : run_serial(run);
   // A serial run that was stopped keeps its figures as far as they got; a
   // threaded one has merged what its workers finished.
   if (rc == kStatusOk || (rc == kStatusInterrupted && threads > 0)) finish(run);

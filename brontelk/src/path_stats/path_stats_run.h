@@ -11,6 +11,7 @@ struct GraphExtSettings;
 struct GraphShortPathState;
 struct GraphSummaryOptions;
 struct GraphSummaryResults;
+class PathAdjacencies;
 struct Stopwatch;
 
 constexpr HostCode kMessagePathStatsHeader1{0x82fff0ddu};  // level 100, no argument
@@ -25,6 +26,7 @@ struct PathStatsRun {
   int32_t graph_type;
   GraphExtSettings* settings;  // the graph's: messages, searches, run-time blocks
   GraphShortPathState* state;  // the caller's, for the calling thread
+  const PathAdjacencies* adjacencies;  // built once per call, read by every thread
   GraphSummaryResults* results;
   const GraphSummaryOptions* options;
   Stopwatch* stopwatch;  // this call's, or null

@@ -1,39 +1,87 @@
 #include "brontelk/src/path_stats/path_stats_search.h"
 
+#include <algorithm>
+
+#include "brontelk/src/paths/compact_searches.h"
 #include "brontelk/src/paths/dijkstra.h"
 #include "brontelk/src/paths/shortest_path_state.h"
-#include "brontelk/src/paths/unweighted_paths.h"
+#include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
+#include "core/graph/graph_init_flags.h"
+#include "core/graph/init_flag_check.h"
 #include "core/containers/indexed_heap.h"
+#include "core/settings/ext_settings.h"
+#include "host/host_kernel.h"
 #include "host/status.h"
 
+int32_t PathAdjacencies::build(const Graph* graph, HostPool* pool, int32_t selector) {
+  const bool weighted = PathWeighting_Asked(selector, PathWeighting::weighted);
+  const bool unweighted = PathWeighting_Asked(selector, PathWeighting::unweighted);
+  weighted_serves_both_ = Graph_GetType(graph) != kGraphDirectedBoth;
+  if (weighted) {
+    CompactAdjacencyRequest request;
+    request.direction = AdjacencyDirection::out;
+    request.lengths = AdjacencyLengths::weight;
+    const int32_t status = weighted_.build(graph, pool, request);
+    if (status != kStatusOk) return status;
+  }
+  if (unweighted && !(weighted && weighted_serves_both_)) {
+    weighted_serves_both_ = false;
+    return unweighted_.build(graph, pool, CompactAdjacencyRequest{});
+  }
+  return kStatusOk;
+}
+
+const CompactAdjacency& PathAdjacencies::of(PathWeighting weighting) const {
+  return weighting == PathWeighting::weighted || weighted_serves_both_ ? weighted_ : unweighted_;
+}
+
 int32_t PathSearcher_Open(PathSearcher* searcher, const Graph* graph, GraphExtSettings* settings,
-                          GraphShortPathState* state) {
+                          GraphShortPathState* state, const PathAdjacencies* adjacencies) {
   *searcher = PathSearcher{};
   searcher->graph = graph;
   searcher->settings = settings;
   searcher->state = state;
+  searcher->adjacencies = adjacencies;
   const int32_t n = Graph_NodeCount(graph);
-  searcher->head.settings = settings;
-  searcher->head.node_count = n;
-  searcher->head.colour = state->colour;
-  searcher->head.distance = state->dist;
   if (n == 0) return kStatusOk;
-  searcher->head.heap = IndexedHeap_Create(settings, n);
-  return searcher->head.heap != nullptr ? kStatusOk : kStatusOutOfMemory;
+  searcher->heap = IndexedHeap_Create(settings, n);
+  searcher->queue = static_cast<int32_t*>(host_pool_alloc(settings->pool, static_cast<size_t>(n) * sizeof(int32_t), false));
+  return searcher->heap != nullptr && searcher->queue != nullptr ? kStatusOk : kStatusOutOfMemory;
 }
 
 void PathSearcher_Close(PathSearcher* searcher) {
-  if (searcher->head.heap != nullptr) IndexedHeap_Destroy(searcher->head.heap);
-  searcher->head.heap = nullptr;
+  if (searcher->heap != nullptr) IndexedHeap_Destroy(searcher->heap);
+  if (searcher->queue != nullptr) host_pool_free(searcher->settings->pool, searcher->queue);
+  searcher->heap = nullptr;
+  searcher->queue = nullptr;
 }
 
-int32_t PathSearcher_Run(PathSearcher* searcher, PathWeighting weighting, int32_t source) {
-  GraphShortPathState* state = searcher->state;
+namespace {
+
+int32_t check(const PathSearcher* searcher, PathWeighting weighting) {
   if (weighting == PathWeighting::weighted) {
-    return GraphShortPath_DijkstraMem(searcher->graph, nullptr, searcher->settings, 0, 0, source, state->colour,
-                                      state->pred, state->dist, nullptr, &searcher->head);
+    return GraphShortPath_CheckDijkstra(searcher->graph, searcher->settings, 0, 0);
   }
-  return GraphShortPath_DijkstraUnWeighted(searcher->graph, nullptr, searcher->settings, source, state->pred,
-                                           state->dist, nullptr, state->colour, state->queue, nullptr);
+  return Graph_RequireInit(searcher->graph, searcher->settings, GraphBFS_Init, u"GraphBFS_Init",
+                           u"GraphShortPath_DijkstraUnWeighted");
+}
+
+}  // namespace
+
+int32_t PathSearcher_Run(PathSearcher* searcher, PathWeighting weighting, int32_t source) {
+  int32_t& checked = searcher->checked[static_cast<int32_t>(weighting)];
+  if (checked == 0) {
+    const int32_t status = check(searcher, weighting);
+    if (status != kStatusOk) return status;
+    checked = 1;
+  }
+  GraphShortPathState* state = searcher->state;
+  const CompactAdjacency& adjacency = searcher->adjacencies->of(weighting);
+  if (weighting == PathWeighting::weighted) {
+    CompactPaths_Dijkstra(adjacency, source, state->colour, state->pred, state->dist, searcher->heap);
+  } else {
+    CompactPaths_Hops(adjacency, source, state->pred, state->dist, state->colour, searcher->queue);
+  }
+  return kStatusOk;
 }

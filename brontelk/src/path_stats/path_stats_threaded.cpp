@@ -88,6 +88,7 @@ int32_t prepare(ThreadedJob* job, const PathStatsRun& run) {
     if (work == nullptr) return kStatusOutOfMemory;
     job->works[k] = work;
     work->graph = run.graph;
+    work->adjacencies = run.adjacencies;
     work->results = job->worker_results[k];
     work->options = run.options;
     work->sources = &job->lists->entries[k];

@@ -44,7 +44,7 @@ int32_t begin(WorkerBody* body) {
     return status;
   }
   body->local = searcher;
-  return PathSearcher_Open(searcher, work->graph, body->settings, state);
+  return PathSearcher_Open(searcher, work->graph, body->settings, state, work->adjacencies);
 }
 
 int32_t item(WorkerBody* body, int32_t i) {

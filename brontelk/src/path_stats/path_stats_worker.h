@@ -8,6 +8,7 @@
 #include "core/threads/worker.h"
 
 struct Graph;
+class PathAdjacencies;
 struct GraphSummaryOptions;
 struct GraphSummaryResults;
 struct WorkListEntry;
@@ -15,6 +16,7 @@ struct WorkListEntry;
 // Job data of one worker, zero-filled by the driver.
 struct GraphSummaryShortPathWork {
   const Graph* graph;
+  const PathAdjacencies* adjacencies;  // the run's, shared read-only
   GraphSummaryResults* results;  // the worker's own: eccentricities of its sources, in-eccentricity maxima
   const GraphSummaryOptions* options;
   const WorkListEntry* sources;

@@ -54,3 +54,11 @@ int32_t GraphShortPath_DijkstraMem(const Graph* graph, const GraphShortPathVisit
                                    GraphExtSettings* settings, int32_t second_weight, int32_t check_second_weights,
                                    int32_t source, int32_t* colour, int32_t* pred, double* dist, double* dist2,
                                    void* user);
+
+// The checks GraphShortPath_DijkstraMem makes before it writes anything: the
+// Init flag, then the weights, each refusal with its message and code as
+// above; 0 when the search may run. Drivers that search over a compact
+// adjacency make them once per run. Null settings give 0x803fc003 after the
+// Init check.
+int32_t GraphShortPath_CheckDijkstra(const Graph* graph, GraphExtSettings* settings, int32_t second_weight,
+                                     int32_t check_second_weights);

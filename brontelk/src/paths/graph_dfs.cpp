@@ -158,3 +158,22 @@ int32_t GraphDFS_Traverse(Graph* graph, const GraphDFSVisitor* visitor, void* us
 int32_t GraphUDFS_Traverse(Graph* graph, const GraphDFSVisitor* visitor, void* user) {
   return traverse<true>(graph, visitor, user, GraphUDFS_Init, u"GraphUDFS_Init", u"GraphUDFS_Traverse");
 }
+
+int32_t GraphDFS_CheckGraph(const Graph* graph) {
+  if (graph == nullptr) return kStatusBadArgument;
+  const int32_t status =
+      Graph_RequireInit(graph, Graph_GetSettings(graph), GraphDFS_Init, u"GraphDFS_Init", u"GraphDFS_Traverse");
+  if (status != kStatusOk) return status;
+  if (Graph_GetSettings(graph) == nullptr || graph->nodes == nullptr) return kStatusBadArgument;
+  if (AttrLayout_SlotOffset(graph->node_layout, kNodeAttrColour, sizeof(int32_t)) == kNoAttrOffset) {
+    return kStatusBadArgument;
+  }
+  for (int32_t i = 0; i < graph->node_count; ++i)
+    if (graph->nodes[i]->row == nullptr) return kStatusBadArgument;
+  return kStatusOk;
+}
+
+void GraphDFS_PaintFinished(Graph* graph) {
+  GraphMarks marks{AttrLayout_SlotOffset(graph->node_layout, kNodeAttrColour, sizeof(int32_t)), 0};
+  for (int32_t i = 0; i < graph->node_count; ++i) marks.paint(graph->nodes[i], kColourBlack);
+}

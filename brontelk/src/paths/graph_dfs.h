@@ -44,3 +44,11 @@ static_assert(sizeof(GraphDFSVisitor) == 56);
 // work memory go through the graph's settings.
 int32_t GraphDFS_Traverse(Graph* graph, const GraphDFSVisitor* visitor, void* user);
 int32_t GraphUDFS_Traverse(Graph* graph, const GraphDFSVisitor* visitor, void* user);
+
+// For searches that run the directed traversal's order over a compact
+// adjacency instead: what GraphDFS_Traverse requires of the graph before it
+// starts (GraphDFS_Init, with its message, then a colour slot in every node's
+// row), 0, 0x82fff0cc or 0x803fc003; and the colours a complete traversal
+// leaves, every node black.
+int32_t GraphDFS_CheckGraph(const Graph* graph);
+void GraphDFS_PaintFinished(Graph* graph);

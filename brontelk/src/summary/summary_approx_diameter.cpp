@@ -3,28 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
-#include "brontelk/src/paths/dijkstra.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
 #include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/paths/shortest_path_state.h"
 #include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary_records/summary_results.h"
-#include "brontelk/src/paths/unweighted_paths.h"
 #include "core/graph/graph_access.h"
 #include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
 #include "host/status.h"
 
 namespace {
-
-int32_t search(const Graph* graph, GraphShortPathState* state, PathWeighting weighting, int32_t source) {
-  GraphExtSettings* settings = Graph_GetSettings(graph);
-  if (weighting == PathWeighting::weighted) {
-    return GraphShortPath_DijkstraMem(graph, nullptr, settings, 0, 0, source, state->colour, state->pred,
-                                      state->dist, nullptr, nullptr);
-  }
-  return GraphShortPath_DijkstraUnWeighted(graph, nullptr, settings, source, state->pred, state->dist, nullptr,
-                                           state->colour, state->queue, nullptr);
-}
 
 // The unvisited node farthest from every sampled source (lowest index on
 // ties), or -1 when none is above 0.
@@ -37,7 +26,7 @@ int32_t farthest(const double* nearest, const int32_t* visited, int32_t n) {
 
 }  // namespace
 
-int32_t Summary_ApproxDiameter(const Graph* graph, GraphShortPathState* state, GraphSummaryResults* results,
+int32_t Summary_ApproxDiameter(const Graph* graph, PathSearcher* searcher, GraphSummaryResults* results,
                                const GraphSummaryOptions* options, PathWeighting weighting, bool skip_poll) {
   const int32_t n = Graph_NodeCount(graph);
   double* nearest = results->node_arrays.approx_distances;
@@ -55,9 +44,9 @@ int32_t Summary_ApproxDiameter(const Graph* graph, GraphShortPathState* state, G
       break;
     }
     visited[s] = 1;
-    rc = search(graph, state, weighting, s);
+    rc = PathSearcher_Run(searcher, weighting, s);
     if (rc != kStatusOk) break;
-    const double* dist = state->dist;
+    const double* dist = searcher->state->dist;
     double e = 0.0;
     for (int32_t j = 0; j < n; ++j) {
       nearest[j] = std::min(nearest[j], dist[j]);

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "brontelk/src/path_stats/path_stats.h"
+#include "brontelk/src/path_stats/path_stats_search.h"
 #include "brontelk/src/path_stats/path_stats_tally.h"
 #include "brontelk/src/paths/shortest_path_state.h"
 #include "brontelk/src/summary/summary_approx_diameter.h"
@@ -107,11 +108,17 @@ int32_t run_approx_diameter(Core& core) {
   GraphShortPathState* state = GraphShortPath_CreateState(core.graph, nullptr, &rc);
   if (rc == kStatusOk && state == nullptr) rc = kStatusOutOfMemory;
   const int32_t selector = core.options->approx_diameter;
+  GraphExtSettings* settings = Graph_GetSettings(core.graph);
+  PathAdjacencies adjacencies;
+  if (rc == kStatusOk) rc = adjacencies.build(core.graph, settings->pool, selector);
+  PathSearcher searcher{};
+  if (rc == kStatusOk) rc = PathSearcher_Open(&searcher, core.graph, settings, state, &adjacencies);
   for (PathWeighting w : {PathWeighting::weighted, PathWeighting::unweighted}) {
     if (rc != kStatusOk) break;
     if (PathWeighting_Asked(selector, w))
-      rc = Summary_ApproxDiameter(core.graph, state, core.results, core.options, w, core.skip_poll);
+      rc = Summary_ApproxDiameter(core.graph, &searcher, core.results, core.options, w, core.skip_poll);
   }
+  PathSearcher_Close(&searcher);
   GraphShortPath_FreeState(state);
   if (rc == kStatusInterrupted) {
     core.results->status = kStatusInterrupted;
