@@ -5,7 +5,9 @@
 
 #include "core/containers/attr_offset.h"
 #include "brontelk/src/components/comp_report.h"
+#include "brontelk/src/paths/compact_dfs.h"
 #include "brontelk/src/paths/graph_dfs.h"
+#include "core/adjacency/compact_adjacency.h"
 #include "core/graph/init_flag_check.h"
 #include "core/containers/block_pool.h"
 #include "core/graph/graph.h"
@@ -43,14 +45,7 @@ struct BiConWork {
   int32_t counter;
   BlockPool* records;
   Stack* stack;     // LinkRecord pointers
-  int64_t serial_offset;
   int64_t link_count;
-};
-
-struct BiConVisit {
-  GraphBiConCompResult* result;
-  BiConWork* work;
-  InterruptPace* pace;  // polls the interrupt check as nodes are discovered
 };
 
 size_t int_bytes(int64_t count) { return static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(int32_t); }
@@ -84,8 +79,7 @@ int32_t prepare_work(BiConWork* work, int32_t n, int64_t m) {
 
 // Pushes the link as scanned from tail. Its serial indexes the result's
 // array, so a serial outside 0 to m - 1 (a host's graph) refuses the run.
-int32_t push_link(BiConWork* work, const GraphLink* link, int32_t tail) {
-  const int64_t serial = Attr_Read<int64_t>(link->row, work->serial_offset);
+int32_t push_link(BiConWork* work, int64_t serial, int32_t tail) {
   if (serial < 0 || serial >= work->link_count) return kStatusBadArgument;
   LinkRecord* record = static_cast<LinkRecord*>(BlockPool_Alloc(work->records));
   if (record == nullptr) return kStatusOutOfMemory;
@@ -94,99 +88,97 @@ int32_t push_link(BiConWork* work, const GraphLink* link, int32_t tail) {
   return Stack_Push(work->stack, reinterpret_cast<int64_t>(record));
 }
 
-int32_t start(const Graph*, const GraphNode* root, void* user) {
-  BiConWork* work = static_cast<BiConVisit*>(user)->work;
-  work->parent[root->index] = root->index;
-  work->stack->top = -1;
-  return kVisitContinue;
-}
+// Hopcroft and Tarjan over the directed traversal's order. While a node's
+// subtree is open, parent[] of a node p whose child v has closed a component
+// below p holds v, and parent[v] holds p's real parent: that mark makes p an
+// articulation point when p finishes. A root takes as mark the last child
+// whose subtree emptied the link stack; the root is an articulation point
+// unless that child was discovered right after it.
+struct BiConVisitor : CompactDfsVisitor {
+  const CompactAdjacency* adjacency;
+  GraphBiConCompResult* result;
+  BiConWork* work;
+  InterruptPace* pace;  // polls the interrupt check as nodes are discovered
 
-int32_t discover(const Graph*, const GraphNode* node, void* user) {
-  if (static_cast<BiConVisit*>(user)->pace->stop_after(1 + int64_t{node->link_count})) return kStatusInterrupted;
-  BiConWork* work = static_cast<BiConVisit*>(user)->work;
-  const int32_t number = ++work->counter;
-  work->disc[node->index] = number;
-  work->low[node->index] = number;
-  return kVisitContinue;
-}
-
-int32_t tree_edge(const Graph*, const GraphLink* link, const GraphNode* from, const GraphNode* to, void* user) {
-  BiConWork* work = static_cast<BiConVisit*>(user)->work;
-  const int32_t status = push_link(work, link, from->index);
-  if (status != kStatusOk) return status;
-  work->parent[to->index] = from->index;
-  return kVisitContinue;
-}
-
-int32_t back_edge(const Graph*, const GraphLink* link, const GraphNode* from, const GraphNode* to, void* user) {
-  BiConWork* work = static_cast<BiConVisit*>(user)->work;
-  const int32_t u = from->index;
-  const int32_t w = to->index;
-  // The link to the parent (or a self-link at a root) is the tree link seen from below.
-  if (w == work->parent[u]) return kVisitContinue;
-  const int32_t status = push_link(work, link, u);
-  if (status != kStatusOk) return status;
-  work->low[u] = std::min(work->low[u], work->disc[w]);
-  return kVisitContinue;
-}
-
-// While a node's subtree is open, parent[] of a node p whose child v has
-// closed a component below p holds v, and parent[v] holds p's real parent:
-// that mark makes p an articulation point when p finishes. A root takes as
-// mark the last child whose subtree emptied the link stack; the root is an
-// articulation point unless that child was discovered right after it.
-int32_t finish(const Graph*, const GraphNode* node, void* user) {
-  const BiConVisit* visit = static_cast<const BiConVisit*>(user);
-  GraphBiConCompResult* result = visit->result;
-  BiConWork* work = visit->work;
-  int32_t* parent = work->parent;
-  const int32_t* disc = work->disc;
-  int32_t* low = work->low;
-  const int32_t v = node->index;
-  const int32_t on_entry = parent[v];
-  int32_t p = on_entry;
-  bool articulation = false;
-
-  if (disc[p] > disc[v]) {
-    const int32_t q = parent[p];
-    parent[p] = v;
-    parent[v] = q;
-    p = q;
-    articulation = true;
+  int32_t start(int32_t root) {
+    work->parent[root] = root;
+    work->stack->top = -1;
+    return kStatusOk;
   }
-  if (p != v) {
-    low[p] = std::min(low[p], low[v]);
-    if (low[v] >= disc[p]) {
-      if (disc[parent[p]] < disc[p]) {
-        parent[v] = parent[p];
-        parent[p] = v;
-      }
-      Stack* stack = work->stack;
-      const int32_t number = result->component_count;
-      const int32_t v_disc = disc[v];
-      while (stack->top >= 0) {
-        const LinkRecord* top = reinterpret_cast<const LinkRecord*>(stack->buffer[stack->top]);
-        if (disc[top->tail] < v_disc) break;
-        result->component[top->serial] = number;
-        --stack->top;
-      }
-      // The tree link from p to v.
-      if (stack->top >= 0) {
-        const LinkRecord* top = reinterpret_cast<const LinkRecord*>(Stack_Pop(stack));
-        result->component[top->serial] = number;
-      }
-      ++result->component_count;
-      if (stack->top < 0) {
-        parent[v] = p;
-        parent[p] = v;
-      }
+
+  int32_t discover(int32_t v) {
+    if (pace->stop_after(1 + adjacency->end(v) - adjacency->begin(v))) return kStatusInterrupted;
+    const int32_t number = ++work->counter;
+    work->disc[v] = number;
+    work->low[v] = number;
+    return kStatusOk;
+  }
+
+  int32_t tree_edge(int64_t e, int32_t from, int32_t to) {
+    const int32_t status = push_link(work, adjacency->serials()[e], from);
+    if (status != kStatusOk) return status;
+    work->parent[to] = from;
+    return kStatusOk;
+  }
+
+  int32_t back_edge(int64_t e, int32_t u, int32_t w) {
+    // The link to the parent (or a self-link at a root) is the tree link seen from below.
+    if (w == work->parent[u]) return kStatusOk;
+    const int32_t status = push_link(work, adjacency->serials()[e], u);
+    if (status != kStatusOk) return status;
+    work->low[u] = std::min(work->low[u], work->disc[w]);
+    return kStatusOk;
+  }
+
+  int32_t finish(int32_t v) {
+    int32_t* parent = work->parent;
+    const int32_t* disc = work->disc;
+    int32_t* low = work->low;
+    const int32_t on_entry = parent[v];
+    int32_t p = on_entry;
+    bool articulation = false;
+
+    if (disc[p] > disc[v]) {
+      const int32_t q = parent[p];
+      parent[p] = v;
+      parent[v] = q;
+      p = q;
+      articulation = true;
     }
-  } else if (disc[on_entry] == disc[v] + 1) {
-    return kVisitContinue;
+    if (p != v) {
+      low[p] = std::min(low[p], low[v]);
+      if (low[v] >= disc[p]) {
+        if (disc[parent[p]] < disc[p]) {
+          parent[v] = parent[p];
+          parent[p] = v;
+        }
+        Stack* stack = work->stack;
+        const int32_t number = result->component_count;
+        const int32_t v_disc = disc[v];
+        while (stack->top >= 0) {
+          const LinkRecord* top = reinterpret_cast<const LinkRecord*>(stack->buffer[stack->top]);
+          if (disc[top->tail] < v_disc) break;
+          result->component[top->serial] = number;
+          --stack->top;
+        }
+        // The tree link from p to v.
+        if (stack->top >= 0) {
+          const LinkRecord* top = reinterpret_cast<const LinkRecord*>(Stack_Pop(stack));
+          result->component[top->serial] = number;
+        }
+        ++result->component_count;
+        if (stack->top < 0) {
+          parent[v] = p;
+          parent[p] = v;
+        }
+      }
+    } else if (disc[on_entry] == disc[v] + 1) {
+      return kStatusOk;
+    }
+    if (articulation) result->articulation[v] = 1;
+    return kStatusOk;
   }
-  if (articulation) result->articulation[v] = 1;
-  return kVisitContinue;
-}
+};
 
 struct CountLine {
   const GraphBiConCompResult* result;
@@ -218,22 +210,27 @@ int32_t search(Graph* graph, const GraphBiConCompOptions* options, GraphBiConCom
                                          u"GraphBiConComp_CalcComp");
   if (init != kStatusOk) return init;
   // Links are told apart by their serials alone: without them every link would be link 0.
-  work->serial_offset = AttrLayout_SlotOffset(graph->link_layout, kLinkAttrSerial, sizeof(int64_t));
-  if (work->link_count > 0 && work->serial_offset == kNoAttrOffset) return kStatusBadArgument;
+  const int64_t serial_offset = AttrLayout_SlotOffset(graph->link_layout, kLinkAttrSerial, sizeof(int64_t));
+  if (work->link_count > 0 && serial_offset == kNoAttrOffset) return kStatusBadArgument;
   if (options->print_level > 1) {
     CompReport_Method(settings, options->quiet == 0, u"biconnected", u"depth-first search");
   }
 
-  GraphDFSVisitor visitor{};
-  visitor.start = start;
-  visitor.discover = discover;
-  visitor.finish = finish;
-  visitor.tree_edge = tree_edge;
-  visitor.back_edge = back_edge;
-  InterruptPace pace(settings);
-  BiConVisit visit{result, work, &pace};
-  const int32_t status = GraphDFS_Traverse(graph, &visitor, &visit);
+  int32_t status = GraphDFS_CheckGraph(graph);
   if (status != kStatusOk) return status;
+  HostPool* pool = Graph_GetSettings(graph)->pool;
+  CompactAdjacency adjacency;
+  status = adjacency.build(graph, pool, CompactAdjacencyRequest{AdjacencyDirection::every_entry, true});
+  if (status != kStatusOk) return status;
+  InterruptPace pace(settings);
+  BiConVisitor visitor;
+  visitor.adjacency = &adjacency;
+  visitor.result = result;
+  visitor.work = work;
+  visitor.pace = &pace;
+  status = CompactDfs_Traverse(adjacency, pool, visitor);
+  if (status != kStatusOk) return status;
+  GraphDFS_PaintFinished(graph);
   result->articulation_count =
       static_cast<int32_t>(std::count_if(result->articulation, result->articulation + result->node_count,
                                          [](int32_t flag) { return flag != 0; }));
@@ -279,7 +276,7 @@ GraphBiConCompResult* GraphBiConComp_CalcComp(Graph* graph, const GraphBiConComp
   std::fill(result->component, result->component + m, -1);
   record.release();
 
-  BiConWork work{settings, nullptr, nullptr, nullptr, 0, nullptr, nullptr, kNoAttrOffset, m};
+  BiConWork work{settings, nullptr, nullptr, nullptr, 0, nullptr, nullptr, m};
   int32_t run = prepare_work(&work, n, m);
   Stopwatch* stopwatch = nullptr;
   if (run == kStatusOk && settings->timer_service != nullptr) {

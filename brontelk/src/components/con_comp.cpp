@@ -7,6 +7,7 @@
 #include "brontelk/src/components/con_comp_union_find.h"
 #include "core/graph/init_flag_check.h"
 #include "brontelk/src/components/scon_comp.h"
+#include "core/adjacency/compact_adjacency.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
@@ -77,12 +78,16 @@ int32_t depth_first_search(Graph* graph, const GraphConCompOptions* options, Gra
   if (traversal_init != kStatusOk) return traversal_init;
   const int32_t n = graph->node_count;
   HostPool* pool = settings->pool;
+  CompactAdjacency adjacency;
+  int32_t status = adjacency.build(graph, pool, CompactAdjacencyRequest{});
+  if (status != kStatusOk) return status;
   HostBlockGuard stack_block(pool, host_pool_alloc(pool, int_bytes(n), false));
   if (!stack_block) return kStatusOutOfMemory;
   int32_t* stack = static_cast<int32_t*>(stack_block.get());
   int32_t* component = result->component;
   std::fill(component, component + n, -1);
-  GraphNode* const* nodes = graph->nodes;
+  const int64_t* offsets = adjacency.offsets();
+  const int32_t* far = adjacency.far();
   InterruptPace pace(settings);
   int32_t count = 0;
   for (int32_t r = 0; r < n; ++r) {
@@ -91,12 +96,10 @@ int32_t depth_first_search(Graph* graph, const GraphConCompOptions* options, Gra
     int32_t top = 0;
     stack[top++] = r;
     while (top > 0) {
-      const GraphNode* x = nodes[stack[--top]];
-      if (pace.stop_after(1 + int64_t{x->link_count})) return kStatusInterrupted;
-      GraphLink* const* adjacency = x->adjacency;
-      for (int32_t i = 0; i < x->link_count; ++i) {
-        const GraphLink* link = adjacency[i];
-        const int32_t y = (link->from == x ? link->to : link->from)->index;
+      const int32_t x = stack[--top];
+      if (pace.stop_after(1 + offsets[x + 1] - offsets[x])) return kStatusInterrupted;
+      for (int64_t e = offsets[x]; e < offsets[x + 1]; ++e) {
+        const int32_t y = far[e];
         if (component[y] < 0) {
           component[y] = count;
           stack[top++] = y;
