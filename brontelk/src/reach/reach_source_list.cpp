@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "brontelk/src/paths/graph_bfs.h"
 #include "core/graph/init_flag_check.h"
+#include "brontelk/src/reach/reach_levels.h"
 #include "brontelk/src/reach/reach_messages.h"
 #include "brontelk/src/reach/reach_options.h"
 #include "brontelk/src/reach/reach_work.h"
@@ -22,13 +22,6 @@
 namespace {
 
 constexpr int32_t kInvalidRun = -2;
-
-// The user record of the breadth-first search, in the order its callbacks read it.
-struct BfsUser {
-  int32_t hop_limit;
-  int32_t* reached;
-  int32_t* hops;
-};
 
 struct Figures {
   int32_t reached = 0;
@@ -89,33 +82,17 @@ bool passes_checks(const Graph* graph, int32_t k, const int32_t* sources, const 
   return true;
 }
 
-// Marks the nodes within the hop limit; the sources are marked already.
-template <typename Mark>
-void mark_near(const Graph* graph, int32_t k, const int32_t* sources, int32_t hop_limit, Mark mark) {
-  GraphNode* const* nodes = graph->nodes;
-  for (int32_t i = 0; i < k; ++i) {
-    const GraphNode* source = nodes[sources[i]];
-    for (int32_t a = 0; a < source->link_count; ++a) {
-      const GraphNode* near = GraphLink_OtherEnd(source->adjacency[a], source);
-      mark(near->index);
-      if (hop_limit < 2) continue;
-      for (int32_t b = 0; b < near->link_count; ++b) mark(GraphLink_OtherEnd(near->adjacency[b], near)->index);
-    }
-  }
+// Beyond two hops the search needs what the breadth-first traversal needs.
+int32_t check_search(const Graph* graph, int32_t k, int32_t hop_limit) {
+  if (hop_limit < 3 || k == 0) return kStatusOk;
+  return Graph_RequireInit(graph, Graph_GetSettings(graph), GraphBFS_Init, u"GraphBFS_Init", u"GraphBFS_Traverse");
 }
 
-int32_t mark_by_search(const Graph* graph, int32_t k, const int32_t* sources, int32_t hop_limit, GraphReachWork* work) {
-  static const GraphBFSVisitor visitor = {nullptr, GraphReach_BfsExamine,  nullptr,
-                                          nullptr, GraphReach_BfsTreeLink, nullptr};
-  BfsUser user{hop_limit, work->reached_flags, work->hops};
-  const int32_t n = Graph_NodeCount(graph);
-  for (int32_t i = 0; i < k; ++i) {
-    std::memset(work->hops, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
-    const int32_t rc = GraphBFS_Traverse(graph, &visitor, Graph_GetSettings(graph), sources[i], work->queue,
-                                         work->colours, nullptr, &user);
-    if (rc != 0) return rc;
-  }
-  return kStatusOk;
+// The nodes within the hop limit of the list, marked in seen and listed in order.
+int32_t mark_levels(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
+                    int32_t hop_limit, int32_t* seen, int32_t* order) {
+  if (adjacency != nullptr) return Reach_MarkLevels(CompactEntries(*adjacency), k, sources, hop_limit, seen, order);
+  return Reach_MarkLevels(GraphEntries{graph->nodes}, k, sources, hop_limit, seen, order);
 }
 
 // In flags of the nodes linking into a source, out flags of the nodes a
@@ -201,7 +178,8 @@ double sum_all(const double* weights, int32_t n) {
   return total;
 }
 
-// The run as the host sees it: every array of the record in use.
+// The run as the host sees it: every array of the record in use, the
+// colours marking what the search has seen and the hops listing it.
 int32_t run_plain(const Graph* graph, int32_t k, const int32_t* sources, int32_t tag, int32_t group,
                   const GraphReachOptions* options, GraphReachWork* work) {
   const int32_t n = Graph_NodeCount(graph);
@@ -219,16 +197,12 @@ int32_t run_plain(const Graph* graph, int32_t k, const int32_t* sources, int32_t
   Figures f;
   if (weights != nullptr) f.total_weight = sum_all(weights, n);
 
-  if (hop_limit >= 3) {
-    const int32_t rc = mark_by_search(graph, k, sources, hop_limit, work);
-    if (rc != 0) return rc;
-  } else {
-    if (split) {
-      const int32_t rc = mark_split(graph, k, sources, work);
-      if (rc != 0) return rc;
-    }
-    mark_near(graph, k, sources, hop_limit, [reached](int32_t v) { reached[v] = 1; });
-  }
+  int32_t rc = check_search(graph, k, hop_limit);
+  if (rc == kStatusOk && split) rc = mark_split(graph, k, sources, work);
+  if (rc != kStatusOk) return rc;
+  std::memset(work->colours, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
+  const int32_t marked = mark_levels(graph, nullptr, k, sources, hop_limit, work->colours, work->hops);
+  for (int32_t i = 0; i < marked; ++i) reached[work->hops[i]] = 1;
 
   if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
   const bool clear = options->clear_while_counting != 0;
@@ -242,10 +216,12 @@ int32_t run_plain(const Graph* graph, int32_t k, const int32_t* sources, int32_t
   return append_entries(n, k, sources, tag, group, has_weights, options, work, f);
 }
 
-// Hop limits 1 and 2 on a private record whose flags start clear: only the
-// touched nodes are counted, in index order, and their flags cleared again.
-int32_t run_touched(const Graph* graph, int32_t k, const int32_t* sources, int32_t tag, int32_t group,
-                    const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch) {
+// A private record whose flags start clear: the reached flags mark what the
+// search has seen, and only the touched nodes are counted, in index order,
+// and their flags cleared again.
+int32_t run_touched(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
+                    int32_t tag, int32_t group, const GraphReachOptions* options, GraphReachWork* work,
+                    ReachListScratch* scratch) {
   const int32_t n = Graph_NodeCount(graph);
   int32_t* reached = work->reached_flags;
   if (scratch->flags_clear == 0) {
@@ -262,15 +238,10 @@ int32_t run_touched(const Graph* graph, int32_t k, const int32_t* sources, int32
     scratch->graph = graph;
   }
   const double* weights = scratch->has_weights != 0 ? scratch->weights : nullptr;
+  const int32_t checked = check_search(graph, k, options->hop_limit);
+  if (checked != kStatusOk) return checked;
   int32_t* touched = scratch->touched;
-  int32_t touched_count = 0;
-  auto mark = [reached, touched, &touched_count](int32_t v) {
-    if (reached[v] != 0) return;
-    reached[v] = 1;
-    touched[touched_count++] = v;
-  };
-  for (int32_t i = 0; i < k; ++i) mark(sources[i]);
-  mark_near(graph, k, sources, options->hop_limit, mark);
+  const int32_t touched_count = mark_levels(graph, adjacency, k, sources, options->hop_limit, reached, touched);
 
   Figures f;
   f.total_weight = scratch->total_weight;
@@ -288,47 +259,36 @@ int32_t run_touched(const Graph* graph, int32_t k, const int32_t* sources, int32
 }
 
 int32_t run(const Graph* graph, int32_t k, const int32_t* sources, int32_t tag, int32_t group,
-            const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch) {
+            const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch,
+            const CompactAdjacency* adjacency) {
   if (work == nullptr) return kStatusBadArgument;
   work->status = 0;
   int32_t run_status = kStatusOk;
   if (!passes_checks(graph, k, sources, options, work, &run_status)) return run_status;
-  const bool touched_counting = scratch != nullptr && options->hop_limit <= 2 && options->in_out_split == 0 &&
-                                Graph_NodeCount(graph) <= scratch->capacity;
-  if (touched_counting) return run_touched(graph, k, sources, tag, group, options, work, scratch);
+  const bool touched_counting =
+      scratch != nullptr && options->in_out_split == 0 && Graph_NodeCount(graph) <= scratch->capacity;
+  if (touched_counting) return run_touched(graph, adjacency, k, sources, tag, group, options, work, scratch);
   if (scratch != nullptr) scratch->flags_clear = 0;
   return run_plain(graph, k, sources, tag, group, options, work);
 }
 
 }  // namespace
 
-int32_t GraphReach_BfsExamine(const Graph*, const GraphNode* node, void* user) {
-  auto* record = static_cast<BfsUser*>(user);
-  if (record->hops[node->index] > record->hop_limit) return 2;
-  record->reached[node->index] = 1;
-  return 0;
-}
-
-int32_t GraphReach_BfsTreeLink(const Graph*, const GraphLink*, const GraphNode* from, const GraphNode* to, void* user) {
-  auto* record = static_cast<BfsUser*>(user);
-  record->hops[to->index] = record->hops[from->index] + 1;
-  return 0;
-}
-
 int64_t GraphReach_Comp(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag,
                         const GraphReachOptions* options, GraphReachWork* work, int32_t* status) {
-  set_status(status, run(graph, count, sources, tag, 0, options, work, nullptr));
+  set_status(status, run(graph, count, sources, tag, 0, options, work, nullptr, nullptr));
   return 0;
 }
 
 int32_t GraphReach_CompGroup(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag, int32_t group,
                              const GraphReachOptions* options, GraphReachWork* work) {
-  return run(graph, count, sources, tag, group, options, work, nullptr);
+  return run(graph, count, sources, tag, group, options, work, nullptr, nullptr);
 }
 
 int32_t GraphReach_CompGroupWith(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag, int32_t group,
-                                 const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch) {
-  return run(graph, count, sources, tag, group, options, work, scratch);
+                                 const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch,
+                                 const CompactAdjacency* adjacency) {
+  return run(graph, count, sources, tag, group, options, work, scratch, adjacency);
 }
 
 int32_t ReachListScratch_Init(ReachListScratch* scratch, HostPool* pool, int32_t capacity) {

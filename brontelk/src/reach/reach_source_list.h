@@ -5,9 +5,8 @@
 
 #include <cstdint>
 
+class CompactAdjacency;
 struct Graph;
-struct GraphLink;
-struct GraphNode;
 struct GraphReachOptions;
 struct GraphReachWork;
 struct HostPool;
@@ -20,16 +19,11 @@ int64_t GraphReach_Comp(const Graph* graph, int32_t count, const int32_t* source
 int32_t GraphReach_CompGroup(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag, int32_t group,
                              const GraphReachOptions* options, GraphReachWork* work);
 
-// Callbacks of the breadth-first search behind hop limits of 3 and more.
-int32_t GraphReach_BfsExamine(const Graph* graph, const GraphNode* node, void* user);
-int32_t GraphReach_BfsTreeLink(const Graph* graph, const GraphLink* link, const GraphNode* from, const GraphNode* to,
-                               void* user);
-
 // Scratch of a caller that runs many lists on one graph with a work record of
 // its own, which nobody else reads: the reached flags then stay clear between
-// runs, so hop limits 1 and 2 count the nodes they touched instead of walking
-// all n, and the node weights are read once per graph. The entries are the
-// same as without it; the record's reached flags end clear.
+// runs, so a run counts the nodes it touched instead of walking all n, and
+// the node weights are read once per graph. The entries are the same as
+// without it; the record's reached flags end clear.
 struct ReachListScratch {
   HostPool* pool;
   int32_t capacity;     // nodes the arrays hold
@@ -47,6 +41,9 @@ void ReachListScratch_Free(ReachListScratch* scratch);
 // Forgets the graph's weights: call before the graph is destroyed.
 inline void ReachListScratch_Unbind(ReachListScratch* scratch) { scratch->graph = nullptr; }
 
-// GraphReach_CompGroup with the scratch (null: exactly GraphReach_CompGroup).
+// GraphReach_CompGroup with the scratch (null: exactly GraphReach_CompGroup)
+// and, when given, a compact adjacency of every entry of the graph, which the
+// search then reads instead of the graph's records.
 int32_t GraphReach_CompGroupWith(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag, int32_t group,
-                                 const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch);
+                                 const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch,
+                                 const CompactAdjacency* adjacency);

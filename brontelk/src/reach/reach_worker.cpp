@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "brontelk/src/reach/reach_options.h"
+#include "core/adjacency/compact_adjacency.h"
 #include "brontelk/src/reach/reach_source_list.h"
 #include "brontelk/src/reach/reach_work.h"
 #include "core/graph/graph.h"
@@ -61,15 +62,15 @@ int32_t begin(WorkerBody* body) {
 }
 
 // One list: the hop limit of the options, or hop 1 and hop 2 into two records.
-int32_t compute(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph, int32_t length, int32_t tag,
-                int32_t label) {
+int32_t compute(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph,
+                const CompactAdjacency& adjacency, int32_t length, int32_t tag, int32_t label) {
   GraphReachWork* records[2] = {state->record, state->record2};
   ReachListScratch* scratches[2] = {&state->scratch, &state->scratch2};
   const int32_t passes = job->output2 != nullptr ? 2 : 1;
   for (int32_t p = 0; p < passes; ++p) {
     if (passes == 2) state->options.hop_limit = p == 0 ? kHopOne : kHopTwo;
-    const int32_t rc =
-        GraphReach_CompGroupWith(subgraph, length, state->list, tag, label, &state->options, records[p], scratches[p]);
+    const int32_t rc = GraphReach_CompGroupWith(subgraph, length, state->list, tag, label, &state->options,
+                                                records[p], scratches[p], &adjacency);
     if (rc != kStatusOk) return rc;
     // A refused list adds no entry; the driver reports the first such reason.
     if (records[p]->status != 0 && job->refused_status == 0) job->refused_status = records[p]->status;
@@ -77,14 +78,14 @@ int32_t compute(GraphReachGroupWork* job, WorkerState* state, const Graph* subgr
   return kStatusOk;
 }
 
-int32_t compute_lists(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph, int32_t number,
-                      int32_t label, const IntVector* members) {
+int32_t compute_lists(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph,
+                      const CompactAdjacency& adjacency, int32_t number, int32_t label, const IntVector* members) {
   if (job->pairs == nullptr) {
     // Every node a list of its own, tagged index + 1: the group's nodes in index order.
     for (int64_t i = 0; i < members->count; ++i) {
       const int32_t v = members->items[i];
       state->list[0] = state->node_map[v];
-      const int32_t rc = compute(job, state, subgraph, 1, v + 1, label);
+      const int32_t rc = compute(job, state, subgraph, adjacency, 1, v + 1, label);
       if (rc != kStatusOk) return rc;
     }
     return kStatusOk;
@@ -95,7 +96,7 @@ int32_t compute_lists(GraphReachGroupWork* job, WorkerState* state, const Graph*
     int32_t length = 0;
     for (; p < end && job->pairs[p].tag == tag; ++p)
       state->list[length++] = state->node_map[job->nodes[job->pairs[p].index]];
-    const int32_t rc = compute(job, state, subgraph, length, tag, label);
+    const int32_t rc = compute(job, state, subgraph, adjacency, length, tag, label);
     if (rc != kStatusOk) return rc;
   }
   return kStatusOk;
@@ -127,7 +128,10 @@ int32_t item(WorkerBody* body, int32_t i) {
   Graph* subgraph = GraphGroups_Subgraph(body->settings, job->table, job->labels, label, state->node_map, members,
                                          job->partition->link_lists[label], job->build, &status);
   if (subgraph == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
-  status = compute_lists(job, state, subgraph, number, label, members);
+  // Every list of the group searches the same subgraph: its adjacency is read once.
+  CompactAdjacency adjacency;
+  status = adjacency.build(subgraph, body->pool, CompactAdjacencyRequest{});
+  if (status == kStatusOk) status = compute_lists(job, state, subgraph, adjacency, number, label, members);
   if (status == kStatusOk) status = copy_out(subgraph, state->record, job->output);
   if (status == kStatusOk && job->output2 != nullptr) status = copy_out(subgraph, state->record2, job->output2);
   ReachListScratch_Unbind(&state->scratch);

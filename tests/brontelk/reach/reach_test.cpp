@@ -4,15 +4,20 @@
 // on Zachary's karate club.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "brontelk/src/reach/reach_source_list.h"
+#include "core/adjacency/compact_adjacency.h"
 #include "core/containers/attr_layout.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/util/missing_value.h"
 #include "frame/instance_entries.h"
 #include "tests/reference/reach_expected.h"
+#include "tests/support/random_graph.h"
 #include "tests/support/reach_fixture.h"
 
 namespace {
@@ -276,6 +281,89 @@ TEST_F(ReachTest, MemoryFailuresKeepTheEntriesAndLeaveNoBlock) {
     return status;
   });
   EXPECT_EQ(work->entry_count, 7);
+}
+
+// The nodes within `hops` links of one source, by a breadth-first search of its own.
+std::set<int32_t> reach_of(const Graph* graph, int32_t source, int32_t hops) {
+  std::vector<int32_t> depth(static_cast<size_t>(Graph_NodeCount(graph)), -1);
+  std::deque<int32_t> queue = {source};
+  depth[source] = 0;
+  std::set<int32_t> out = {source};
+  while (!queue.empty()) {
+    const int32_t u = queue.front();
+    queue.pop_front();
+    if (depth[u] == hops) continue;
+    const GraphNode* node = Graph_GetNode(graph, u);
+    for (int32_t i = 0; i < GraphNode_LinkCount(node); ++i) {
+      const int32_t v = GraphLink_OtherEnd(GraphNode_GetLink(node, i), node)->index;
+      if (depth[v] >= 0) continue;
+      depth[v] = depth[u] + 1;
+      out.insert(v);
+      queue.push_back(v);
+    }
+  }
+  return out;
+}
+
+// One search for the whole list counts the union of the sources' reach
+// sets, whatever the hop limit, graph type, repeats among the sources or
+// option; a private record with scratch and a compact adjacency counts the
+// same.
+TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
+  std::mt19937 rng(41);
+  for (const RandomGraphShape& shape : random_graph_shapes(30, 50, 43)) {
+    const testhost::EdgeList edges = random_links(shape);
+    std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
+    codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
+    int32_t status = -1;
+    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
+    ASSERT_EQ(status, kStatusOk);
+    for (int32_t v = 0; v < shape.nodes; ++v)
+      GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, 0.25 * (v % 7));
+    CompactAdjacency adjacency;
+    ASSERT_EQ(adjacency.build(graph.get(), settings.pool, CompactAdjacencyRequest{}), kStatusOk);
+    std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
+    for (int32_t hops : {1, 2, 3, 6}) {
+      for (int32_t sources_count : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "type " << shape.type << ", parallel " << shape.parallel << ", hops "
+                                        << hops << ", option 183 " << sources_count);
+        std::vector<int32_t> sources(6);
+        for (int32_t& s : sources) s = node(rng);
+        sources.push_back(sources[0]);
+        std::set<int32_t> expected;
+        for (int32_t s : sources)
+          for (int32_t v : reach_of(graph.get(), s, hops)) expected.insert(v);
+        const std::set<int32_t> listed(sources.begin(), sources.end());
+        if (sources_count == 0)
+          for (int32_t s : listed) expected.erase(s);
+        double weight = 0.0;
+        for (int32_t v : expected) weight += 0.25 * (v % 7);
+
+        set(180, hops);
+        set(183, sources_count);
+        GraphReachWork* work = make_work(shape.nodes);
+        const auto k = static_cast<int32_t>(sources.size());
+        ASSERT_EQ(GraphReach_CompGroup(graph.get(), k, sources.data(), 1, 0, options, work), kStatusOk);
+        ASSERT_EQ(work->entry_count, k);
+        const GraphReachEntry& e = work->entries[0];
+        EXPECT_EQ(e.reached, static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(e.unreached, shape.nodes - e.reached - (sources_count == 0 ? static_cast<int32_t>(listed.size()) : 0));
+        EXPECT_DOUBLE_EQ(e.reached_weight, weight);
+        for (int32_t v = 0; v < shape.nodes; ++v) EXPECT_EQ(work->reached_flags[v], expected.count(v)) << v;
+
+        ReachListScratch scratch;
+        ASSERT_EQ(ReachListScratch_Init(&scratch, settings.pool, shape.nodes), kStatusOk);
+        GraphReachWork* private_work = make_work(shape.nodes);
+        ASSERT_EQ(GraphReach_CompGroupWith(graph.get(), k, sources.data(), 1, 0, options, private_work, &scratch,
+                                           &adjacency),
+                  kStatusOk);
+        EXPECT_EQ(entries_of(private_work), entries_of(work));
+        EXPECT_EQ(private_work->entries[0].reached_weight, e.reached_weight);
+        for (int32_t v = 0; v < shape.nodes; ++v) EXPECT_EQ(private_work->reached_flags[v], 0) << v;
+        ReachListScratch_Free(&scratch);
+      }
+    }
+  }
 }
 
 TEST_F(ReachTest, KarateClubAgreesWithNetworkx) {
