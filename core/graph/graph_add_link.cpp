@@ -8,33 +8,19 @@
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_build_options.h"
+#include "core/graph/graph_bulk_links.h"
+#include "core/graph/graph_link_records.h"
 #include "core/containers/list.h"
-#include "core/settings/settings_report.h"
+#include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
-#include "host/message_handler.h"
 
 namespace {
 
-// Adjacency arrays double up to this many entries and then grow by kAdjacencyStep.
-constexpr int64_t kAdjacencyDoublingLimit = 2000;
-constexpr int64_t kAdjacencyStep = 1000;
-constexpr int32_t kAdjacencyFirstCapacity = 4;
-
-void report_refused(const Graph* graph, int64_t from, int64_t to) {
-  Settings_Report(graph->settings, kLevelError, kMessageAddLinkFailed, from, to);
-}
-
 GraphLink* refuse(const Graph* graph, int64_t from, int64_t to, int32_t code, int32_t* status) {
-  report_refused(graph, from, to);
+  Graph_ReportRefusedLink(graph, from, to);
   set_status(status, code);
   return nullptr;
-}
-
-int64_t grown_capacity(int64_t capacity) {
-  if (capacity <= 0) return kAdjacencyFirstCapacity;
-  const int64_t next = 2 * capacity <= kAdjacencyDoublingLimit ? 2 * capacity : capacity + kAdjacencyStep;
-  return std::min<int64_t>(next, INT32_MAX);
 }
 
 // Puts link at position, the first entry whose other end is not below the
@@ -44,8 +30,8 @@ int32_t insert_into_adjacency(HostPool* pool, GraphNode* node, GraphLink* link, 
     std::memmove(node->adjacency + position + 1, node->adjacency + position,
                  static_cast<std::size_t>(node->link_count - position) * sizeof(GraphLink*));
   } else {
-    const int64_t capacity = node->adjacency == nullptr ? kAdjacencyFirstCapacity
-                                                        : grown_capacity(node->adjacency_capacity);
+    const int64_t capacity =
+        GraphAdjacency_GrownCapacity(node->adjacency == nullptr ? 0 : node->adjacency_capacity);
     auto* grown = static_cast<GraphLink**>(host_pool_alloc(pool, static_cast<std::size_t>(capacity) * sizeof(GraphLink*), true));
     if (grown == nullptr) return kStatusOutOfMemory;
     if (node->adjacency != nullptr) {
@@ -101,29 +87,12 @@ GraphLink* Graph_AddLink(Graph* graph, int32_t from, int32_t to, int32_t* status
     }
   }
 
-  auto* link = static_cast<GraphLink*>(BlockPool_Alloc(graph->link_pool));
-  if (link == nullptr) return refuse(graph, from, to, kStatusOutOfMemory, status);
-  std::memset(link, 0, sizeof(*link));
-  if (AttrLayout_MaxId(graph->link_layout) >= 0) {
-    link->row = AttrLayout_NewRow(graph->link_layout);
-    if (link->row == nullptr) {
-      BlockPool_Free(graph->link_pool, link);
-      return refuse(graph, from, to, kStatusOutOfMemory, status);
-    }
-    if (void* serial = Graph_AttrSlot(graph->link_layout, link->row, kLinkAttrSerial, sizeof(int64_t))) {
-      std::memcpy(serial, &graph->next_link_serial, sizeof(int64_t));
-      ++graph->next_link_serial;
-    }
-  }
-  link->from = from_node;
-  link->to = to_node;
-  int32_t listed = kStatusOk;
-  if (List_Append(graph->links, link, &listed) == nullptr) {
-    report_refused(graph, from, to);
-    set_status(status, listed);
+  int32_t made = kStatusOk;
+  GraphLink* link = Graph_NewLinkRecord(graph, from, to, &made);
+  if (made != kStatusOk) {
+    set_status(status, made);
     return link;
   }
-  ++graph->link_count;
 
   HostPool* pool = graph->settings->pool;
   int32_t inserted = insert_into_adjacency(pool, from_node, link, from_position);
@@ -133,6 +102,22 @@ GraphLink* Graph_AddLink(Graph* graph, int32_t from, int32_t to, int32_t* status
   set_status(status, inserted);
   return link;
 }
+
+namespace {
+
+struct LinkWeights {
+  const double* weights60;
+  const double* weights61;
+  bool has61;
+};
+
+void write_weights(GraphLink* link, const Graph* graph, int64_t index, void* context) {
+  const auto* w = static_cast<const LinkWeights*>(context);
+  GraphLink_SetWeight(link, graph, w->weights60[index]);
+  if (w->has61) GraphLink_SetWeight2(link, graph, w->weights61 != nullptr ? w->weights61[index] : 1.0);
+}
+
+}  // namespace
 
 Graph* Graph_CreateFromLinks(GraphExtSettings* /*settings*/, int32_t node_count, int32_t link_count,
                              const int32_t* from, const int32_t* to, const double* weights60,
@@ -147,20 +132,14 @@ Graph* Graph_CreateFromLinks(GraphExtSettings* /*settings*/, int32_t node_count,
     set_status(status, result);
     return nullptr;
   }
-  const bool has60 = Graph_HasLinkAttr(graph, kLinkAttrWeight) != 0;
-  const bool has61 = Graph_HasLinkAttr(graph, kLinkAttrWeight2) != 0;
-  for (int32_t i = 0; i < link_count; ++i) {
-    GraphLink* link = Graph_AddLink(graph, from[i], to[i], &result);
-    if (result == kStatusLinkExists) continue;
-    if (result != kStatusOk) {
-      Graph_Destroy(graph);
-      set_status(status, result);
-      return nullptr;
-    }
-    if (weights60 != nullptr && has60) {
-      GraphLink_SetWeight(link, graph, weights60[i]);
-      if (has61) GraphLink_SetWeight2(link, graph, weights61 != nullptr ? weights61[i] : 1.0);
-    }
+  LinkWeights weights{weights60, weights61, Graph_HasLinkAttr(graph, kLinkAttrWeight2) != 0};
+  const bool writes = weights60 != nullptr && Graph_HasLinkAttr(graph, kLinkAttrWeight) != 0;
+  result = Graph_AddLinksBulk(graph, link_count, from, to, RepeatedLinkValues::first,
+                              writes ? write_weights : nullptr, &weights);
+  if (result != kStatusOk) {
+    Graph_Destroy(graph);
+    set_status(status, result);
+    return nullptr;
   }
   set_status(status, kStatusOk);
   return graph;

@@ -28,7 +28,8 @@ GraphLink* Graph_AddLink(Graph* graph, int32_t from, int32_t to, int32_t* status
 // fills link attribute 60 where the graph declares it, and then attribute 61
 // where declared too, from weights61 or with 1.0. The graph takes the settings
 // of the options; the settings argument is not used. Null on any failure, with
-// nothing left behind.
+// nothing left behind. Built in one pass, the same graph as one
+// Graph_AddLink per link.
 Graph* Graph_CreateFromLinks(GraphExtSettings* settings, int32_t node_count, int32_t link_count,
                              const int32_t* from, const int32_t* to, const double* weights60,
                              const double* weights61, const GraphBuildOptions* options, int32_t* status);
