@@ -1,6 +1,7 @@
 #include "core/link_table/group_partition.h"
 
 #include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "core/util/array_sort.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
+#include "core/graph/graph_add_link.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/group_size_histogram.h"
 #include "core/link_table/group_subgraph.h"
@@ -15,6 +17,7 @@
 #include "core/containers/int_vector.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/separator_report.h"
+#include "tests/support/graph_equality.h"
 #include "tests/support/graph_fixture.h"
 
 namespace {
@@ -483,6 +486,95 @@ TEST_F(GroupSubgraphTest, AllocationFailuresLeaveNoGraph) {
     return status;
   });
   EXPECT_GT(failed, 3);
+}
+
+// The subgraph as one Graph_AddLink per candidate link builds it, each
+// link's columns copied after it is added.
+Graph* subgraph_link_by_link(GraphExtSettings* settings, const GraphLinkTable& table, const std::vector<int32_t>& labels,
+                             int32_t g, const GraphBuildOptions* options) {
+  GraphBuildOptions copy = *options;
+  copy.settings = settings;
+  copy.node_index = 1;
+  std::vector<int32_t> index, members;
+  for (int32_t i = 0; i < table.node_count; ++i) {
+    index.push_back(labels[i] == g ? static_cast<int32_t>(members.size()) : -1);
+    if (labels[i] == g) members.push_back(i);
+  }
+  int32_t status = -1;
+  Graph* graph = Graph_Create(&copy, static_cast<int32_t>(members.size()), &status);
+  for (size_t k = 0; k < members.size(); ++k) {
+    GraphNode* node = Graph_GetNode(graph, static_cast<int32_t>(k));
+    GraphNode_SetInt(node, graph, kNodeAttrIndex, members[k]);
+    if (table.node_weight != nullptr) GraphNode_SetDouble(node, graph, kNodeAttrWeight, table.node_weight[members[k]]);
+  }
+  for (int64_t k = 0; k < table.link_count; ++k) {
+    const int32_t a = index[table.from[k]], b = index[table.to[k]];
+    if (a < 0 || b < 0 || (copy.skip_self_links != 0 && a == b)) continue;
+    GraphLink* link = Graph_AddLink(graph, a, b, &status);
+    GraphLink_SetWeight(link, graph, table.link_weight[k]);
+    GraphLink_SetWeight2(link, graph, table.link_weight2[k]);
+    GraphLink_SetValue62(link, graph, table.link_value62[k]);
+    GraphLink_SetValue63(link, graph, table.link_value63[k]);
+  }
+  return graph;
+}
+
+// Random tables of three groups (self-links, repeats both ways round, every
+// column), each group built by label and from the partition's lists, on every
+// type, with and without parallel links and self-links.
+TEST_F(GroupSubgraphTest, OnePassBuildEqualsOneAddLinkPerLink) {
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int32_t> node(0, 35), label(0, 2), pick(0, 9);
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<double> w60, w61, v62, v63, node_weights;
+  for (int32_t k = 0; k < 300; ++k) {
+    int32_t a = node(rng), b = node(rng);
+    if (pick(rng) == 0) b = a;
+    if (pick(rng) == 1 && !links.empty()) std::tie(b, a) = links[links.size() / 2];
+    links.emplace_back(a, b);
+    w60.push_back(k + 0.5);
+    w61.push_back(-k);
+    v62.push_back(2.0 * k);
+    v63.push_back(3.0 * k);
+  }
+  std::vector<int32_t> labels;
+  for (int32_t i = 0; i < 36; ++i) {
+    labels.push_back(label(rng));
+    node_weights.push_back(i * 0.25);
+  }
+  HostTable t(36, links, w60, node_weights);
+  t.table.link_weight2 = w61.data();
+  t.table.link_value62 = v62.data();
+  t.table.link_value63 = v63.data();
+  GroupPartition* p = partition(t, labels);
+  for (int32_t type : {0, 1, 2}) {
+    for (int32_t parallel : {0, 1}) {
+      for (int32_t skip : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", parallel " << parallel << ", skip " << skip);
+        const GraphBuildOptions* o = options({{kBuildGraphType, type}, {kBuildParallelLinks, parallel},
+                                              {kBuildSkipSelfLinks, skip}, {kLinkAttrWeight, 1},
+                                              {kLinkAttrWeight2, 1}, {kLinkAttrValue62, 1}, {kLinkAttrValue63, 1},
+                                              {kLinkAttrSerial, 1}, {kNodeAttrWeight, 1}, {kBuildReach, 1}});
+        for (int32_t g = 0; g < 3; ++g) {
+          std::vector<int32_t> new_index(36, -7);
+          int32_t status = -1;
+          testhost::GraphHandle expected(subgraph_link_by_link(&settings, t.table, labels, g, o));
+          testhost::GraphHandle by_label(
+              GraphGroups_SubgraphByLabel(&settings, &t.table, labels.data(), g, new_index.data(), o, &status));
+          ASSERT_EQ(status, kStatusOk);
+          testhost::GraphHandle by_lists(GraphGroups_Subgraph(&settings, &t.table, labels.data(), g,
+                                                              new_index.data(), p->node_lists[g], p->link_lists[g],
+                                                              o, &status));
+          ASSERT_EQ(status, kStatusOk);
+          ExpectSameGraph(expected.get(), by_label.get());
+          ExpectSameGraph(expected.get(), by_lists.get());
+        }
+        GraphBuildOptions_Free(options_);
+        options_ = nullptr;
+      }
+    }
+  }
+  GraphGroups_Free(p);
 }
 
 }  // namespace
