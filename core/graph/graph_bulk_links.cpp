@@ -8,6 +8,7 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_build_options.h"
 #include "core/graph/graph_link_records.h"
+#include "core/graph/link_keys.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_block_guard.h"
 #include "host/host_kernel.h"
@@ -15,16 +16,8 @@
 
 namespace {
 
-// While the adjacencies are sorted, each of their slots holds a key instead
-// of a link pointer: the far node above, the link's list index inverted
-// below, so that ascending keys give ascending far nodes and, among equal
-// ones, the latest link first, as Graph_AddLink orders them.
-uint64_t key_of(int32_t far, int64_t index) {
-  return static_cast<uint64_t>(static_cast<uint32_t>(far)) << 32 | (0xFFFFFFFFu - static_cast<uint32_t>(index));
-}
-int32_t far_of(uint64_t key) { return static_cast<int32_t>(key >> 32); }
-int64_t index_of(uint64_t key) { return 0xFFFFFFFFu - static_cast<uint32_t>(key); }
-
+// While the adjacencies are sorted, each of their slots holds a link key
+// instead of a link pointer.
 uint64_t* keys_of(GraphNode* node) { return reinterpret_cast<uint64_t*>(node->adjacency); }
 
 class BulkBuild {
@@ -54,57 +47,57 @@ class BulkBuild {
   }
 
   // Each node's adjacency, made once at the size its listed entries need,
-  // holding their keys in list order.
+  // holding their keys in list order. The keys are scattered through a
+  // table of the arrays and their fill counts, which stays in cache, rather
+  // than through the node records.
   int32_t place_keys() {
     const int32_t n = graph_->node_count;
-    HostBlockGuard degree_block(pool_, host_pool_alloc(pool_, sizeof(int64_t) * static_cast<size_t>(std::max(n, 1)), true));
-    if (!degree_block) return kStatusOutOfMemory;
-    auto* degree = static_cast<int64_t*>(degree_block.get());
+    const size_t nodes = static_cast<size_t>(std::max(n, 1));
+    HostBlockGuard fill_block(pool_, host_pool_alloc(pool_, sizeof(int64_t) * nodes, true));
+    HostBlockGuard array_block(pool_, host_pool_alloc(pool_, sizeof(uint64_t*) * nodes, false));
+    if (!fill_block || !array_block) return kStatusOutOfMemory;
+    auto* fill = static_cast<int64_t*>(fill_block.get());
+    auto* arrays = static_cast<uint64_t**>(array_block.get());
     for (int64_t i = 0; i < count_; ++i) {
-      ++degree[from_[i]];
-      if (listed_at_both_ends_ && from_[i] != to_[i]) ++degree[to_[i]];
+      ++fill[from_[i]];
+      if (listed_at_both_ends_ && from_[i] != to_[i]) ++fill[to_[i]];
     }
-    // No node is listed more often than there are links, so every degree fits its 32-bit count.
+    // No node is listed more often than there are links, so every count fits its 32-bit field.
     for (int32_t v = 0; v < n; ++v) {
-      if (degree[v] == 0) continue;
       GraphNode* node = graph_->nodes[v];
-      const int64_t capacity = GraphAdjacency_CapacityFor(degree[v]);
+      node->link_count = static_cast<int32_t>(fill[v]);
+      arrays[v] = nullptr;
+      fill[v] = 0;
+      if (node->link_count == 0) continue;
+      const int64_t capacity = GraphAdjacency_CapacityFor(node->link_count);
       node->adjacency = static_cast<GraphLink**>(
           host_pool_alloc(pool_, static_cast<size_t>(capacity) * sizeof(GraphLink*), true));
       if (node->adjacency == nullptr) return kStatusOutOfMemory;
       node->adjacency_capacity = static_cast<int32_t>(capacity);
+      arrays[v] = keys_of(node);
     }
     for (int64_t i = 0; i < count_; ++i) {
-      GraphNode* a = graph_->nodes[from_[i]];
-      keys_of(a)[a->link_count++] = key_of(to_[i], i);
-      if (listed_at_both_ends_ && from_[i] != to_[i]) {
-        GraphNode* b = graph_->nodes[to_[i]];
-        keys_of(b)[b->link_count++] = key_of(from_[i], i);
-      }
+      const int32_t a = from_[i];
+      const int32_t b = to_[i];
+      arrays[a][fill[a]++] = LinkKey_Make(b, i);
+      if (listed_at_both_ends_ && a != b) arrays[b][fill[b]++] = LinkKey_Make(a, i);
     }
     return kStatusOk;
   }
 
-  // Sorts every adjacency. Without parallel links, all links between two
-  // nodes form one run at each end (on types 0 and 2 whichever way they
-  // run); the run's earliest link is the one Graph_AddLink keeps, the others
-  // are repeats. source_[i] of a kept link is the list entry its values
-  // come from.
+  // Sorts every adjacency; of each run of keys Graph_AddLink keeps one link,
+  // the others are repeats. source_[i] of a kept link is the list entry its
+  // values come from.
   void sort_and_find_repeats(RepeatedLinkValues repeats) {
     for (int32_t v = 0; v < graph_->node_count; ++v) {
       GraphNode* node = graph_->nodes[v];
       uint64_t* keys = keys_of(node);
       std::sort(keys, keys + node->link_count);
-      for (int32_t i = 0; i < node->link_count;) {
-        int32_t end = i + 1;
-        if (!parallel_)
-          while (end < node->link_count && far_of(keys[end]) == far_of(keys[i])) ++end;
-        // Latest first: the run's last key is its earliest link, its first the latest.
-        const int64_t kept = index_of(keys[end - 1]);
-        source_[kept] = repeats == RepeatedLinkValues::first ? kept : index_of(keys[i]);
-        for (int32_t r = i; r < end - 1; ++r) source_[index_of(keys[r])] = kRepeat;
-        i = end;
-      }
+      LinkKeys_ForEachRun(keys, node->link_count, parallel_, [&](int32_t first, int32_t end) {
+        const int64_t kept = LinkKey_Index(keys[end - 1]);
+        source_[kept] = repeats == RepeatedLinkValues::first ? kept : LinkKey_Index(keys[first]);
+        for (int32_t r = first; r < end - 1; ++r) source_[LinkKey_Index(keys[r])] = kRepeat;
+      });
     }
   }
 
@@ -131,7 +124,7 @@ class BulkBuild {
       const uint64_t* keys = keys_of(node);
       int32_t kept = 0;
       for (int32_t i = 0; i < node->link_count; ++i) {
-        const int64_t index = index_of(keys[i]);
+        const int64_t index = LinkKey_Index(keys[i]);
         if (source_[index] != kRepeat) node->adjacency[kept++] = link_[index];
       }
       const int64_t capacity = GraphAdjacency_CapacityFor(kept);
