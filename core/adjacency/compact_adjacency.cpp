@@ -34,6 +34,34 @@ void shrink(HostPool* pool, T*& block, int64_t count) {
   if (smaller != nullptr) block = static_cast<T*>(smaller);
 }
 
+constexpr int32_t kLinkLookahead = 16;
+constexpr int32_t kNodeLookahead = 8;
+
+// Walks the adjacency entries of every node in order, a given number of
+// entries ahead of the caller, handing each entry's link to an action.
+template <typename Action>
+class EntryCursor {
+ public:
+  EntryCursor(GraphNode* const* nodes, int32_t n, int32_t lead, Action action)
+      : nodes_(nodes), n_(n), action_(action) {
+    for (int32_t k = 0; k < lead; ++k) step();
+  }
+  void step() {
+    while (v_ < n_ && i_ >= nodes_[v_]->link_count) {
+      ++v_;
+      i_ = 0;
+    }
+    if (v_ < n_) action_(nodes_[v_]->adjacency[i_++]);
+  }
+
+ private:
+  GraphNode* const* nodes_;
+  int32_t n_;
+  Action action_;
+  int32_t v_ = 0;
+  int32_t i_ = 0;
+};
+
 // Which of a node's entries a direction keeps, read from the entry's link.
 enum class Keep { every, not_ending_here, not_starting_here };
 
@@ -76,6 +104,14 @@ int32_t CompactAdjacency::fill_from_graph(const Graph* graph, const CompactAdjac
   const Keep keep = keep_rule(request.direction, Graph_GetType(graph));
   const LinkLength length(graph, request.lengths == AdjacencyLengths::weight2);
   const int64_t serial_offset = AttrLayout_SlotOffset(graph->link_layout, kLinkAttrSerial, sizeof(int64_t));
+  // Link records and far nodes lie anywhere in memory: two cursors running
+  // ahead of the fill ask for the records of the entries to come, across
+  // node boundaries, so the reads overlap instead of waiting one by one.
+  EntryCursor links_ahead(nodes, n, kLinkLookahead, [](const GraphLink* link) { __builtin_prefetch(link); });
+  EntryCursor nodes_ahead(nodes, n, kNodeLookahead, [](const GraphLink* link) {
+    __builtin_prefetch(link->from);
+    __builtin_prefetch(link->to);
+  });
   int64_t cursor = 0;
   for (int32_t v = 0; v < n; ++v) {
     offsets_[v] = cursor;
@@ -83,6 +119,8 @@ int32_t CompactAdjacency::fill_from_graph(const Graph* graph, const CompactAdjac
     GraphLink* const* adjacency = node->adjacency;
     const int32_t degree = node->link_count;
     for (int32_t i = 0; i < degree; ++i) {
+      links_ahead.step();
+      nodes_ahead.step();
       const GraphLink* link = adjacency[i];
       if (keep == Keep::not_ending_here && link->to == node) continue;
       if (keep == Keep::not_starting_here && link->from == node) continue;

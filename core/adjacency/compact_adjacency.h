@@ -61,6 +61,14 @@ class CompactAdjacency {
   // when memory runs out and 0x803fc003 for a missing graph or pool (nothing
   // is then held).
   int32_t build(const Graph* graph, HostPool* pool, const CompactAdjacencyRequest& request);
+  // The every-entry adjacency of the graph that one Graph_AddLink per link
+  // from[i] -> to[i] would build on a graph of node_count nodes of the given
+  // type, with or without parallel links, read straight from the lists
+  // without building that graph. 0; 0x803fc002 when memory runs out;
+  // 0x803fc003 for a missing pool or list, an index outside 0 to
+  // node_count - 1, or more than INT32_MAX links.
+  int32_t build_from_links(HostPool* pool, int32_t node_count, int32_t type, bool parallel, int64_t count,
+                           const int32_t* from, const int32_t* to);
   // Gives every block back; the adjacency is then empty.
   void release();
 

@@ -125,6 +125,26 @@ TEST_F(CompactAdjacencyTest, OutAndInEntriesFollowLinkDirection) {
   }
 }
 
+TEST_F(CompactAdjacencyTest, FromLinksEqualsTheAdjacencyOfTheGraphTheLinksBuild) {
+  for (const RandomGraphShape& shape : random_graph_shapes(30, 150, 13)) {
+    SCOPED_TRACE(testing::Message() << "type " << shape.type << ", parallel " << shape.parallel);
+    const testhost::EdgeList edges = random_links(shape);
+    int32_t status = -1;
+    testhost::GraphHandle graph(testhost::build_graph(
+        &settings, edges, {{kBuildGraphType, shape.type}, {kBuildParallelLinks, shape.parallel ? 1 : 0}}, &status));
+    ASSERT_EQ(status, kStatusOk);
+    CompactAdjacency from_links;
+    ASSERT_EQ(from_links.build_from_links(settings.pool, shape.nodes, shape.type, shape.parallel,
+                                          static_cast<int64_t>(edges.from.size()), edges.from.data(), edges.to.data()),
+              kStatusOk);
+    EXPECT_EQ(entries_of(from_links), entries_of(adjacency_of(graph.get(), AdjacencyDirection::every_entry)));
+  }
+  CompactAdjacency adjacency;
+  const int32_t ends[] = {0, 3};
+  EXPECT_EQ(adjacency.build_from_links(settings.pool, 3, 0, false, 1, ends, ends + 1), kStatusBadArgument);
+  EXPECT_EQ(adjacency.offsets(), nullptr);
+}
+
 // Links 0-1 (60: 2, 61: missing), 1-2 (60: missing, 61: 5) and 2-0 (60: 3,
 // 61 not written), on graphs declaring 60 and 61, 60 alone, or neither.
 TEST_F(CompactAdjacencyTest, LengthsFallBackAsThePathSearchesReadThem) {
@@ -174,6 +194,12 @@ TEST_F(CompactAdjacencyTest, AllocationFailuresLeaveNothingBehind) {
       });
       EXPECT_GT(failures, 0);
     }
+    const testhost::EdgeList edges = random_links({type, false, 20, 60, 3});
+    const int64_t failures = sweep_allocation_failures([&] {
+      CompactAdjacency adjacency;
+      return adjacency.build_from_links(settings.pool, 20, type, false, 60, edges.from.data(), edges.to.data());
+    });
+    EXPECT_GT(failures, 0);
   }
 }
 
