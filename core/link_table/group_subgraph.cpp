@@ -2,37 +2,25 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_build_options.h"
 #include "core/graph/graph_bulk_links.h"
 #include "core/containers/int_vector.h"
+#include "core/link_table/group_links.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
-#include "host/host_block_guard.h"
-#include "host/host_kernel.h"
 #include "host/status.h"
 
 namespace {
 
-// A candidate link that stays out of the subgraph.
-constexpr int32_t kSkipped = 1;
-
-// The group's links in subgraph indexes, with the table row of each.
-struct Candidates {
-  int32_t* from;
-  int32_t* to;
-  int64_t* rows;
-  int64_t count;
-  const GraphLinkTable* table;
-};
-
 // The table's link columns onto a subgraph link; the setters refuse what the graph does not declare.
 void copy_columns(GraphLink* link, const Graph* graph, int64_t index, void* context) {
-  const auto* kept = static_cast<const Candidates*>(context);
-  const GraphLinkTable* table = kept->table;
-  const int64_t k = kept->rows[index];
+  const auto* links = static_cast<const std::pair<const GraphLinkTable*, const GroupLinks*>*>(context);
+  const GraphLinkTable* table = links->first;
+  const int64_t k = links->second->rows[index];
   if (table->link_weight != nullptr) GraphLink_SetWeight(link, graph, table->link_weight[k]);
   if (table->link_weight2 != nullptr) GraphLink_SetWeight2(link, graph, table->link_weight2[k]);
   if (table->link_value62 != nullptr) GraphLink_SetValue62(link, graph, table->link_value62[k]);
@@ -94,50 +82,18 @@ class SubgraphBuilder {
   // The group's links in one pass, repeats keeping the last candidate's
   // values as one Graph_AddLink and value copy per candidate would leave them.
   int32_t add_links(Graph* graph, const IntVector* link_list, bool skip_self_links, HostPool* pool) const {
-    const int64_t candidates = link_list != nullptr ? link_list->count : table_->link_count;
-    int64_t count = 0;
-    for (int64_t c = 0; c < candidates; ++c) {
-      const int32_t status = candidate(graph, link_list, skip_self_links, c, nullptr);
-      if (status == kSkipped) continue;
-      if (status != kStatusOk) return status;
-      ++count;
-    }
-    const size_t entries = static_cast<size_t>(std::max<int64_t>(count, 1));
-    HostBlockGuard ends_block(pool, host_pool_alloc(pool, 2 * entries * sizeof(int32_t), false));
-    HostBlockGuard rows_block(pool, host_pool_alloc(pool, entries * sizeof(int64_t), false));
-    if (!ends_block || !rows_block) return kStatusOutOfMemory;
-    Candidates kept{static_cast<int32_t*>(ends_block.get()), static_cast<int32_t*>(ends_block.get()) + entries,
-                    static_cast<int64_t*>(rows_block.get()), 0, table_};
-    for (int64_t c = 0; c < candidates; ++c) candidate(graph, link_list, skip_self_links, c, &kept);
-    return Graph_AddLinksBulk(graph, count, kept.from, kept.to, RepeatedLinkValues::last, copy_columns, &kept);
+    GroupLinks links;
+    int32_t status = GroupLinks_Gather(&links, pool, table_, labels_, group_, new_index_, Graph_NodeCount(graph),
+                                       link_list, skip_self_links);
+    if (status != kStatusOk) return status;
+    std::pair<const GraphLinkTable*, const GroupLinks*> context{table_, &links};
+    status = Graph_AddLinksBulk(graph, links.count, links.from, links.to, RepeatedLinkValues::last, copy_columns,
+                                &context);
+    GroupLinks_Free(&links);
+    return status;
   }
 
  private:
-  // Candidate c checked: kSkipped, a refusal, or 0 after appending it to kept (when given).
-  int32_t candidate(const Graph* graph, const IntVector* link_list, bool skip_self_links, int64_t c,
-                    Candidates* kept) const {
-    const int64_t k = link_list != nullptr ? link_list->items[c] : c;
-    if (k < 0 || k >= table_->link_count) return kStatusBadArgument;
-    const int32_t from = table_->from[k];
-    const int32_t to = table_->to[k];
-    if (from < 0 || from >= table_->node_count || to < 0 || to >= table_->node_count) return kStatusBadArgument;
-    if (link_list == nullptr && (labels_[from] != group_ || labels_[to] != group_)) return kSkipped;
-    if (skip_self_links && from == to) return kSkipped;
-    // A listed link leaving the group would find a stale new index, which
-    // would otherwise grow the subgraph.
-    const int32_t a = new_index_[from];
-    const int32_t b = new_index_[to];
-    const int32_t group_nodes = Graph_NodeCount(graph);
-    if (a < 0 || a >= group_nodes || b < 0 || b >= group_nodes) return kStatusBadArgument;
-    if (kept != nullptr) {
-      kept->from[kept->count] = a;
-      kept->to[kept->count] = b;
-      kept->rows[kept->count] = k;
-      ++kept->count;
-    }
-    return kStatusOk;
-  }
-
   const GraphLinkTable* table_;
   const int32_t* labels_;
   int32_t group_;

@@ -180,8 +180,8 @@ double sum_all(const double* weights, int32_t n) {
 
 // The run as the host sees it: every array of the record in use, the
 // colours marking what the search has seen and the hops listing it.
-int32_t run_plain(const Graph* graph, int32_t k, const int32_t* sources, int32_t tag, int32_t group,
-                  const GraphReachOptions* options, GraphReachWork* work) {
+int32_t run_plain(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
+                  int32_t tag, int32_t group, const GraphReachOptions* options, GraphReachWork* work) {
   const int32_t n = Graph_NodeCount(graph);
   const int32_t hop_limit = options->hop_limit;
   const bool split = options->in_out_split != 0;
@@ -201,7 +201,7 @@ int32_t run_plain(const Graph* graph, int32_t k, const int32_t* sources, int32_t
   if (rc == kStatusOk && split) rc = mark_split(graph, k, sources, work);
   if (rc != kStatusOk) return rc;
   std::memset(work->colours, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
-  const int32_t marked = mark_levels(graph, nullptr, k, sources, hop_limit, work->colours, work->hops);
+  const int32_t marked = mark_levels(graph, adjacency, k, sources, hop_limit, work->colours, work->hops);
   for (int32_t i = 0; i < marked; ++i) reached[work->hops[i]] = 1;
 
   if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
@@ -269,7 +269,7 @@ int32_t run(const Graph* graph, int32_t k, const int32_t* sources, int32_t tag, 
       scratch != nullptr && options->in_out_split == 0 && Graph_NodeCount(graph) <= scratch->capacity;
   if (touched_counting) return run_touched(graph, adjacency, k, sources, tag, group, options, work, scratch);
   if (scratch != nullptr) scratch->flags_clear = 0;
-  return run_plain(graph, k, sources, tag, group, options, work);
+  return run_plain(graph, adjacency, k, sources, tag, group, options, work);
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ void ReachListScratch_Free(ReachListScratch* scratch);
 inline void ReachListScratch_Unbind(ReachListScratch* scratch) { scratch->graph = nullptr; }
 
 // GraphReach_CompGroup with the scratch (null: exactly GraphReach_CompGroup)
-// and, when given, a compact adjacency of every entry of the graph, which the
-// search then reads instead of the graph's records.
+// and, when given, a compact adjacency of every entry, which the search then
+// reads instead of the graph's adjacency: the graph's own, or the one its
+// links would give (a caller may then leave them out of the graph). The
+// in/out split still walks the graph's links.
 int32_t GraphReach_CompGroupWith(const Graph* graph, int32_t count, const int32_t* sources, int32_t tag, int32_t group,
                                  const GraphReachOptions* options, GraphReachWork* work, ReachListScratch* scratch,
                                  const CompactAdjacency* adjacency);

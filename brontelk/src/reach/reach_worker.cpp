@@ -8,6 +8,8 @@
 #include "brontelk/src/reach/reach_work.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
+#include "core/graph/graph_build_options.h"
+#include "core/link_table/group_links.h"
 #include "core/link_table/group_partition.h"
 #include "core/link_table/group_subgraph.h"
 #include "core/containers/int_vector.h"
@@ -63,14 +65,14 @@ int32_t begin(WorkerBody* body) {
 
 // One list: the hop limit of the options, or hop 1 and hop 2 into two records.
 int32_t compute(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph,
-                const CompactAdjacency& adjacency, int32_t length, int32_t tag, int32_t label) {
+                const CompactAdjacency* adjacency, int32_t length, int32_t tag, int32_t label) {
   GraphReachWork* records[2] = {state->record, state->record2};
   ReachListScratch* scratches[2] = {&state->scratch, &state->scratch2};
   const int32_t passes = job->output2 != nullptr ? 2 : 1;
   for (int32_t p = 0; p < passes; ++p) {
     if (passes == 2) state->options.hop_limit = p == 0 ? kHopOne : kHopTwo;
     const int32_t rc = GraphReach_CompGroupWith(subgraph, length, state->list, tag, label, &state->options,
-                                                records[p], scratches[p], &adjacency);
+                                                records[p], scratches[p], adjacency);
     if (rc != kStatusOk) return rc;
     // A refused list adds no entry; the driver reports the first such reason.
     if (records[p]->status != 0 && job->refused_status == 0) job->refused_status = records[p]->status;
@@ -79,7 +81,7 @@ int32_t compute(GraphReachGroupWork* job, WorkerState* state, const Graph* subgr
 }
 
 int32_t compute_lists(GraphReachGroupWork* job, WorkerState* state, const Graph* subgraph,
-                      const CompactAdjacency& adjacency, int32_t number, int32_t label, const IntVector* members) {
+                      const CompactAdjacency* adjacency, int32_t number, int32_t label, const IntVector* members) {
   if (job->pairs == nullptr) {
     // Every node a list of its own, tagged index + 1: the group's nodes in index order.
     for (int64_t i = 0; i < members->count; ++i) {
@@ -113,6 +115,20 @@ int32_t copy_out(const Graph* subgraph, const GraphReachWork* from, GraphReachWo
   return kStatusOk;
 }
 
+// The adjacency of the group's subgraph as its links would build it.
+int32_t group_adjacency(const GraphReachGroupWork* job, const WorkerState* state, HostPool* pool,
+                        const Graph* subgraph, int32_t label, CompactAdjacency* adjacency) {
+  GroupLinks links;
+  int32_t status = GroupLinks_Gather(&links, pool, job->table, job->labels, label, state->node_map,
+                                     Graph_NodeCount(subgraph), job->partition->link_lists[label],
+                                     job->build->skip_self_links != 0);
+  if (status != kStatusOk) return status;
+  status = adjacency->build_from_links(pool, Graph_NodeCount(subgraph), job->build->graph_type,
+                                       job->build->parallel_links != 0, links.count, links.from, links.to);
+  GroupLinks_Free(&links);
+  return status;
+}
+
 int32_t item(WorkerBody* body, int32_t i) {
   auto* job = static_cast<GraphReachGroupWork*>(body->data);
   auto* state = static_cast<WorkerState*>(body->local);
@@ -124,14 +140,20 @@ int32_t item(WorkerBody* body, int32_t i) {
   // A label no node carries yields nothing, and so does a group none of whose nodes is listed.
   if (members == nullptr || members->count == 0) return kStatusOk;
   if (job->pairs != nullptr && job->pair_start[number] == job->pair_start[number + 1]) return kStatusOk;
+  // Split runs walk the subgraph's links themselves. Every other run reads
+  // the group's links once, straight into the compact adjacency that all of
+  // its lists search, so the subgraph needs only the group's nodes.
+  const bool walks_links = state->options.in_out_split != 0;
+  const IntVector no_links{nullptr, 0, 0};
+  const IntVector* links = job->partition->link_lists[label];
   int32_t status = kStatusOk;
   Graph* subgraph = GraphGroups_Subgraph(body->settings, job->table, job->labels, label, state->node_map, members,
-                                         job->partition->link_lists[label], job->build, &status);
+                                         walks_links ? links : &no_links, job->build, &status);
   if (subgraph == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
-  // Every list of the group searches the same subgraph: its adjacency is read once.
   CompactAdjacency adjacency;
-  status = adjacency.build(subgraph, body->pool, CompactAdjacencyRequest{});
-  if (status == kStatusOk) status = compute_lists(job, state, subgraph, adjacency, number, label, members);
+  if (!walks_links) status = group_adjacency(job, state, body->pool, subgraph, label, &adjacency);
+  if (status == kStatusOk)
+    status = compute_lists(job, state, subgraph, walks_links ? nullptr : &adjacency, number, label, members);
   if (status == kStatusOk) status = copy_out(subgraph, state->record, job->output);
   if (status == kStatusOk && job->output2 != nullptr) status = copy_out(subgraph, state->record2, job->output2);
   ReachListScratch_Unbind(&state->scratch);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,49 @@ TEST_F(ReachThreadedTest, OneTagGivesTheEntriesOfTheRunByGroup) {
   ASSERT_EQ(GraphReach_CompByGroup(&t.table, build, options, labels.data(), 5, sources.data(), 5, single), kStatusOk);
   EXPECT_EQ(entries_of(threaded), entries_of(single));
   EXPECT_EQ(threaded->entry_count, 5);
+}
+
+// Workers search each group through a compact adjacency read from the
+// group's links; the run by group searches the subgraph those links build.
+// Random tables with self-links and repeats both ways round, on every type,
+// with and without parallel links and self-links, give the same entries.
+TEST_F(ReachThreadedTest, GroupLinksReadDirectlyReachWhatTheSubgraphReaches) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int32_t> node(0, 29), pick(0, 9);
+  std::vector<std::pair<int32_t, int32_t>> links;
+  for (int32_t k = 0; k < 90; ++k) {
+    int32_t a = node(rng), b = node(rng);
+    if (pick(rng) == 0) b = a;
+    if (pick(rng) == 1 && !links.empty()) std::tie(b, a) = links[links.size() / 2];
+    links.emplace_back(a, b);
+  }
+  std::vector<int32_t> labels;
+  for (int32_t i = 0; i < 30; ++i) labels.push_back(i % 3);
+  const std::vector<int32_t> sources = {0, 4, 8, 13, 4, 29};
+  for (int32_t type : {0, 1, 2}) {
+    for (int32_t parallel : {0, 1}) {
+      for (int32_t hops : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", parallel " << parallel << ", hops " << hops);
+        ReachTable t(30, links, {}, type);
+        GraphBuildOptions_Free(build);
+        build = reach_build_options(&settings, type);
+        GraphBuildOptions_Set(build, kBuildParallelLinks, parallel);
+        GraphBuildOptions_Set(build, kBuildSkipSelfLinks, parallel);
+        set(180, hops);
+        GraphReachWork* threaded = make_work(30);
+        ASSERT_EQ(run(t, labels, sources, std::vector<int32_t>(sources.size(), 1), threaded), kStatusOk);
+        GraphReachWork* single = make_work(30);
+        ASSERT_EQ(GraphReach_CompByGroup(&t.table, build, options, labels.data(), static_cast<int32_t>(sources.size()),
+                                         sources.data(), 1, single),
+                  kStatusOk);
+        std::vector<std::string> a = entries_of(threaded), b = entries_of(single);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(threaded->entry_count, 6);
+      }
+    }
+  }
 }
 
 TEST_F(ReachThreadedTest, SecondRecordTakesHopTwoWhateverTheOption) {
