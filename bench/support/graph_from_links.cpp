@@ -17,13 +17,9 @@ Graph* graph_from_links(const RandomLinks& links, int32_t node_count, void (*adj
   options->link_capacity = count;
   if (weighted) options->link_weight = 1;
   if (adjust != nullptr) adjust(options);
-  Graph* graph = Graph_Create(options, node_count, &status);
+  Graph* graph = Graph_CreateFromLinks(bench_settings(), node_count, count, links.from.data(), links.to.data(),
+                                       weighted ? links.weight.data() : nullptr, nullptr, options, &status);
   GraphBuildOptions_Free(options);
-  if (graph == nullptr) std::abort();
-  for (int32_t i = 0; i < count; ++i) {
-    GraphLink* link = Graph_AddLink(graph, links.from[i], links.to[i], &status);
-    if (status != kStatusOk) std::abort();
-    if (weighted && GraphLink_SetWeight(link, graph, links.weight[i]) != kStatusOk) std::abort();
-  }
+  if (graph == nullptr || Graph_LinkCount(graph) != count) std::abort();
   return graph;
 }

@@ -1,27 +1,33 @@
 // Single-source breadth-first distances and Dijkstra on an undirected graph
 // of 10^6 links, against igraph's C library (igraph_distances and
 // igraph_distances_dijkstra, one source to all nodes) on the same graph in
-// the same process. Ours run as the summary and centrality run them: one
-// shortest-path state (arrays and queue) and one heap reused for every
-// source. Sources rotate through the same sequence for both libraries.
-// Prints the ratio of igraph's median time to ours (above 1: ours is faster).
+// the same process. Ours run two ways: as the all-source drivers run them,
+// over a compact adjacency built once, with one shortest-path state and one
+// heap reused for every source ("Compact"); and as a lone single-source call
+// walks the graph itself. The building of the compact adjacency is timed
+// too: a lone call is worth walking the graph when one search costs less.
+// Sources rotate through the same sequence for both libraries. Prints the
+// ratio of igraph's median time to ours (above 1: ours is faster).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/support/counting_pool.h"
 #include "bench/support/graph_from_links.h"
 #include "bench/support/median_reporter.h"
 #include "bench/support/random_links.h"
+#include "brontelk/src/paths/compact_searches.h"
 #include "brontelk/src/paths/dijkstra.h"
 #include "brontelk/src/paths/graph_bfs.h"
 #include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/paths/path_work_head.h"
 #include "brontelk/src/paths/shortest_path_state.h"
 #include "brontelk/src/paths/unweighted_paths.h"
+#include "core/adjacency/compact_adjacency.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
 #include "core/containers/indexed_heap.h"
@@ -45,7 +51,12 @@ struct Ours {
   Graph* graph = nullptr;
   GraphShortPathState* state = nullptr;
   GraphPathWorkHead head{};
+  CompactAdjacency hops;      // every entry
+  CompactAdjacency weighted;  // out-entries with link attribute 60
+  std::vector<int32_t> queue;
 };
+
+const CompactAdjacencyRequest kWeightedRequest{AdjacencyDirection::out, false, AdjacencyLengths::weight};
 
 Ours& ours() {
   static Ours o = [] {
@@ -61,9 +72,23 @@ Ours& ours() {
     built.head.colour = built.state->colour;
     built.head.distance = built.state->dist;
     built.head.heap = IndexedHeap_Create(bench_settings(), kNodes);
+    if (built.hops.build(built.graph, bench_settings()->pool, CompactAdjacencyRequest{}) != kStatusOk ||
+        built.weighted.build(built.graph, bench_settings()->pool, kWeightedRequest) != kStatusOk)
+      std::abort();
+    built.queue.resize(kNodes);
     return built;
   }();
   return o;
+}
+
+void hops_compact(int32_t source) {
+  Ours& o = ours();
+  CompactPaths_Hops(o.hops, source, o.state->pred, o.state->dist, o.state->colour, o.queue.data());
+}
+
+void dijkstra_compact(int32_t source) {
+  Ours& o = ours();
+  CompactPaths_Dijkstra(o.weighted, source, o.state->colour, o.state->pred, o.state->dist, o.head.heap);
 }
 
 int32_t hops_ours(int32_t source) {
@@ -92,6 +117,32 @@ void BM_BfsOurs(benchmark::State& state) {
 void BM_HopsOurs(benchmark::State& state) {
   int64_t k = 0;
   for (auto _ : state) benchmark::DoNotOptimize(hops_ours(source_at(k++)));
+}
+
+void BM_HopsCompact(benchmark::State& state) {
+  int64_t k = 0;
+  for (auto _ : state) hops_compact(source_at(k++));
+}
+
+void BM_DijkstraCompact(benchmark::State& state) {
+  int64_t k = 0;
+  for (auto _ : state) dijkstra_compact(source_at(k++));
+}
+
+void BM_BuildAdjacency(benchmark::State& state) {
+  const Graph* graph = ours().graph;
+  for (auto _ : state) {
+    CompactAdjacency adjacency;
+    if (adjacency.build(graph, bench_settings()->pool, CompactAdjacencyRequest{}) != kStatusOk) std::abort();
+  }
+}
+
+void BM_BuildAdjacencyWeighted(benchmark::State& state) {
+  const Graph* graph = ours().graph;
+  for (auto _ : state) {
+    CompactAdjacency adjacency;
+    if (adjacency.build(graph, bench_settings()->pool, kWeightedRequest) != kStatusOk) std::abort();
+  }
 }
 
 void BM_DijkstraOurs(benchmark::State& state) {
@@ -156,6 +207,15 @@ bool agree() {
         return false;
       }
     }
+    hops_compact(s);
+    for (int32_t v = 0; v < kNodes; ++v) {
+      const double mine = o.state->dist[v] == kInfiniteDistance ? IGRAPH_INFINITY : o.state->dist[v];
+      if (MATRIX(r.result, 0, v) != mine) {
+        std::fprintf(stderr, "compact hops from %d to %d: %g against igraph's %g\n", s, v, mine,
+                     MATRIX(r.result, 0, v));
+        return false;
+      }
+    }
     if (dijkstra_ours(s) != kStatusOk) return false;
     dijkstra_igraph(s);
     for (int32_t v = 0; v < kNodes; ++v) {
@@ -163,6 +223,15 @@ bool agree() {
       const double mine = o.state->dist[v] == kInfiniteDistance ? IGRAPH_INFINITY : o.state->dist[v];
       if (theirs != mine) {
         std::fprintf(stderr, "distance from %d to %d: %g against igraph's %g\n", s, v, mine, theirs);
+        return false;
+      }
+    }
+    dijkstra_compact(s);
+    for (int32_t v = 0; v < kNodes; ++v) {
+      const double mine = o.state->dist[v] == kInfiniteDistance ? IGRAPH_INFINITY : o.state->dist[v];
+      if (MATRIX(r.result, 0, v) != mine) {
+        std::fprintf(stderr, "compact distance from %d to %d: %g against igraph's %g\n", s, v, mine,
+                     MATRIX(r.result, 0, v));
         return false;
       }
     }
@@ -187,12 +256,16 @@ constexpr int kRepetitions = 5;
 #ifdef QV_BENCH_WITH_IGRAPH
 QV_TRAVERSAL_BENCH(BM_HopsIgraph);
 #endif
+QV_TRAVERSAL_BENCH(BM_HopsCompact);
 QV_TRAVERSAL_BENCH(BM_HopsOurs);
 QV_TRAVERSAL_BENCH(BM_BfsOurs);
 #ifdef QV_BENCH_WITH_IGRAPH
 QV_TRAVERSAL_BENCH(BM_DijkstraIgraph);
 #endif
+QV_TRAVERSAL_BENCH(BM_DijkstraCompact);
 QV_TRAVERSAL_BENCH(BM_DijkstraOurs);
+QV_TRAVERSAL_BENCH(BM_BuildAdjacency);
+QV_TRAVERSAL_BENCH(BM_BuildAdjacencyWeighted);
 
 }  // namespace
 
@@ -200,7 +273,11 @@ int main(int argc, char** argv) {
   const std::string description = std::to_string(kLinks) + " links on " + std::to_string(kNodes) +
                                   " nodes, undirected, weights 1 to 100; one source per iteration";
   return run_with_ratios(argc, argv, description, agree, "Median time of igraph over ours (above 1: ours is faster):",
-                         {{"BM_HopsIgraph", "BM_HopsOurs"},
+                         {{"BM_HopsIgraph", "BM_HopsCompact"},
+                          {"BM_HopsIgraph", "BM_HopsOurs"},
                           {"BM_HopsIgraph", "BM_BfsOurs"},
-                          {"BM_DijkstraIgraph", "BM_DijkstraOurs"}});
+                          {"BM_DijkstraIgraph", "BM_DijkstraCompact"},
+                          {"BM_DijkstraIgraph", "BM_DijkstraOurs"},
+                          {"BM_HopsOurs", "BM_BuildAdjacency"},
+                          {"BM_DijkstraOurs", "BM_BuildAdjacencyWeighted"}});
 }
