@@ -4,18 +4,27 @@
 #include "core/adjacency/compact_adjacency.h"
 #include "core/containers/indexed_heap.h"
 
+namespace {
+
+// Every node its own predecessor, unreached and white; the source at 0 and grey.
+void start_search(int32_t n, int32_t source, int32_t* pred, double* dist, int32_t* colour) {
+  for (int32_t i = 0; i < n; ++i) {
+    pred[i] = i;
+    dist[i] = kInfiniteDistance;
+    colour[i] = kColourWhite;
+  }
+  dist[source] = 0.0;
+  colour[source] = kColourGrey;
+}
+
+}  // namespace
+
 void CompactPaths_Hops(const CompactAdjacency& adjacency, int32_t source, int32_t* pred, double* hops,
                        int32_t* colour, int32_t* queue) {
   const int32_t n = adjacency.node_count();
   const int64_t* offsets = adjacency.offsets();
   const int32_t* far = adjacency.far();
-  for (int32_t i = 0; i < n; ++i) {
-    pred[i] = i;
-    hops[i] = kInfiniteDistance;
-    colour[i] = kColourWhite;
-  }
-  hops[source] = 0.0;
-  colour[source] = kColourGrey;
+  start_search(n, source, pred, hops, colour);
   int32_t head = 0;
   int32_t tail = 0;
   queue[tail++] = source;
@@ -42,13 +51,7 @@ void CompactPaths_Dijkstra(const CompactAdjacency& adjacency, int32_t source, in
   const int32_t* far = adjacency.far();
   const double* lengths = adjacency.lengths();
   IndexedHeapOps.clear(heap);
-  for (int32_t i = 0; i < n; ++i) {
-    pred[i] = i;
-    dist[i] = kInfiniteDistance;
-    colour[i] = kColourWhite;
-  }
-  dist[source] = 0.0;
-  colour[source] = kColourGrey;
+  start_search(n, source, pred, dist, colour);
 
   auto relax = [&](int32_t u, double d) {
     const int64_t end = offsets[u + 1];
