@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/extension.h"
+#include "host/status.h"
 
 constexpr char16_t kDarseName[] = u"darse";
 
@@ -138,4 +139,33 @@ inline void darse_set_up_reading(DarseFile* file, int32_t page_size) {
   file->buffer_pages = kDarseBufferPages;
   file->read_position = 0;
   file->page_size = page_size;
+}
+
+// A new page buffer of the file's page size: 0 and the buffer, the code of
+// the call, or 0x803fc003 when the call gave no buffer.
+inline int32_t darse_new_page(DarseFile* file, unsigned char** buffer) {
+  DarseNewPageRequest request{};
+  request.page_size = file->page_size;
+  *buffer = nullptr;
+  const int32_t code = file->new_page(file, &request, 0);
+  if (code != kStatusOk) return code;
+  if (request.buffer == nullptr) return kStatusBadArgument;
+  *buffer = static_cast<unsigned char*>(request.buffer);
+  return 0;
+}
+
+// Stores the current page buffer under the number.
+inline int32_t darse_write_page(DarseFile* file, int64_t number) { return file->write_page(file, &number, 0); }
+
+// The stored page of that number, valid until released: 0 and the buffer,
+// the code of the call, or 0x803fc003 when the call gave no buffer.
+inline int32_t darse_read_page(DarseFile* file, int64_t number, const unsigned char** buffer) {
+  DarseReadPageRequest request{};
+  request.page_number = number;
+  *buffer = nullptr;
+  const int32_t code = file->read_page(file, &request, 0);
+  if (code != kStatusOk) return code;
+  if (request.buffer == nullptr) return kStatusBadArgument;
+  *buffer = static_cast<const unsigned char*>(request.buffer);
+  return 0;
 }

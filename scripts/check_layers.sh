@@ -30,6 +30,7 @@ brontelk/src/path_stats 9
 brontelk/src/summary 10
 community 11
 community/state 12
+community/multilevel 13
 community/solve 14
 commlib/base 15
 commlib/relay 16

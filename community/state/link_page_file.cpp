@@ -46,12 +46,8 @@ bool LinkPage::next(LinkPageEntry* entry) {
 
 int32_t LinkPageFile_ReadPage(const LinkPageFile* file, int32_t number, int32_t nodes, LinkPage* page) {
   *page = LinkPage{};
-  DarseReadPageRequest request{};
-  request.page_number = number;
-  const int32_t code = file->file->read_page(file->file, &request, 0);
+  const int32_t code = darse_read_page(file->file, number, &page->buffer_);
   if (code != kStatusOk) return code;
-  if (request.buffer == nullptr) return kStatusBadArgument;
-  page->buffer_ = static_cast<const unsigned char*>(request.buffer);
   if (!page_fits(page->buffer_, file->page_size, nodes)) {
     LinkPageFile_ReleasePage(file, page);
     return kStatusBadArgument;
@@ -65,6 +61,28 @@ int32_t LinkPageFile_ReleasePage(const LinkPageFile* file, LinkPage* page) {
   const void* buffer = page->buffer_;
   *page = LinkPage{};
   return file->file->release_page(file->file, buffer, 0);
+}
+
+int32_t LinkPageFile_Create(LinkPageFile* file, HostExtension* darse, HostExtension* hobrint, int32_t record_size) {
+  file->file = darse_create_file(darse);
+  if (file->file == nullptr) return kStatusBadArgument;
+  DarseFile* object = file->file;
+  char16_t* name = nullptr;
+  int64_t length = 0;
+  int32_t code = hobrint_make_temp_name(hobrint, &name, &length);
+  if (code != kStatusOk) return code;
+  file->name = name;
+  file->name_length = length;
+  code = object->set_name(object, name, length, 0);
+  if (code == kStatusOk) code = object->prepare(object, 0);
+  if (code == kStatusOk) {
+    DarseLayout layout{};
+    layout.record_size = record_size;
+    code = object->set_layout(object, &layout, 0);
+  }
+  if (code != kStatusOk) return code;
+  darse_set_up_writing(object);
+  return object->open(object, 0);
 }
 
 int32_t LinkPageFile_OpenForReading(LinkPageFile* file) {

@@ -76,6 +76,12 @@ class LinkPage {
 int32_t LinkPageFile_ReadPage(const LinkPageFile* file, int32_t number, int32_t nodes, LinkPage* page);
 int32_t LinkPageFile_ReleasePage(const LinkPageFile* file, LinkPage* page);
 
+// Creates a file under a new temporary name and opens it for writing with
+// the record size in its layout; the record's file and name are set as soon
+// as they exist, for the caller to delete. 0, the code of a failing host
+// call, or 0x803fc003 when no file object comes.
+int32_t LinkPageFile_Create(LinkPageFile* file, HostExtension* darse, HostExtension* hobrint, int32_t record_size);
+
 // Makes the written (and closed) file readable: the read set-up with the
 // page size it was written with, then open.
 int32_t LinkPageFile_OpenForReading(LinkPageFile* file);

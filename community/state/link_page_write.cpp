@@ -5,7 +5,6 @@
 
 #include "community/state/node_items.h"
 #include "host/darse.h"
-#include "host/hobrint.h"
 #include "host/status.h"
 
 namespace {
@@ -16,12 +15,8 @@ class PageWriter {
   explicit PageWriter(DarseFile* file) : file_(file) {}
 
   int32_t start(int64_t number) {
-    DarseNewPageRequest request{};
-    request.page_size = file_->page_size;
-    const int32_t code = file_->new_page(file_, &request, 0);
+    const int32_t code = darse_new_page(file_, &buffer_);
     if (code != kStatusOk) return code;
-    if (request.buffer == nullptr) return kStatusBadArgument;
-    buffer_ = static_cast<unsigned char*>(request.buffer);
     number_ = number;
     entries_ = 0;
     used_ = kLinkPageHeaderBytes;
@@ -32,7 +27,7 @@ class PageWriter {
   int32_t finish() {
     std::memcpy(buffer_, &entries_, sizeof entries_);
     std::memset(buffer_ + sizeof entries_, 0, sizeof(int32_t));
-    return file_->write_page(file_, &number_, 0);
+    return darse_write_page(file_, number_);
   }
 
   bool fits(int64_t entry_bytes) const { return used_ + entry_bytes <= file_->page_size; }
@@ -95,28 +90,9 @@ int32_t writeUtilPages(LinkPageFile* file, HostExtension* darse, HostExtension* 
   const int64_t record_size = link_page_record_size(largest_degree);
   if (record_size > std::numeric_limits<int32_t>::max()) return kStatusBadArgument;
   file->has_weights = weights != nullptr ? 1 : 0;
-  file->file = darse_create_file(darse);
-  if (file->file == nullptr) return kStatusBadArgument;
-  DarseFile* object = file->file;
-  char16_t* name = nullptr;
-  int64_t length = 0;
-  int32_t code = hobrint_make_temp_name(hobrint, &name, &length);
-  if (code == kStatusOk) {
-    file->name = name;
-    file->name_length = length;
-    code = object->set_name(object, name, length, 0);
-  }
-  if (code == kStatusOk) code = object->prepare(object, 0);
-  if (code == kStatusOk) {
-    DarseLayout layout{};
-    layout.record_size = static_cast<int32_t>(record_size);
-    code = object->set_layout(object, &layout, 0);
-  }
-  if (code == kStatusOk) {
-    darse_set_up_writing(object);
-    code = object->open(object, 0);
-  }
+  int32_t code = LinkPageFile_Create(file, darse, hobrint, static_cast<int32_t>(record_size));
   if (code == kStatusOk) code = write_entries(file, nodes, lists, from, to, weights, record_size);
-  const int32_t closed = object->close(object, 0, 0);
+  if (file->file == nullptr) return code;
+  const int32_t closed = file->file->close(file->file, 0, 0);
   return code != kStatusOk ? code : closed;
 }
