@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "community/state/link_bits.h"
 #include "community/state/pool_array.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
@@ -32,7 +33,7 @@ void forget_arrays(CommApp* app) {
 }  // namespace
 
 int32_t initApp(CommApp* app) {
-  const int64_t bitmap_bytes = (app->links + 7) / 8;
+  const int64_t bitmap_bytes = LinkBits_Bytes(app->links);
   app->total_weight = 0.0;
   app->modularity = 0.0;
   app->improved = 0;
@@ -65,4 +66,17 @@ void CommApp_FreeMemory(CommApp* app) {
   destroy_pool(app->community_pool);
   destroy_pool(app->run_pool);
   forget_arrays(app);
+}
+
+void CommApp_FreeCommunityPool(CommApp* app) {
+  if (app->community_pool == nullptr) return;
+  destroy_pool(app->community_pool);
+  app->community_records = nullptr;
+}
+
+void CommApp_FreeRunPool(CommApp* app) {
+  destroy_pool(app->run_pool);
+  CommCommunityRecord* records = app->community_pool != nullptr ? app->community_records : nullptr;
+  forget_arrays(app);
+  app->community_records = records;
 }

@@ -160,3 +160,8 @@ int32_t initApp(CommApp* app);
 // Destroys the pools the state still holds and clears their fields and the
 // state's arrays (the link arrays stay: they may be the caller's).
 void CommApp_FreeMemory(CommApp* app);
+// The same for one pool and the arrays it held: the community pool (with the
+// community records), or the run pool (with every other array, and the
+// community records when they live there).
+void CommApp_FreeCommunityPool(CommApp* app);
+void CommApp_FreeRunPool(CommApp* app);
