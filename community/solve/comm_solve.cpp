@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "community/multilevel/comm_main.h"
 #include "community/state/populate_node_data.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
@@ -9,6 +10,18 @@
 #include "host/status.h"
 
 namespace {
+
+constexpr int32_t kAlgorithmMultilevel = 10;
+
+// The algorithm of option 105.
+int32_t run_algorithm(CommApp* app, CommSolution* solution) {
+  switch (app->options.algorithm) {
+    case kAlgorithmMultilevel:
+      return commMain(app, solution);
+    default:
+      return kStatusBadArgument;
+  }
+}
 
 // Resolutions are few; an insertion sort keeps any value, NaN included, in place of a comparison sort's contract.
 void sort_largest_first(double* values, int32_t count) {
@@ -61,27 +74,59 @@ int32_t reduce(const CommSolveSteps& steps, CommApp* app, int32_t* from, int32_t
                       numbers);
 }
 
+// The problem as the solve received it. The algorithm's aggregation replaces
+// it in the run state; the reduction works on it as received.
+struct ReceivedProblem {
+  int32_t* from;
+  int32_t* to;
+  double* weights;
+  int32_t nodes;
+  int64_t links;
+  LinkPageFile* link_page_file;  // in place of the arrays when given
+  int32_t max_degree;
+};
+
+void set_problem(CommApp* app, const ReceivedProblem& problem) {
+  app->nodes = problem.nodes;
+  app->links = problem.links;
+  app->from = problem.from;
+  app->to = problem.to;
+  app->weights = problem.weights;
+  app->has_weights = problem.weights != nullptr ? 1 : 0;
+  app->links_doubled = 0;
+  app->file_mode = 0;
+  app->link_page_file = problem.link_page_file;
+  if (problem.link_page_file != nullptr) {
+    app->links_doubled = 1;
+    app->file_mode = 1;
+    app->max_degree = problem.max_degree;
+    app->has_weights = problem.link_page_file->has_weights;
+  }
+}
+
 // Steps 5 to 8 of a solve on an initialised state.
-int32_t solve_state(const CommSolveSteps& steps, CommApp* app, int32_t* from, int32_t* to, double* weights,
-                    int32_t* top_numbers, CommSolution* solution, bool limited, int32_t top_nodes,
-                    int32_t* final_count, int32_t* final_numbers) {
+int32_t solve_state(const CommSolveSteps& steps, CommApp* app, const ReceivedProblem& problem, int32_t* top_numbers,
+                    CommSolution* solution, bool limited, int32_t top_nodes, int32_t* final_count,
+                    int32_t* final_numbers) {
   if (app->links <= 0) return store_single_node_level(solution, app->nodes);
-  int32_t code = populateNodeData(app, app->links, from, to, weights);
+  int32_t code = populateNodeData(app, app->links, problem.from, problem.to, problem.weights);
   if (code == kStatusOk) code = steps.algorithm != nullptr ? steps.algorithm(app, solution) : kStatusBadArgument;
   if (code == kStatusInterrupted) {
     solution->status = kStatusInterrupted;
     return kStatusOk;
   }
   if (code != kStatusOk || !limited) return code;
-  return reduce(steps, app, from, to, weights, top_numbers, solution, top_nodes, final_count, final_numbers);
+  set_problem(app, problem);
+  return reduce(steps, app, problem.from, problem.to, problem.weights, top_numbers, solution, top_nodes, final_count,
+                final_numbers);
 }
 
 }  // namespace
 
 const CommSolveSteps& CommSolve_LibrarySteps() {
-  // The algorithms and the reduction take their places here; without them a
-  // problem with links is refused rather than given a made-up level.
-  static const CommSolveSteps steps{nullptr, nullptr};
+  // The reduction takes its place here; without it a limited run is refused
+  // rather than given a made-up level.
+  static const CommSolveSteps steps{run_algorithm, nullptr};
   return steps;
 }
 
@@ -109,27 +154,15 @@ int32_t commSolveWithSteps(const CommSolveSteps& steps, GraphExtSettings* settin
   sort_largest_first(app->options.resolutions, std::min(app->options.resolution_count, kCommMaxResolutions));
   app->top_level = nested == 0 ? 1 : 0;
   app->settings = settings;
-  app->nodes = nodes;
-  app->links = links;
-  app->from = from;
-  app->to = to;
-  app->weights = weights;
-  app->has_weights = weights != nullptr ? 1 : 0;
   app->resolution_index = 0;
   app->nested = nested;
   app->darse = darse;
   app->hobrint = hobrint;
-  if (link_page_file != nullptr) {
-    app->links_doubled = 1;
-    app->file_mode = 1;
-    app->max_degree = max_degree;
-    app->link_page_file = link_page_file;
-    app->has_weights = link_page_file->has_weights;
-  }
+  const ReceivedProblem problem{from, to, weights, nodes, links, link_page_file, max_degree};
+  set_problem(app, problem);
   int32_t code = initApp(app);
   if (code == kStatusOk)
-    code = solve_state(steps, app, from, to, weights, top_numbers, solution, limited, top_nodes, final_count,
-                       final_numbers);
+    code = solve_state(steps, app, problem, top_numbers, solution, limited, top_nodes, final_count, final_numbers);
   CommApp_FreeMemory(app);
   host_pool_free(settings->pool, app);
   return code;

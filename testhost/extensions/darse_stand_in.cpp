@@ -89,6 +89,11 @@ int64_t DarseStandIn::live_file_objects() const {
   return live_objects_;
 }
 
+int64_t DarseStandIn::file_objects_made() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return static_cast<int64_t>(objects_.size());
+}
+
 int64_t DarseStandIn::live_files() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return static_cast<int64_t>(store_.size());

@@ -43,6 +43,8 @@ class DarseStandIn {
   int64_t loads() const { return handles_.loads(); }
   int64_t live_handles() const { return handles_.live(); }
   int64_t live_file_objects() const;
+  // File objects made so far.
+  int64_t file_objects_made() const;
   // Stored files, closed or open.
   int64_t live_files() const;
   // Read pages not yet released.

@@ -3,6 +3,7 @@
 // level.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "community/comm_options.h"
@@ -44,6 +45,18 @@ class CommunityRunTest : public LinkPagesTest {
 
   std::vector<double> resolutions(const CommOptions* of) const {
     return std::vector<double>(of->resolutions, of->resolutions + of->resolution_count);
+  }
+
+  // Files, pages, names, trees and tables of the run's own loads: none may be left.
+  void expect_nothing_left(const std::string& where) {
+    EXPECT_EQ(extensions.darse.live_files(), 0) << where;
+    EXPECT_EQ(extensions.darse.live_file_objects(), 0) << where;
+    EXPECT_EQ(extensions.darse.live_pages(), 0) << where;
+    EXPECT_EQ(extensions.hobrint.live_names(), 0) << where;
+    EXPECT_EQ(extensions.ferqon.live_trees(), 0) << where;
+    EXPECT_EQ(extensions.ferqon.live_handles(), 0) << where;
+    EXPECT_EQ(extensions.darse.live_handles(), 1) << where << ": the fixture's own table only";
+    EXPECT_EQ(extensions.hobrint.live_handles(), 1) << where << ": the fixture's own table only";
   }
 
   // Freed with the test.

@@ -29,17 +29,9 @@ class CommRunLocalTest : public CommunityRunTest {
     return out;
   }
 
-  // Files, names and tables of the run's own loads: none may be left.
-  void expect_nothing_left(const std::string& where) {
-    EXPECT_EQ(extensions.darse.live_files(), 0) << where;
-    EXPECT_EQ(extensions.darse.live_file_objects(), 0) << where;
-    EXPECT_EQ(extensions.darse.live_pages(), 0) << where;
-    EXPECT_EQ(extensions.hobrint.live_names(), 0) << where;
-    EXPECT_EQ(extensions.darse.live_handles(), 1) << where << ": the fixture's own table only";
-    EXPECT_EQ(extensions.hobrint.live_handles(), 1) << where << ": the fixture's own table only";
-  }
-
   testhost::EdgeList triangle_and_isolated = edge_list(5, {{0, 1}, {1, 2}, {2, 0}, {3, 3}}, {1.0, 2.0, 3.0, 4.0});
+  // Links, but nothing to move or aggregate: the driver's own calls alone.
+  testhost::EdgeList self_links_only = edge_list(4, {{1, 1}, {2, 2}});
 };
 
 TEST_F(CommRunLocalTest, SettledOptionsAndTheirWarnings) {
@@ -148,18 +140,19 @@ TEST_F(CommRunLocalTest, MissingFileExtensionsAreRefusedAndTheOtherReleased) {
   }
 }
 
-TEST_F(CommRunLocalTest, LinksArePagedThenRefusedUntilAnAlgorithmSolvesThem) {
+TEST_F(CommRunLocalTest, MultiLevelPagesItsLinksAndLabelPropagationKeepsThemInMemory) {
   struct PagedCase {
     const char* name;
     int32_t algorithm;
     int32_t free_link_arrays;
     bool columns_left;
-    int64_t pages_written;
+    int64_t pages_written;  // multi-level: the link pages, then a page of each of the aggregation's two files
+    int32_t code;           // label propagation is refused until it is built
   };
   const PagedCase cases[] = {
-      {"multi-level pages its links", kMultiLevel, 0, true, 1},
-      {"option 249 frees the columns to the table's pool", kMultiLevel, 1, false, 1},
-      {"label propagation stays in memory", kLabelPropagation, 1, true, 0},
+      {"multi-level pages its links", kMultiLevel, 0, true, 3, kStatusOk},
+      {"option 249 frees the columns to the table's pool", kMultiLevel, 1, false, 3, kStatusOk},
+      {"label propagation stays in memory", kLabelPropagation, 1, true, 0, kStatusBadArgument},
   };
   for (const PagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,16 +162,18 @@ TEST_F(CommRunLocalTest, LinksArePagedThenRefusedUntilAnAlgorithmSolvesThem) {
     options->free_link_arrays = c.free_link_arrays;
     GraphLinkTable* table = table_of(triangle_and_isolated);
     const int64_t blocks = host.live_blocks();
+    const int64_t level_blocks = testhost::FakePool::of(solution->level_pool)->live_blocks();
     const int64_t pages_before = extensions.darse.pages_written();
-    EXPECT_EQ(commRunLocal(table, options, solution), kStatusBadArgument);
-    EXPECT_EQ(solution->status, kStatusRunFailed);
-    EXPECT_EQ(solution->levels, 0);
+    EXPECT_EQ(commRunLocal(table, options, solution), c.code);
+    EXPECT_EQ(solution->status, c.code == kStatusOk ? kStatusOk : kStatusRunFailed);
+    EXPECT_EQ(solution->levels, c.code == kStatusOk ? 1 : 0);
     EXPECT_EQ(extensions.darse.pages_written() - pages_before, c.pages_written);
     EXPECT_EQ(table->link_count, 4);
     EXPECT_EQ(table->from != nullptr, c.columns_left);
     EXPECT_EQ(table->to != nullptr, c.columns_left);
     EXPECT_EQ(table->link_weight != nullptr, c.columns_left);
-    EXPECT_EQ(host.live_blocks(), blocks - (c.columns_left ? 0 : 3));
+    const int64_t level_arrays = testhost::FakePool::of(solution->level_pool)->live_blocks() - level_blocks;
+    EXPECT_EQ(host.live_blocks() - level_arrays, blocks - (c.columns_left ? 0 : 3));
     expect_nothing_left(c.name);
   }
 }
@@ -186,12 +181,13 @@ TEST_F(CommRunLocalTest, LinksArePagedThenRefusedUntilAnAlgorithmSolvesThem) {
 TEST_F(CommRunLocalTest, IsolatedNodesRunWhenZeroByteRequestsAreAnsweredNull) {
   host.answer_zero_bytes_with_null(true);
   for (int32_t algorithm : {kMultiLevel, kLabelPropagation}) {
+    const int32_t with_links = algorithm == kMultiLevel ? kStatusOk : kStatusBadArgument;  // not built yet
     options->algorithm = algorithm;
     new_solution();
-    EXPECT_EQ(commRunLocal(table_of(triangle_and_isolated), options, solution), kStatusBadArgument)
-        << "refused for want of an algorithm, not for want of memory";
+    EXPECT_EQ(commRunLocal(table_of(triangle_and_isolated), options, solution), with_links)
+        << "not refused for want of memory";
     new_solution();
-    EXPECT_EQ(commRunLocal(table_of(edge_list(4, {{1, 1}, {2, 2}})), options, solution), kStatusBadArgument);
+    EXPECT_EQ(commRunLocal(table_of(self_links_only), options, solution), with_links);
     new_solution();
     EXPECT_EQ(commRunLocal(table_of(edge_list(3, {})), options, solution), kStatusOk);
     EXPECT_EQ(level_sizes(), std::vector<int32_t>(3, 1));
@@ -237,7 +233,7 @@ TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
     int32_t end_code;  // of the run when nothing fails
   };
   const RunCase runs[] = {
-      {"paged links", kMultiLevel, triangle_and_isolated, kStatusBadArgument},
+      {"paged links", kMultiLevel, self_links_only, kStatusOk},
       {"links in memory", kLabelPropagation, triangle_and_isolated, kStatusBadArgument},
       {"no links, solved", kMultiLevel, edge_list(3, {}), kStatusOk},
   };

@@ -126,11 +126,28 @@ TEST_F(CommSolveTest, TheCopySortsItsResolutionsLargestFirst) {
   }
 }
 
-TEST_F(CommSolveTest, ProblemWithLinksIsRefusedUntilAnAlgorithmSolvesIt) {
+TEST_F(CommSolveTest, TheLibraryRefusesWhatItCannotSolveYet) {
+  struct RefusedCase {
+    const char* name;
+    int32_t algorithm;
+    int32_t size_limit;
+    int32_t levels;
+  };
+  const RefusedCase cases[] = {
+      {"no such algorithm", 9, 0, 0},
+      {"label propagation", 11, 0, 0},
+      {"a size limit: levels solved, no reduction", 10, 3, 1},
+  };
   const int64_t pools_before = host.live_pools();
-  EXPECT_EQ(solve(CommSolve_LibrarySteps()), kStatusBadArgument);
-  EXPECT_EQ(solution->levels, 0);
-  EXPECT_EQ(host.live_pools(), pools_before);
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    new_solution();
+    options->algorithm = c.algorithm;
+    options->size_limit = c.size_limit;
+    EXPECT_EQ(solve(CommSolve_LibrarySteps()), kStatusBadArgument);
+    EXPECT_EQ(solution->levels, c.levels);
+    EXPECT_EQ(host.live_pools(), pools_before);
+  }
 }
 
 TEST_F(CommSolveTest, AnswersOfTheAlgorithmAndTheReduction) {

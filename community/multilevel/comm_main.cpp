@@ -1,0 +1,193 @@
+#include "community/multilevel/comm_main.h"
+
+#include <utility>
+
+#include "community/comm_messages.h"
+#include "community/multilevel/community_links.h"
+#include "community/multilevel/community_records.h"
+#include "community/multilevel/components.h"
+#include "community/multilevel/first_phase.h"
+#include "community/multilevel/light_links.h"
+#include "community/multilevel/multilevel_report.h"
+#include "community/multilevel/next_level.h"
+#include "community/multilevel/pass_history.h"
+#include "community/multilevel/second_phase.h"
+#include "community/state/pool_array.h"
+#include "host/host_pool_guard.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr int32_t kPrintNoGain = 9999;
+constexpr char16_t kInitialText[] = u"initial modularity: %lf";
+constexpr char16_t kOfficialText[] = u"official modularity: %.6lf";
+constexpr char16_t kNoGainText[] = u"app->gain = 0 break";
+constexpr char16_t kSaveFailedText[] = u"saveTmpSolution status != 0";
+constexpr char16_t kSecondPhaseFailedText[] = u"secondPhase status != 0";
+
+// The solution's slots for option 248 levels, zero-filled, and a copy of the resolutions.
+int32_t set_up_levels(const CommApp* app, CommSolution* solution) {
+  HostPool* pool = solution->level_pool;
+  const int32_t count = app->options.resolution_count;
+  solution->levels = 0;
+  solution->nodes = app->nodes;
+  solution->community_link_total = 0;
+  if (pool == nullptr || !pool_array(pool, count, true, &solution->resolutions) ||
+      !pool_array(pool, count, true, &solution->community_numbers) ||
+      !pool_array(pool, count, true, &solution->community_sizes) ||
+      !pool_array(pool, count, true, &solution->modularity) ||
+      !pool_array(pool, count, true, &solution->communities) ||
+      !pool_array(pool, count, true, &solution->community_link_counts) ||
+      !pool_array(pool, count, true, &solution->community_link_from) ||
+      !pool_array(pool, count, true, &solution->community_link_to) ||
+      !pool_array(pool, count, true, &solution->community_link_weights))
+    return kStatusOutOfMemory;
+  for (int32_t r = 0; r < count; ++r) solution->resolutions[r] = app->options.resolutions[r];
+  return kStatusOk;
+}
+
+double initial_modularity(const CommApp* app) {
+  const double m = app->total_weight;
+  if (!(m > 0.0) || app->nodes <= 0) return 0.0;
+  double squares = 0.0;
+  for (int32_t c = 0; c < app->nodes; ++c)
+    squares += app->community_records[c].total_degree * app->community_records[c].total_degree;
+  return -app->options.resolutions[app->resolution_index] * squares / (m * m);
+}
+
+// The modularity a pass stores: Q at resolution 1.0 exactly, else the
+// modularity at resolution 1 of the communities that hold a node.
+int32_t pass_modularity(const CommApp* app, double resolution, double* modularity) {
+  if (resolution == 1.0) {
+    *modularity = app->modularity;
+    return kStatusOk;
+  }
+  HostPoolGuard pool("computeQ");
+  if (!pool) return kStatusOutOfMemory;
+  uint8_t* in_use = nullptr;
+  if (!pool_array(pool.get(), app->nodes, true, &in_use)) return kStatusOutOfMemory;
+  for (int32_t i = 0; i < app->nodes; ++i) in_use[app->node_records[i].community] = 1;
+  *modularity = CommunityRecords_Modularity(app, in_use);
+  Multilevel_Debug(app, kOfficialText, *modularity);
+  return kStatusOk;
+}
+
+class MultilevelRun {
+ public:
+  MultilevelRun(CommApp* app, CommApp* spare, CommSolution* solution, HostPool* pool)
+      : current_(app), spare_(spare), solution_(solution), pool_(pool) {}
+
+  ~MultilevelRun() {
+    NextLevel_Destroy(&record_);
+    CommApp_FreeMemory(spare_);
+    CommApp_FreeMemory(current_);
+  }
+
+  int32_t run() {
+    int32_t code = removeSmallWeightLinks(current_);
+    if (code != kStatusOk) return code;
+    CommunityRecords_Singletons(current_);
+    code = set_up_levels(current_, solution_);
+    if (code == kStatusOk) code = PassHistory_Create(pool_, current_->options.pass_limit, &history_);
+    if (code != kStatusOk) return code;
+    current_->modularity = initial_modularity(current_);
+    Multilevel_Debug(current_, kInitialText, current_->modularity);
+    const int32_t resolutions = current_->options.resolution_count;
+    for (int32_t n = 0; n < resolutions; ++n) {
+      code = solve_resolution(n + 1 < resolutions);
+      if (code != kStatusOk) return code;
+    }
+    return kStatusOk;
+  }
+
+ private:
+  int32_t solve_resolution(bool another_follows) {
+    const int32_t level = current_->resolution_index;
+    const double resolution = current_->options.resolutions[level];
+    Multilevel_Note(current_, kLevelNote, kMessageMultilevelResolution, resolution);
+    current_->pass = 0;
+    PassHistory_Restart(&history_);
+    bool last_pass_dropped = false;
+    for (;;) {
+      Multilevel_Note(current_, kLevelNote, kMessageMultilevelPass, int64_t{current_->pass} + 1);
+      int32_t code = firstPhase(current_);
+      if (code == kStatusOk) code = findConnectComponents(current_);
+      if (code == kStatusOk) code = NextLevel_Create(current_, &record_);
+      double modularity = 0.0;
+      if (code == kStatusOk) code = pass_modularity(current_, resolution, &modularity);
+      if (code != kStatusOk) return code;
+      code = saveTmpSolution(&history_, current_->pass, current_, &record_, modularity);
+      if (code != kStatusOk) {
+        Multilevel_FailureText(current_, kSaveFailedText);
+        return code;
+      }
+      if (current_->improved == 0) {
+        if (current_->options.print_level == kPrintNoGain && current_->nested == 0)
+          Multilevel_Text(current_, true, kNoGainText);
+        last_pass_dropped = history_.saved > 1;
+        PassHistory_DropLast(&history_);
+        break;
+      }
+      if (++current_->pass >= current_->options.pass_limit) {
+        Multilevel_Warn(current_, kLevelWarning, kMessagePassLimit);
+        break;
+      }
+      code = aggregate();
+      if (code != kStatusOk) return code;
+    }
+    // The stored communities become the current problem's nodes when what
+    // follows reads them: the next resolution's level, or the community links.
+    const bool links_asked = current_->options.community_links != 0;
+    if (!last_pass_dropped && (another_follows || links_asked) && record_.new_nodes < current_->nodes) {
+      const int32_t code = aggregate();
+      if (code != kStatusOk) return code;
+    }
+    NextLevel_Destroy(&record_);
+    int32_t code = PassHistory_WriteLevel(&history_, solution_, level);
+    if (code == kStatusOk && links_asked) code = CommunityLinks_Write(current_, solution_, level);
+    if (code != kStatusOk) return code;
+    solution_->levels = level + 1;
+    ++current_->resolution_index;
+    return kStatusOk;
+  }
+
+  // The next problem in the spare, which becomes the current one.
+  int32_t aggregate() {
+    const int32_t code = secondPhase(current_, &record_, spare_);
+    if (code != kStatusOk) {
+      Multilevel_FailureText(current_, kSecondPhaseFailedText);
+      return code;
+    }
+    std::swap(current_, spare_);
+    return kStatusOk;
+  }
+
+  CommApp* current_;
+  CommApp* spare_;
+  CommSolution* solution_;
+  HostPool* pool_;
+  PassHistory history_{};
+  NextLevelRecord record_{};
+};
+
+}  // namespace
+
+int32_t commMain(CommApp* app, CommSolution* solution) {
+  // The pass history has room for option 104 passes, and the first pass is always saved.
+  if (app->options.pass_limit < 1) {
+    CommApp_FreeMemory(app);
+    return kStatusBadArgument;
+  }
+  HostPoolGuard pool("commMain");
+  if (!pool) {
+    CommApp_FreeMemory(app);
+    return kStatusOutOfMemory;
+  }
+  CommApp* spare = nullptr;
+  if (!pool_array(pool.get(), 1, true, &spare)) {
+    CommApp_FreeMemory(app);
+    return kStatusOutOfMemory;
+  }
+  MultilevelRun run(app, spare, solution, pool.get());
+  return run.run();
+}
