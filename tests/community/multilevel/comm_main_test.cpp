@@ -195,19 +195,68 @@ TEST_F(CommMainTest, PassesEndOnNoGainOrAtTheLimitWithTheirMessages) {
   }
 }
 
+// A heavy pair beside the karate club makes every later merge of karate
+// communities gain less than 1e-6: the second pass moves nodes, yet is dropped.
+TEST_F(CommMainTest, APassThatMovesNodesWithoutGainIsDropped) {
+  testhost::EdgeList edges = karate();
+  edges.weights.assign(edges.from.size(), 1.0);
+  edges.node_count = 36;
+  edges.from.push_back(34);
+  edges.to.push_back(35);
+  edges.weights.push_back(1e8);
+  for (Mode mode : {Mode::pages, Mode::memory}) {
+    SCOPED_TRACE(name_of(mode));
+    options->pass_limit = 1;
+    ASSERT_EQ(solve(edges, mode), kStatusOk);
+    const std::vector<int32_t> first_pass = numbers(0);
+    const double first_modularity = solution->modularity[0];
+    options->pass_limit = 20;
+    options->print_level = 2;
+    handler.clear();
+    ASSERT_EQ(solve(edges, mode), kStatusOk);
+    EXPECT_EQ(numbers(0), first_pass);
+    EXPECT_EQ(solution->modularity[0], first_modularity);
+    if (mode == Mode::pages) {
+      EXPECT_EQ(codes_among({kPass}).size(), 2u);
+    }
+  }
+}
+
+TEST_F(CommMainTest, NoTotalWeightAboveZeroMovesNothingAndGivesQZero) {
+  struct WeightCase {
+    const char* name;
+    std::vector<double> weights;
+  };
+  const WeightCase cases[] = {{"negative weights", {-1.0, -1.0, -1.0}}, {"weights summing to 0", {2.0, -1.0, -1.0}}};
+  use_resolutions({2.0, 1.0});
+  for (const WeightCase& c : cases) {
+    for (Mode mode : {Mode::pages, Mode::memory}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << name_of(mode));
+      ASSERT_EQ(solve(edge_list(3, {{0, 1}, {1, 2}, {2, 0}}, c.weights), mode), kStatusOk);
+      ASSERT_EQ(solution->levels, 2);
+      for (int32_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(numbers(r), (std::vector<int32_t>{0, 1, 2}));
+        EXPECT_EQ(solution->modularity[r], 0.0);
+      }
+    }
+  }
+}
+
 TEST_F(CommMainTest, CommunityLinksJoinTheCommunitiesOfTheirLevel) {
   options->community_links = 1;
   struct LinksCase {
     const char* name;
     testhost::EdgeList edges;
     int32_t light_link_percent;
+    int32_t pass_limit;
     std::vector<int32_t> from, to;
     std::vector<double> weights;
   };
   const LinksCase cases[] = {
-      {"two cliques", two_cliques(5), 10, {0}, {1}, {1.0}},
+      {"two cliques", two_cliques(5), 10, 20, {0}, {1}, {1.0}},
+      {"two cliques, the pass limit reached: aggregated for the links", two_cliques(5), 10, 1, {0}, {1}, {1.0}},
       {"nothing moves: the input links between different nodes, from their lower end",
-       edge_list(3, {{1, 0}, {1, 2}, {2, 1}, {2, 2}}, {2.0, 3.0, 4.0, 5.0}), 100, {0, 1, 1}, {1, 2, 2},
+       edge_list(3, {{1, 0}, {1, 2}, {2, 1}, {2, 2}}, {2.0, 3.0, 4.0, 5.0}), 100, 20, {0, 1, 1}, {1, 2, 2},
        {2.0, 3.0, 4.0}},
   };
   for (const LinksCase& c : cases) {
@@ -215,6 +264,7 @@ TEST_F(CommMainTest, CommunityLinksJoinTheCommunitiesOfTheirLevel) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << name_of(mode));
       options->community_links = 1;
       options->light_link_percent = c.light_link_percent;
+      options->pass_limit = c.pass_limit;
       ASSERT_EQ(solve(c.edges, mode), kStatusOk);
       const int32_t count = solution->community_link_counts[0];
       ASSERT_EQ(count, static_cast<int32_t>(c.from.size()));
@@ -227,6 +277,7 @@ TEST_F(CommMainTest, CommunityLinksJoinTheCommunitiesOfTheirLevel) {
     }
   }
   options->community_links = 0;
+  options->pass_limit = 20;
   ASSERT_EQ(solve(two_cliques(5), Mode::pages), kStatusOk);
   EXPECT_EQ(solution->community_link_total, 0);
   EXPECT_EQ(solution->community_link_counts[0], 0);
