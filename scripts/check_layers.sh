@@ -40,6 +40,10 @@ commlib/pages 17
 commlib/counting 17
 commlib/results 17
 commlib/input 18
+commlib/propagation 18
+commlib/components 18
+commlib/merge 18
+commlib/links 18
 commlib/grid 19
 commlib/driver 20
 commlib/entry 21

@@ -71,3 +71,33 @@ inline void nextPage(AdjacencyPageList* list, int32_t* records, const uint8_t** 
   *first = AdjacencyPage_FirstRecord(page);
   list->current_page = page->next;
 }
+
+// Walks one page's records in order.
+template <typename Visit>
+void forEachRecord(const AdjacencyPage* page, Visit&& visit) {
+  const uint8_t* cursor = AdjacencyPage_FirstRecord(page);
+  AdjacencyRecord record;
+  for (int32_t r = 0; r < page->record_count; ++r) {
+    nextNodeRecord(&cursor, &record);
+    visit(record);
+  }
+}
+
+// Walks a list's pages in order with a cursor of its own, so walks of
+// different lists may run at once; visit(page index, page) answers false to stop.
+template <typename Visit>
+bool forEachPage(const AdjacencyPageList& list, Visit&& visit) {
+  const AdjacencyPage* page = list.first_page;
+  for (int32_t p = 0; p < list.page_count && page != nullptr; ++p, page = page->next)
+    if (!visit(p, page)) return false;
+  return true;
+}
+
+// Every record of a list, in page order.
+template <typename Visit>
+void forEachNodeRecord(const AdjacencyPageList& list, Visit&& visit) {
+  forEachPage(list, [&visit](int32_t, const AdjacencyPage* page) {
+    forEachRecord(page, visit);
+    return true;
+  });
+}

@@ -11,8 +11,17 @@ struct HostPool;
 
 // Command numbers of the engine's workers.
 enum CommCommand : int32_t {
+  kCommandUpdateLabel = 7,
+  kCommandSumIntraWeight = 8,
+  kCommandComputeCommNNodes = 9,
+  kCommandCopyCommNNodes = 10,
+  kCommandResetCommNNodes = 11,
   kCommandCountNodeLinks = 12,
   kCommandCreateMemPage = 14,
+  kCommandCountOverlapRows = 20,
+  kCommandFillOverlapRows = 21,
+  kCommandCollectCommLinks = 22,
+  kCommandCollectCommLinksOnce = 24,
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range
 };

@@ -1,13 +1,19 @@
 #include "commlib/driver/command_table.h"
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/pages/create_mem_page.h"
+#include "commlib/propagation/update_label.h"
 
 const CommWorkerCommandFn* engineCommandTable() {
   static const CommWorkerCommandFn* const table = [] {
     static CommWorkerCommandFn commands[kCommCommandSlots] = {};
+    commands[kCommandUpdateLabel] = updateLabel;
+    commands[kCommandComputeCommNNodes] = computeCommNNodes;
+    commands[kCommandCopyCommNNodes] = copyCommNNodes;
+    commands[kCommandResetCommNNodes] = resetCommNNodes;
     commands[kCommandCountNodeLinks] = countNodeLinks;
     commands[kCommandCreateMemPage] = CreateMemPage;
     commands[kCommandFillNodeLists] = fillNodeLists;

@@ -91,6 +91,7 @@ struct CommEngineState {
   int64_t local_link_entries;
   int64_t input_links;                    // links of the input: half the entries of undirected input
   int64_t generator_base;                 // every level's generators start from here
+  int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it
 };
 
 struct CommApp {
