@@ -3,6 +3,8 @@
 #include "commlib/base/comm_worker.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
+#include "commlib/counting/intra_weight.h"
+#include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
@@ -11,11 +13,14 @@ const CommWorkerCommandFn* engineCommandTable() {
   static const CommWorkerCommandFn* const table = [] {
     static CommWorkerCommandFn commands[kCommCommandSlots] = {};
     commands[kCommandUpdateLabel] = updateLabel;
+    commands[kCommandSumIntraWeight] = sumIntraWeight;
     commands[kCommandComputeCommNNodes] = computeCommNNodes;
     commands[kCommandCopyCommNNodes] = copyCommNNodes;
     commands[kCommandResetCommNNodes] = resetCommNNodes;
     commands[kCommandCountNodeLinks] = countNodeLinks;
     commands[kCommandCreateMemPage] = CreateMemPage;
+    commands[kCommandCountOverlapRows] = countOverlapRows;
+    commands[kCommandFillOverlapRows] = fillOverlapRows;
     commands[kCommandFillNodeLists] = fillNodeLists;
     return commands;
   }();

@@ -4,7 +4,7 @@
 
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/label_node_state.h"
-#include "commlib/base/sort_int_pairs.h"
+#include "commlib/base/neighbour_labels.h"
 #include "community/state/comm_app.h"
 #include "core/util/random.h"
 #include "host/status.h"
@@ -14,46 +14,6 @@ namespace {
 constexpr double kScoreFloor = -1e8;
 constexpr double kTieWidth = 1e-6;
 constexpr double kGeneratorRange = 2147483647.0;
-
-// The node's distinct neighbour labels with their summed weights, into the
-// worker's label and weight scratch; their number.
-int32_t gather_sorted(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of, double* weight_of) {
-  const int32_t t = record.count;
-  for (int32_t e = 0; e < t; ++e) {
-    label_of[e] = labels[record.neighbours[e]];
-    weight_of[e] = record.weights[e];
-  }
-  sortIntPtrPairs(label_of, weight_of, t);
-  int32_t k = 0;
-  for (int32_t e = 0; e < t; ++e) {
-    if (k > 0 && label_of[k - 1] == label_of[e]) {
-      weight_of[k - 1] += weight_of[e];
-    } else {
-      label_of[k] = label_of[e];
-      weight_of[k] = weight_of[e];
-      ++k;
-    }
-  }
-  return k;
-}
-
-int32_t gather_by_appearance(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of,
-                             double* weight_of) {
-  int32_t k = 0;
-  for (int32_t e = 0; e < record.count; ++e) {
-    const int32_t label = labels[record.neighbours[e]];
-    int32_t j = 0;
-    while (j < k && label_of[j] != label) ++j;
-    if (j < k) {
-      weight_of[j] += record.weights[e];
-    } else {
-      label_of[k] = label;
-      weight_of[k] = record.weights[e];
-      ++k;
-    }
-  }
-  return k;
-}
 
 }  // namespace
 
@@ -77,8 +37,8 @@ int32_t updateLabel(CommWorker* worker) {
     const int32_t own = labels[record.node];
     state.new_label = own;
     if (record.count == 0) return;
-    const int32_t k = sorted ? gather_sorted(record, labels, label_of, weight_of)
-                             : gather_by_appearance(record, labels, label_of, weight_of);
+    const int32_t k = sorted ? gatherLabelsSorted(record, labels, label_of, weight_of)
+                             : gatherLabelsByAppearance(record, labels, label_of, weight_of);
     double best = kScoreFloor;
     for (int32_t j = 0; j < k; ++j) {
       score_of[j] = weight_of[j] - resolution * static_cast<double>(sizes[label_of[j]]);

@@ -19,6 +19,7 @@ struct CommEngineInterface;
 struct CommWorker;
 struct LabelNodeState;
 struct AdjacencyPageList;
+struct CommSolution;
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
 struct CommNodeRecord {
@@ -92,6 +93,7 @@ struct CommEngineState {
   int64_t input_links;                    // links of the input: half the entries of undirected input
   int64_t generator_base;                 // every level's generators start from here
   int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it
+  CommSolution* solution;                 // the solution a worker command fills, while it runs
 };
 
 struct CommApp {
