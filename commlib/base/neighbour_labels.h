@@ -17,18 +17,7 @@ inline int32_t gatherLabelsSorted(const AdjacencyRecord& record, const int32_t* 
     label_of[e] = labels[record.neighbours[e]];
     weight_of[e] = record.weights[e];
   }
-  sortIntPtrPairs(label_of, weight_of, t);
-  int32_t k = 0;
-  for (int32_t e = 0; e < t; ++e) {
-    if (k > 0 && label_of[k - 1] == label_of[e]) {
-      weight_of[k - 1] += weight_of[e];
-    } else {
-      label_of[k] = label_of[e];
-      weight_of[k] = weight_of[e];
-      ++k;
-    }
-  }
-  return k;
+  return sortAndSumPairs(label_of, weight_of, t);
 }
 
 // In the order of first appearance in the record, each label found by a

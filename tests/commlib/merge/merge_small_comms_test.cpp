@@ -1,0 +1,165 @@
+#include <string>
+#include <vector>
+
+#include "commlib/merge/merge_small_comms.h"
+#include "commlib/merge/second_phase.h"
+#include "core/util/random.h"
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+// Rows of the small communities' graph; resolution 1.
+struct Merge {
+  std::string name;
+  std::vector<int32_t> sizes;
+  std::vector<std::vector<std::pair<int32_t, double>>> rows;  // one per community
+  std::vector<int32_t> labels;                                // of the nodes
+  std::vector<int32_t> merged;                                // the labels after the merge
+  int32_t count;                                              // communities after it
+};
+
+class MergeSmallCommsTest : public EngineTest {
+ protected:
+  int32_t merge(const Merge& m, std::vector<int32_t>* labels, int32_t* count) {
+    std::vector<int32_t> row_starts = {0};
+    std::vector<int32_t> neighbours;
+    std::vector<double> weights;
+    int32_t longest = 0;
+    for (const auto& row : m.rows) {
+      for (const auto& [h, w] : row) {
+        neighbours.push_back(h);
+        weights.push_back(w);
+      }
+      row_starts.push_back(static_cast<int32_t>(neighbours.size()));
+      longest = std::max(longest, static_cast<int32_t>(row.size()));
+    }
+    std::vector<int32_t> sizes = m.sizes;
+    *labels = m.labels;
+    *count = static_cast<int32_t>(m.sizes.size());
+    HostPool* pool = host.create_test_pool("merge");
+    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, 1.0,
+                                         static_cast<int32_t>(labels->size()), count,
+                                         {row_starts.data(), neighbours.data(), weights.data(), longest},
+                                         sizes.data(), labels->data());
+    pool->destroy(pool);
+    return code;
+  }
+};
+
+TEST_F(MergeSmallCommsTest, WhoJoinsWhom) {
+  // The first draw of a pass's generator picks between two tied candidates.
+  int64_t state = 1234;
+  const int32_t drawn = static_cast<int32_t>(2 * (Random_Next(&state) / 2147483647.0));
+  const Merge cases[] = {
+      {"a triple at 2 - 3 x 10 = -28 stays, a singleton at 1 - 10 = -9 joins",
+       {10, 3, 1},
+       {{}, {{0, 2.0}}, {{0, 1.0}}},
+       {0, 1, 2, 1, 2, 1, 0},
+       {0, 1, 0, 1, 0, 1, 0},
+       2},
+      {"no small community changes nothing", {4, 5, 6}, {{}, {}, {}}, {2, 0, 1}, {2, 0, 1}, 3},
+      {"new numbers keep the old order", {5, 1, 5, 1}, {{}, {{2, 1.0}}, {}, {{0, 3.0}}}, {0, 1, 2, 3},
+       {0, 1, 1, 0}, 2},
+      {"a tie between two equal candidates is drawn from 1234",
+       {1, 4, 4},
+       {{{1, 1.0}, {2, 1.0}}, {}, {}},
+       {0, 1, 2},
+       {drawn, 0, 1},
+       2},
+  };
+  for (const Merge& m : cases) {
+    std::vector<int32_t> labels;
+    int32_t count = 0;
+    EXPECT_EQ(merge(m, &labels, &count), 0) << m.name;
+    EXPECT_EQ(labels, m.merged) << m.name;
+    EXPECT_EQ(count, m.count) << m.name;
+  }
+}
+
+// The same merge through the pages: a clique of 10 nodes, a pendant node
+// linked to it by weight 1 and a triangle by two links of weight 1.
+TEST_F(MergeSmallCommsTest, SecondPhaseGathersTheRowsFromThePages) {
+  testhost::EdgeList edges = edge_list(14, {});
+  for (int32_t a = 0; a < 10; ++a)
+    for (int32_t b = a + 1; b < 10; ++b) edges.from.push_back(a), edges.to.push_back(b);
+  for (auto [a, b] : std::vector<std::pair<int32_t, int32_t>>{{10, 0}, {11, 12}, {12, 13}, {13, 11}, {11, 0}, {12, 1}})
+    edges.from.push_back(a), edges.to.push_back(b);
+  options->small_community_size = 3;
+  const std::vector<int32_t> before = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 2, 2};
+  for (int32_t threads : {1, 3}) {
+    options->engine_threads = threads;
+    EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
+      std::copy(before.begin(), before.end(), app.labels);
+      const std::vector<int32_t> sizes = {10, 1, 3};
+      std::copy(sizes.begin(), sizes.end(), app.community_sizes);
+      app.community_count = 3;
+      app.current_resolution = 1.0;
+      EXPECT_EQ(secondPhase(&app, kRoleSoloist, record), 0);
+      EXPECT_EQ(app.community_count, 2);
+      EXPECT_EQ(std::vector<int32_t>(app.labels, app.labels + 14),
+                (std::vector<int32_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1}));
+      return 0;
+    }), 0);
+  }
+  expect_nothing_left("second phase");
+}
+
+// Every allocation, pool or tree refused: out of memory, count and labels as
+// they were, nothing left; pools that answer null for zero bytes change nothing.
+TEST_F(MergeSmallCommsTest, SecondPhaseFailuresAndEmptyGraphs) {
+  const testhost::EdgeList edges = edge_list(5, {{0, 1}, {1, 2}, {2, 0}, {3, 0}});
+  const std::vector<int32_t> before = {0, 0, 0, 1, 2};
+  auto phase = [&](const std::function<void()>& arm, int32_t* count, std::vector<int32_t>* labels) {
+    int32_t code = -1;
+    EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
+      std::copy(before.begin(), before.end(), app.labels);
+      const std::vector<int32_t> sizes = {3, 1, 1};
+      std::copy(sizes.begin(), sizes.end(), app.community_sizes);
+      app.community_count = 3;
+      app.current_resolution = 1.0;
+      arm();
+      code = secondPhase(&app, kRoleSoloist, record);
+      host.fail_allocation_at(0);
+      host.fail_pool_creation_at(0);
+      *count = app.community_count;
+      labels->assign(app.labels, app.labels + 5);
+      return 0;
+    }), 0);
+    return code;
+  };
+  int32_t count = 0;
+  std::vector<int32_t> labels;
+  int64_t failures = 0;
+  for (int64_t k = 1;; ++k, ++failures) {
+    const int32_t code = phase([&] { host.fail_allocation_at(k); }, &count, &labels);
+    if (code == 0) break;
+    EXPECT_EQ(code, kStatusOutOfMemory) << "allocation " << k;
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(labels, before);
+  }
+  EXPECT_GT(failures, 5);
+  EXPECT_EQ(labels, (std::vector<int32_t>{0, 0, 0, 0, 1}));
+  for (int64_t k : {1, 2}) {
+    EXPECT_EQ(phase([&] { host.fail_pool_creation_at(k); }, &count, &labels), kStatusOutOfMemory);
+    EXPECT_EQ(labels, before);
+  }
+  EXPECT_EQ(phase([&] { extensions.ferqon.faults().fail_call_at(1, 0); }, &count, &labels), kStatusOutOfMemory)
+      << "no tree";
+  expect_nothing_left("failures");
+
+  host.answer_zero_bytes_with_null(true);
+  options->small_community_size = 0;
+  EXPECT_EQ(phase([] {}, &count, &labels), 0) << "no small community";
+  EXPECT_EQ(labels, before);
+  options->small_community_size = 2;
+  EXPECT_EQ(run_inspecting(table_of(edge_list(3, {})), [&](CommApp& app) {
+    for (int32_t v = 0; v < 3; ++v) app.labels[v] = v, app.community_sizes[v] = 1;
+    app.community_count = 3;
+    EXPECT_EQ(secondPhase(&app, kRoleSoloist, record), 0) << "no links";
+    EXPECT_EQ(app.community_count, 3);
+    return 0;
+  }), 0);
+  host.answer_zero_bytes_with_null(false);
+}
+
+}  // namespace
