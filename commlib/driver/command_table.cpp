@@ -6,6 +6,7 @@
 #include "commlib/counting/intra_weight.h"
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
+#include "commlib/links/collect_comm_links.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
 
@@ -21,6 +22,8 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCreateMemPage] = CreateMemPage;
     commands[kCommandCountOverlapRows] = countOverlapRows;
     commands[kCommandFillOverlapRows] = fillOverlapRows;
+    commands[kCommandCollectCommLinks] = collectCommLinks;
+    commands[kCommandCollectCommLinksOnce] = collectCommLinksOnce;
     commands[kCommandFillNodeLists] = fillNodeLists;
     return commands;
   }();

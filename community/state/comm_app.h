@@ -19,6 +19,8 @@ struct CommEngineInterface;
 struct CommWorker;
 struct LabelNodeState;
 struct AdjacencyPageList;
+struct AdjacencyPage;
+struct FerqonTree;
 struct CommSolution;
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
@@ -94,6 +96,9 @@ struct CommEngineState {
   int64_t generator_base;                 // every level's generators start from here
   int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it
   CommSolution* solution;                 // the solution a worker command fills, while it runs
+  FerqonTree* comm_link_tree;             // the workers' community-link trees hang under their own roots
+  int32_t comm_link_page_count;           // every worker's pages, worker after worker, for the link trees
+  const AdjacencyPage** comm_link_pages;
 };
 
 struct CommApp {
