@@ -1,5 +1,6 @@
 // Example host: binds libquorvel.so through the stand-in host exactly as a
 // host runtime would and drives it from the command line.
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/link_table.h"
+#include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "core/exports/version_stamp.h"
@@ -25,11 +27,62 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT\n"
-                       "       | summary EDGE_FILE [LABEL_FILE]\n"
+  std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
+                       "       | summary EDGE_FILE [LABEL_FILE]   [--threads N] [--threshold N]\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
-                       "  LABEL_FILE: one group label per node, one per line\n");
+                       "  LABEL_FILE: one group label per node, one per line; reach then runs\n"
+                       "    within the groups on worker threads\n"
+                       "  --threads N: worker threads (option 108, default 1)\n"
+                       "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
+                       "    on the threads, and by group the larger groups run one by one (option 110)\n");
   return 2;
+}
+
+// The thread settings of a run, from the command line.
+struct RunSettings {
+  int32_t threads = 1;
+  int32_t threshold = -1;  // the option's default unless given
+};
+
+// Takes --threads and --threshold out of the arguments; false on a bad value.
+bool take_run_settings(std::vector<const char*>* args, RunSettings* run) {
+  std::vector<const char*> rest;
+  for (size_t i = 0; i < args->size(); ++i) {
+    const bool threads = std::strcmp((*args)[i], "--threads") == 0;
+    const bool threshold = std::strcmp((*args)[i], "--threshold") == 0;
+    if (!threads && !threshold) {
+      rest.push_back((*args)[i]);
+      continue;
+    }
+    if (i + 1 == args->size()) return false;
+    char* end = nullptr;
+    const long value = std::strtol((*args)[++i], &end, 10);
+    if (*end != 0 || value < (threads ? 1 : 0) || value > INT32_MAX) return false;
+    (threads ? run->threads : run->threshold) = static_cast<int32_t>(value);
+  }
+  *args = rest;
+  return true;
+}
+
+// A figure as the host prints it: the missing value (a disconnected graph's
+// diameter, say) as the word, not as the not-a-number it is made of.
+std::string figure(double value, const char* format = "%g") {
+  if (IsMissingValue(value)) return "missing";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void print_times(double cpu, double elapsed) {
+  std::printf("  processor %.3f s, elapsed %.3f s\n", cpu, elapsed);
+}
+
+bool read_labels(const char* path, int32_t node_count, std::vector<int32_t>* labels) {
+  std::ifstream in(path);
+  for (int32_t label = 0; in >> label;) labels->push_back(label);
+  if (static_cast<int32_t>(labels->size()) == node_count) return true;
+  std::fprintf(stderr, "qvhost: %zu labels for %d nodes\n", labels->size(), node_count);
+  return false;
 }
 
 struct BoundExtension {
@@ -103,18 +156,21 @@ bool parse_sources(const char* text, std::vector<int32_t>* sources) {
 }
 
 // Reach of one source list on an undirected graph read from an edge list,
-// through entry slots 35, 39 and 36 of a reach instance.
+// through entry slots 35, 39 and 36 of a reach instance; with a label file,
+// within the groups on worker threads through slot 37.
 int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* source_text,
-              const char* hop_text) {
+              const char* hop_text, const char* label_path, const RunSettings& run) {
   testhost::EdgeList edges;
   std::string error;
   std::vector<int32_t> sources;
+  std::vector<int32_t> labels;
   const int32_t hops = static_cast<int32_t>(std::strtol(hop_text, nullptr, 10));
   if (!testhost::read_edge_list(path, &edges, &error)) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return 1;
   }
   if (!parse_sources(source_text, &sources)) return usage();
+  if (label_path != nullptr && !read_labels(label_path, edges.node_count, &labels)) return 1;
   // The host builds its graphs in a pool of its own, through its own copy of the graph core.
   HostKernel_Store(host.kernel());
   // Messages of a run go to the handler of the graph's settings.
@@ -133,19 +189,41 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
   }
   table->inst_set_message_handler(instance, &handler);
   table->set_int_option(instance, 180, hops);
+  table->set_int_option(instance, 108, run.threads);
   GraphReachWork* work = table->create_reach_work(instance, edges.node_count, &status);
-  if (status == 0)
-    table->run_reach(instance, graph.get(), static_cast<int32_t>(sources.size()), sources.data(), 1, work, &status);
+  GraphBuildOptions* build = nullptr;
+  GraphLinkTable* links = nullptr;
+  const auto count = static_cast<int32_t>(sources.size());
+  if (status == 0 && labels.empty()) {
+    table->run_reach(instance, graph.get(), count, sources.data(), 1, work, &status);
+  } else if (status == 0) {
+    build = GraphBuildOptions_Create(&graph_settings, &status);
+    if (build != nullptr) {
+      GraphBuildOptions_Set(build, kBuildReach, 1);
+      links = GraphLinkTable_Create(graph.get(), build, &status);
+    }
+    // One list: every source tagged 1.
+    const std::vector<int32_t> tags(sources.size(), 1);
+    if (links != nullptr)
+      status = table->run_reach_by_group_threaded(instance, links, build, labels.data(), count, sources.data(),
+                                                  tags.data(), work, nullptr);
+  }
   for (const auto& report : handler.reports())
     std::printf("message 0x%08x at level %lld\n", report.code, static_cast<long long>(report.level));
-  std::printf("reach within %d hops of %zu source(s) on %d nodes: run status 0x%08x, work status %d\n", hops,
-              sources.size(), edges.node_count, static_cast<unsigned>(status), work != nullptr ? work->status : -1);
-  // The list is one reach set: every entry carries the figures of the whole list.
+  std::printf("reach within %d hops of %zu source(s) on %d nodes%s: run status 0x%08x, work status %d\n", hops,
+              sources.size(), edges.node_count, labels.empty() ? "" : " by group",
+              static_cast<unsigned>(status), work != nullptr ? work->status : -1);
+  // The list is one reach set (by group: one per group): every entry carries the figures of the whole list.
   for (int32_t i = 0; work != nullptr && i < work->entry_count; ++i)
-    std::printf("  entry for source %d: the list reaches %d, leaves %d unreached\n", work->entries[i].source,
-                work->entries[i].reached, work->entries[i].unreached);
+    std::printf("  entry for source %d (group %d): the list reaches %d, leaves %d unreached\n",
+                work->entries[i].source, work->entries[i].group, work->entries[i].reached,
+                work->entries[i].unreached);
+  // Runs on one graph leave the work record's times alone; runs by group add theirs.
+  if (work != nullptr) print_times(work->cpu_seconds, work->elapsed_seconds);
   const int32_t ok = status == 0 && work->status == 0;
   table->free_reach_work(instance, work);
+  GraphLinkTable_Destroy(links);
+  GraphBuildOptions_Free(build);
   table->destroy_instance(instance);
   graph.reset();
   graph_settings.pool->destroy(graph_settings.pool);
@@ -155,14 +233,16 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
 void print_counts(const GraphSummaryCounts& c) {
   std::printf("  nodes %d, links %lld, components %d, biconnected components %d, articulation points %d\n", c.nodes,
               static_cast<long long>(c.links), c.components, c.biconnected_components, c.articulation_points);
-  std::printf("  density %.6f, links per node %.4f, diameter %g, average path length %.4f, approximate diameter %g\n",
-              c.density, c.links_per_node, c.diameter_unweighted, c.average_path_unweighted,
-              c.approx_diameter_unweighted);
+  std::printf("  density %s, links per node %s, diameter %s, average path length %s, approximate diameter %s\n",
+              figure(c.density, "%.6f").c_str(), figure(c.links_per_node, "%.4f").c_str(),
+              figure(c.diameter_unweighted).c_str(), figure(c.average_path_unweighted, "%.4f").c_str(),
+              figure(c.approx_diameter_unweighted).c_str());
 }
 
 // The summary of an undirected graph read from an edge list through entry
 // slot 33, or by group through slot 34 with one label per node from a file.
-int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* label_path) {
+int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* label_path,
+                const RunSettings& run) {
   testhost::EdgeList edges;
   std::string error;
   if (!testhost::read_edge_list(path, &edges, &error)) {
@@ -170,14 +250,7 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
     return 1;
   }
   std::vector<int32_t> labels;
-  if (label_path != nullptr) {
-    std::ifstream in(label_path);
-    for (int32_t label = 0; in >> label;) labels.push_back(label);
-    if (static_cast<int32_t>(labels.size()) != edges.node_count) {
-      std::fprintf(stderr, "qvhost: %zu labels for %d nodes\n", labels.size(), edges.node_count);
-      return 1;
-    }
-  }
+  if (label_path != nullptr && !read_labels(label_path, edges.node_count, &labels)) return 1;
   HostKernel_Store(host.kernel());
   GraphExtSettings graph_settings{};
   graph_settings.pool = host.create_test_pool("qvhost graph");
@@ -193,8 +266,9 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
     graph_settings.pool->destroy(graph_settings.pool);
     return 1;
   }
-  for (auto [code, value] : {std::pair<int32_t, int32_t>{100, 0}, {161, 3}, {162, 2}, {163, 2}})
+  for (auto [code, value] : {std::pair<int32_t, int32_t>{100, 0}, {161, 3}, {162, 2}, {163, 2}, {108, run.threads}})
     table->set_int_option(instance, code, value);
+  if (run.threshold >= 0) table->set_int_option(instance, 110, run.threshold);
   GraphBuildOptions* build = nullptr;
   GraphLinkTable* links = nullptr;
   if (labels.empty()) {
@@ -209,8 +283,11 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
   }
   int32_t run_status = -1;
   table->get_int_result(instance, 500, &run_status);
-  std::printf("summary of %d nodes: run 0x%08x, status %d\n", edges.node_count, static_cast<unsigned>(status),
-              run_status);
+  std::printf("summary of %d nodes on %d thread(s): run 0x%08x, status %d\n", edges.node_count, run.threads,
+              static_cast<unsigned>(status), run_status);
+  double cpu = 0.0, elapsed = 0.0;
+  if (table->get_ptr_result(instance, 700, &cpu) == 0 && table->get_ptr_result(instance, 701, &elapsed) == 0)
+    print_times(cpu, elapsed);
   if (status == 0 && labels.empty()) {
     print_counts(*static_cast<const GraphSummaryCounts*>(table->get_summary_counts(instance)));
   } else if (status == 0) {
@@ -294,6 +371,12 @@ int print_engine_version(testhost::FakeHost& host) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<const char*> args(argv + 1, argv + argc);
+  RunSettings run;
+  if (!take_run_settings(&args, &run)) return usage();
+  argc = static_cast<int>(args.size()) + 1;
+  args.insert(args.begin(), argv[0]);
+  argv = const_cast<char**>(args.data());
   if (argc < 2) return usage();
   testhost::FakeHost host;
   testhost::BoundLibrary library(testhost::quorvel_path());
@@ -312,16 +395,16 @@ int main(int argc, char** argv) {
     const int result = show_options(extension.table);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
-  if (std::strcmp(argv[1], "reach") == 0 && argc == 5) {
+  if (std::strcmp(argv[1], "reach") == 0 && (argc == 5 || argc == 6)) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
-    const int result = run_reach(extension.table, host, argv[2], argv[3], argv[4]);
+    const int result = run_reach(extension.table, host, argv[2], argv[3], argv[4], argc == 6 ? argv[5] : nullptr, run);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   if (std::strcmp(argv[1], "summary") == 0 && (argc == 3 || argc == 4)) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
-    const int result = run_summary(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr);
+    const int result = run_summary(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr, run);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();

@@ -8,4 +8,4 @@ cmake --build build-release
 ./build-release/examples/qvhost version
 ./build-release/examples/qvhost options
 ./build-release/examples/qvhost reach data/karate.txt 0,33 2
-./build-release/examples/qvhost summary data/karate.txt
+./build-release/examples/qvhost summary data/karate.txt --threads 4 --threshold 10
