@@ -5,12 +5,14 @@
 // (and their Dijkstra variants), which between them give what one call of
 // ours gives. The figures are compared before any time is taken. Prints the
 // best of two times and the ratios (ours / igraph below 1: ours is faster).
+// An argument "unweighted" or "weighted" runs that weighting alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/support/best_time.h"
 #include "bench/support/random_links.h"
@@ -74,7 +76,9 @@ bool same(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(1.0, 
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "unweighted" or "weighted" runs that weighting alone (the weighted references take minutes).
+  const std::string only = argc > 1 ? argv[1] : "";
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   testhost::FakeHost host;
   HostKernel_Store(host.kernel());
@@ -103,6 +107,7 @@ int main() {
 
   std::printf("shortest-path statistics over all sources, %d nodes, %d links\n", kNodes, kLinks);
   for (int32_t selector : {2, 1}) {
+    if ((only == "unweighted" && selector != 2) || (only == "weighted" && selector != 1)) continue;
     const char* name = selector == 2 ? "unweighted" : "weighted";
     const Figures serial = ours.run(selector, 1);
     const Figures threaded = ours.run(selector, 8);
