@@ -26,7 +26,7 @@ FakeHost::FakeHost() : HostKernel{} {
   install_thread_services();
   register_extension(kHostTimerName, [this](HostOwner*) { return FakeTimer::load(this); });
   engine_library_ = std::make_unique<EngineLibraryLoader>(kernel(), dranfeld_path());
-  register_extension(u"dranfeld", [this](HostOwner* owner) { return engine_library_->load(owner); });
+  offer_engine_library();
   g_active.store(this);
 }
 
@@ -106,6 +106,10 @@ void FakeHost::remove_option(const std::u16string& key) {
 void FakeHost::register_extension(const std::u16string& name, ExtensionFactory factory) {
   std::lock_guard<std::mutex> lock(mutex_);
   extensions_[name] = std::move(factory);
+}
+
+void FakeHost::offer_engine_library() {
+  register_extension(u"dranfeld", [this](HostOwner* owner) { return engine_library_->load(owner); });
 }
 
 void FakeHost::fail_extension(const std::u16string& name, bool fail) {

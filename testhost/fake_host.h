@@ -67,6 +67,8 @@ class FakeHost : public HostKernel {
   // build, is registered by default and released through its record's slot 2.
   void register_extension(const std::u16string& name, ExtensionFactory factory);
   EngineLibraryLoader& engine_library() { return *engine_library_; }
+  // "dranfeld" is the engine library of this build again.
+  void offer_engine_library();
   void fail_extension(const std::u16string& name, bool fail);
   int64_t extension_loads(const std::u16string& name) const;
 

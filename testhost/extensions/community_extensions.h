@@ -10,9 +10,13 @@
 #include "testhost/extensions/gulbo_stand_in.h"
 #include "testhost/extensions/hobrint_stand_in.h"
 #include "testhost/extensions/misuse_ledger.h"
+#include "testhost/extensions/scripted_engine.h"
 #include "testhost/extensions/suvek_stand_in.h"
 
 namespace testhost {
+
+// What a host offers under the name "dranfeld".
+enum class EngineOffer { library, scripted, none };
 
 class CommunityExtensions {
  public:
@@ -29,8 +33,26 @@ class CommunityExtensions {
     host.register_extension(kSuvekName, [this](HostOwner* owner) { return checked(owner, suvek.load()); });
   }
 
+  // The engine library of this build (the stand-in host's default), the
+  // scripted engine, or nothing, as a host without the library answers.
+  template <typename Host>
+  void offer_engine(Host& host, EngineOffer offer) {
+    constexpr char16_t kEngineName[] = u"dranfeld";
+    switch (offer) {
+      case EngineOffer::library:
+        host.offer_engine_library();
+        break;
+      case EngineOffer::scripted:
+        host.register_extension(kEngineName, [this](HostOwner* owner) { return checked(owner, engine.load()); });
+        break;
+      case EngineOffer::none:
+        host.register_extension(kEngineName, [](HostOwner*) -> HostExtension* { return nullptr; });
+        break;
+    }
+  }
+
   // Tables loaded and not released, trees, maps, file objects, stored files,
-  // read pages and names that are still live, over the five stand-ins.
+  // read pages and names that are still live, over the stand-ins.
   int64_t live_objects() const;
 
   FerqonStandIn ferqon;
@@ -39,6 +61,7 @@ class CommunityExtensions {
   HobrintStandIn hobrint{&temp_file_faults};
   GulboStandIn gulbo;
   SuvekStandIn suvek;
+  ScriptedEngine engine;
 
  private:
   static HostExtension* checked(HostOwner* owner, HostExtension* table) {
