@@ -11,12 +11,13 @@
 #include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary_records/summary_results.h"
 #include "brontelk/src/summary/summary_run.h"
+#include "community/comm_options.h"
 #include "community/comm_solution.h"
+#include "community/runs/comm_runs.h"
 #include "frame/instance_entries.h"
 #include "host/status.h"
 
 namespace {
-constexpr int32_t kCommunityCannotStart = -1;
 
 // Fresh results: the last run's go first, and the run creates the new record
 // straight into the instance's field, so the host can read it during the run
@@ -26,16 +27,34 @@ GraphSummaryResults** fresh_summary_results(GraphExtInstance* instance) {
   instance->results = nullptr;
   return reinterpret_cast<GraphSummaryResults**>(&instance->results);
 }
-}  // namespace
 
-int32_t GraphInst_RunCommunity(GraphExtInstance* instance, Graph*) {
-  if (!GraphInst_HasOptionsOfKind(instance, kKindCommunity)) return kStatusBadArgument;
-  return kCommunityCannotStart;
+// The last run's solution goes and a new one is stored, even when its
+// creation fails half way; 0, or the code that stops the run.
+int32_t fresh_community_solution(GraphExtInstance* instance, CommSolution** solution) {
+  const int32_t freed = GraphComm_FreeResults(static_cast<CommSolution*>(instance->results));
+  if (freed != kStatusOk) return freed;
+  int32_t status = kStatusOk;
+  *solution = initComm(static_cast<CommOptions*>(instance->options), &status);
+  instance->results = *solution;
+  return status;
 }
 
-int32_t GraphInst_RunCommunityLinks(GraphExtInstance* instance, GraphLinkTable*) {
+}  // namespace
+
+int32_t GraphInst_RunCommunity(GraphExtInstance* instance, Graph* graph) {
   if (!GraphInst_HasOptionsOfKind(instance, kKindCommunity)) return kStatusBadArgument;
-  return kCommunityCannotStart;
+  CommSolution* solution = nullptr;
+  const int32_t fresh = fresh_community_solution(instance, &solution);
+  if (fresh != kStatusOk) return fresh;
+  return GraphComm_Run(graph, static_cast<CommOptions*>(instance->options), solution);
+}
+
+int32_t GraphInst_RunCommunityLinks(GraphExtInstance* instance, GraphLinkTable* links) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCommunity)) return kStatusBadArgument;
+  CommSolution* solution = nullptr;
+  const int32_t fresh = fresh_community_solution(instance, &solution);
+  if (fresh != kStatusOk) return fresh;
+  return GraphComm_RunLinks(links, static_cast<CommOptions*>(instance->options), solution);
 }
 
 int32_t GraphInst_RunSummary(GraphExtInstance* instance, Graph* graph) {

@@ -47,9 +47,10 @@ commlib/links 18
 commlib/grid 19
 commlib/driver 20
 commlib/entry 21
-frame 22
-testhost 23
-testhost/extensions 23
+community/runs 22
+frame 23
+testhost 24
+testhost/extensions 24
 "
 
 rank_of() {

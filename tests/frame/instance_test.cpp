@@ -194,14 +194,22 @@ TEST_F(Instances, CentralityStatesComeAndGoThroughTheirSlots) {
   EXPECT_EQ(table->destroy_instance(centrality), 0);
 }
 
-TEST_F(Instances, RunsNotYetAvailableRefuseWithoutResults) {
+// A community run without its input still leaves fresh results, failed.
+TEST_F(Instances, CommunityRunsWithoutInputLeaveFailedResults) {
   GraphExtInstance* community = create(4);
   GraphExtInstance* summary = create(1);
+  int32_t status = 0;
   EXPECT_EQ(table->run_community(community, nullptr), -1);
-  EXPECT_EQ(table->run_community_links(community, nullptr), -1);
+  EXPECT_EQ(table->get_int_result(community, 500, &status), 0);
+  EXPECT_EQ(status, -2);
+  void* first = table->get_results(community);
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(table->run_community_links(community, nullptr), kBad);
+  EXPECT_EQ(table->get_int_result(community, 500, &status), 0);
+  EXPECT_EQ(status, -2);
+  EXPECT_NE(table->get_results(community), nullptr);
   EXPECT_EQ(table->run_community(summary, nullptr), kBad);
   EXPECT_EQ(table->run_summary(summary, nullptr), kBad);
-  EXPECT_EQ(table->get_results(community), nullptr);
   EXPECT_EQ(table->destroy_instance(summary), 0);
   EXPECT_EQ(table->destroy_instance(community), 0);
 }
