@@ -23,11 +23,9 @@ constexpr double kWeightLimitEigen = 1e20;
 constexpr int32_t kResultValueMissing = -9;
 constexpr int32_t kResultValueTooLarge = -8;
 
-// Every value is missing when its top 16 bits are all ones; any other
-// not-a-number counts as missing too, since no comparison can place it.
 // The one test behind the checks of graphs and of link tables.
 inline int32_t WeightCheck_Value(double value, double limit) {
-  if (IsMissingValue(value) || std::isnan(value)) return kWeightCheckMissing;
+  if (IsMissingValue(value)) return kWeightCheckMissing;
   if (std::fabs(value) > limit) return kWeightCheckTooLarge;
   return kWeightCheckPassed;
 }

@@ -13,9 +13,11 @@ inline double MissingValue() {
   return value;
 }
 
-// Only the top 16 bits decide, so any payload below them still reads as missing.
+// Only the top 16 bits decide, so any payload below them still reads as
+// missing; any other not-a-number is missing too, since no weight, length or
+// comparison can use it.
 inline bool IsMissingValue(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof(bits));
-  return (bits >> 48) == 0xFFFFu;
+  return (bits >> 48) == 0xFFFFu || value != value;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,27 @@ TEST_F(CompactAdjacencyTest, LengthsFallBackAsThePathSearchesReadThem) {
       EXPECT_EQ(std::vector<double>(adjacency.lengths(), adjacency.lengths() + 2), expected);
     }
   }
+}
+
+// Any not-a-number weight is missing, whatever its sign and payload: it
+// counts 1 like the missing value, never as a length no search can compare.
+TEST_F(CompactAdjacencyTest, NotANumberWeightsReadAsMissing) {
+  const double payloads[] = {MissingValue(), std::numeric_limits<double>::quiet_NaN(),
+                             -std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::signaling_NaN()};
+  for (double nan : payloads) {
+    EXPECT_TRUE(IsMissingValue(nan));
+    int32_t status = -1;
+    testhost::GraphHandle graph = build(2, {{0, 1}}, {{kLinkAttrWeight, 1}, {kLinkAttrWeight2, 1}});
+    GraphLink* link = Graph_FindLink(graph.get(), 0, 1, &status);
+    GraphLink_SetWeight(link, graph.get(), nan);
+    GraphLink_SetWeight2(link, graph.get(), nan);
+    for (AdjacencyLengths lengths : {AdjacencyLengths::weight, AdjacencyLengths::weight2}) {
+      CompactAdjacency adjacency = adjacency_of(graph.get(), AdjacencyDirection::every_entry, false, lengths);
+      EXPECT_EQ(adjacency.lengths()[0], 1.0);
+    }
+  }
+  EXPECT_FALSE(IsMissingValue(std::numeric_limits<double>::infinity()));
 }
 
 TEST_F(CompactAdjacencyTest, AllocationFailuresLeaveNothingBehind) {
