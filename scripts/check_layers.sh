@@ -31,6 +31,7 @@ brontelk/src/summary 10
 community 11
 community/state 12
 community/multilevel 13
+community/output 13
 community/solve 14
 commlib/base 15
 commlib/relay 16

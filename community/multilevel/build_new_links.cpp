@@ -1,20 +1,18 @@
 #include "community/multilevel/build_new_links.h"
 
-#include <memory>
 #include <optional>
 
 #include "community/multilevel/multilevel_report.h"
 #include "community/multilevel/problem_items.h"
+#include "community/state/ferqon_nodes.h"
 #include "community/state/link_bits.h"
 #include "community/state/pool_array.h"
 #include "core/util/clock.h"
-#include "host/ferqon.h"
 #include "host/host_extension_guard.h"
 #include "host/host_pool_guard.h"
 
 namespace {
 
-constexpr int32_t kNodesPerBlock = 1024;
 constexpr char16_t kTimeText[] = u"time in buildNewLinks: %6.3lf %6.3lf";
 
 // One record of the aggregated-link file.
@@ -25,31 +23,7 @@ struct LinkFileRecord {
 };
 static_assert(sizeof(LinkFileRecord) == 16);
 
-struct TreeDestroy {
-  void operator()(FerqonTree* tree) const { tree->destroy(tree); }
-};
-
-// Tree nodes, taken from the pool a block at a time; only new pairs take one.
-class PairNodes {
- public:
-  explicit PairNodes(HostPool* pool) : pool_(pool) {}
-
-  // A zeroed node, or null when the pool has no memory.
-  CommunityPairNode* take() {
-    if (used_ == kNodesPerBlock) {
-      block_ = static_cast<CommunityPairNode*>(
-          host_pool_alloc(pool_, sizeof(CommunityPairNode) * kNodesPerBlock, true));
-      if (block_ == nullptr) return nullptr;
-      used_ = 0;
-    }
-    return &block_[used_++];
-  }
-
- private:
-  HostPool* pool_;
-  CommunityPairNode* block_ = nullptr;
-  int32_t used_ = kNodesPerBlock;
-};
+using PairNodes = FerqonNodeBlocks<CommunityPairNode>;
 
 // Every link between two communities, once from its end in the lower one.
 int32_t pair_links(const CommApp* current, FerqonTree* tree, PairNodes* nodes, int64_t* pairs) {
@@ -74,25 +48,12 @@ int32_t pair_links(const CommApp* current, FerqonTree* tree, PairNodes* nodes, i
   });
 }
 
-// Visits the pairs in key order, the tree's lock held: visit(k, pair) for
-// k = 0, 1, ...; a non-zero answer ends the walk with it.
-template <typename Visit>
-int32_t walk_pairs(FerqonTree* tree, Visit&& visit) {
-  ferqon_lock_for_walk(tree);
-  int32_t code = kStatusOk;
-  int64_t k = 0;
-  for (void* node = ferqon_first(tree); node != nullptr && code == kStatusOk; node = ferqon_successor(tree, node))
-    code = visit(k++, *static_cast<const CommunityPairNode*>(node));
-  ferqon_unlock(tree);
-  return code;
-}
-
 int32_t write_link_file(const CommApp* current, const NextLevelRecord* record, FerqonTree* tree,
                         RecordFile* link_file) {
   RecordFileWriter writer(link_file);
   int32_t code = writer.open(current->darse, current->hobrint, sizeof(LinkFileRecord));
   if (code == kStatusOk)
-    code = walk_pairs(tree, [&](int64_t, const CommunityPairNode& pair) {
+    code = FerqonNodes_Walk<CommunityPairNode>(tree, [&](int64_t, const CommunityPairNode& pair) {
       const LinkFileRecord link{record->community_to_new_node[pair.first], record->community_to_new_node[pair.second],
                                 pair.weight};
       return writer.append(&link);
@@ -109,7 +70,7 @@ int32_t fill_link_arrays(const NextLevelRecord* record, FerqonTree* tree, CommAp
     return kStatusOutOfMemory;
   for (int64_t b = 0; b < LinkBits_Bytes(count); ++b) next->link_alive[b] = 0xFF;
   next->has_weights = 1;
-  return walk_pairs(tree, [&](int64_t k, const CommunityPairNode& pair) {
+  return FerqonNodes_Walk<CommunityPairNode>(tree, [&](int64_t k, const CommunityPairNode& pair) {
     next->from[k] = record->community_to_new_node[pair.first];
     next->to[k] = record->community_to_new_node[pair.second];
     next->weights[k] = pair.weight;
@@ -130,7 +91,7 @@ int32_t buildNewLinks(CommApp* current, NextLevelRecord* record, RecordFile* lin
     if (!*loaded) return kStatusOutOfMemory;
     ferqon = loaded->get();
   }
-  std::unique_ptr<FerqonTree, TreeDestroy> tree(ferqon_create_tree(ferqon, 2));
+  FerqonTreeHolder tree(ferqon_create_tree(ferqon, 2));
   if (!tree) return kStatusOutOfMemory;
   PairNodes nodes(pool.get());
   int64_t pairs = 0;

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "community/comm_messages.h"
+#include "community/output/populate_output.h"
 #include "community/solve/comm_run_checks.h"
 #include "community/solve/comm_solve.h"
 #include "community/solve/link_pages_of_table.h"
@@ -58,9 +59,12 @@ int32_t run_with_extensions(GraphLinkTable* table, CommOptions* options, CommSol
   if (!darse || !hobrint) return kStatusBadArgument;
   const int64_t entry_links = table->link_count;
   LinkPageFile file{};
-  int32_t code = options->file_mode != 0
-                     ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file)
-                     : solve_in_memory(table, options, solution, darse.get(), hobrint.get());
+  const bool paged = options->file_mode != 0;
+  int32_t code = paged ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file)
+                       : solve_in_memory(table, options, solution, darse.get(), hobrint.get());
+  if (code == kStatusOk && solution->status != kStatusInterrupted)
+    code = populateOutput(options->settings, solution, options, paged ? &file : nullptr, table->node_count,
+                          table->link_count, table->from, table->to, table->link_weight);
   if (solution->status == kStatusInterrupted)
     Settings_Report(options->settings, kLevelWarning, HostCode(kMessageCommInterrupted));
   const int32_t deleted = LinkPageFile_Delete(&file, hobrint.get());
