@@ -1,5 +1,6 @@
 #include "community/comm_solution.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "community/comm_options.h"
@@ -83,30 +84,35 @@ int32_t freeSolutionMemory(CommSolution* solution) {
   return kStatusOk;
 }
 
-int32_t initSingleLevelResults(CommSolution* solution, int32_t nodes, double resolution) {
-  if (solution == nullptr || nodes < 0) return kStatusBadArgument;
+int32_t initLevelResults(CommSolution* solution, int32_t nodes, int32_t count, const double* resolutions) {
+  if (solution == nullptr || nodes < 0 || count < 1) return kStatusBadArgument;
   HostPool* pool = solution->level_pool;
   if (pool == nullptr) return kStatusOutOfMemory;  // its creation failed
   solution->nodes = nodes;
   solution->levels = 0;
   solution->community_link_total = 0;
-  solution->resolutions = take_zeroed<double>(pool, 1);
-  solution->community_numbers = take_zeroed<int32_t*>(pool, 1);
-  solution->community_sizes = take_zeroed<int32_t*>(pool, 1);
-  solution->modularity = take_zeroed<double>(pool, 1);
-  solution->communities = take_zeroed<int32_t>(pool, 1);
-  solution->community_link_counts = take_zeroed<int32_t>(pool, 1);
-  solution->community_link_from = take_zeroed<int32_t*>(pool, 1);
-  solution->community_link_to = take_zeroed<int32_t*>(pool, 1);
-  solution->community_link_weights = take_zeroed<double*>(pool, 1);
+  solution->resolutions = take_zeroed<double>(pool, count);
+  solution->community_numbers = take_zeroed<int32_t*>(pool, count);
+  solution->community_sizes = take_zeroed<int32_t*>(pool, count);
+  solution->modularity = take_zeroed<double>(pool, count);
+  solution->communities = take_zeroed<int32_t>(pool, count);
+  solution->community_link_counts = take_zeroed<int32_t>(pool, count);
+  solution->community_link_from = take_zeroed<int32_t*>(pool, count);
+  solution->community_link_to = take_zeroed<int32_t*>(pool, count);
+  solution->community_link_weights = take_zeroed<double*>(pool, count);
   if (solution->resolutions == nullptr || solution->community_numbers == nullptr ||
       solution->community_sizes == nullptr || solution->modularity == nullptr || solution->communities == nullptr ||
       solution->community_link_counts == nullptr || solution->community_link_from == nullptr ||
       solution->community_link_to == nullptr || solution->community_link_weights == nullptr)
     return kStatusOutOfMemory;  // the blocks taken go with the level pool
-  solution->resolutions[0] = resolution;
-  solution->levels = 1;
+  std::copy(resolutions, resolutions + count, solution->resolutions);
   return kStatusOk;
+}
+
+int32_t initSingleLevelResults(CommSolution* solution, int32_t nodes, double resolution) {
+  const int32_t code = initLevelResults(solution, nodes, 1, &resolution);
+  if (code == kStatusOk) solution->levels = 1;
+  return code;
 }
 
 int32_t GraphComm_GetIntResult(const CommSolution* solution, int32_t code, int32_t* value) {

@@ -83,7 +83,11 @@ int32_t GraphComm_FreeResults(CommSolution* solution);
 int32_t createSolutionMemory(CommSolution* solution);
 // Destroys the level pool and every array held in it.
 int32_t freeSolutionMemory(CommSolution* solution);
-// One level's slots from the level pool; the per-node arrays are the caller's.
+// The slots of count levels from the level pool, zero-filled, with a copy of
+// the resolutions; levels stays 0 until the caller stores one. 0, 0x803fc002,
+// or 0x803fc003 for a count below 1 or negative nodes.
+int32_t initLevelResults(CommSolution* solution, int32_t nodes, int32_t count, const double* resolutions);
+// One level's slots, levels 1; the per-node arrays are the caller's.
 int32_t initSingleLevelResults(CommSolution* solution, int32_t nodes, double resolution);
 // 500 status, 520 communities of the last level.
 int32_t GraphComm_GetIntResult(const CommSolution* solution, int32_t code, int32_t* value);

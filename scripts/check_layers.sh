@@ -32,7 +32,8 @@ community 11
 community/state 12
 community/multilevel 13
 community/output 13
-community/solve 14
+community/labelprop 14
+community/solve 15
 commlib/base 15
 commlib/relay 16
 commlib/workers 16

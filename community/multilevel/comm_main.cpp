@@ -25,27 +25,6 @@ constexpr char16_t kNoGainText[] = u"app->gain = 0 break";
 constexpr char16_t kSaveFailedText[] = u"saveTmpSolution status != 0";
 constexpr char16_t kSecondPhaseFailedText[] = u"secondPhase status != 0";
 
-// The solution's slots for option 248 levels, zero-filled, and a copy of the resolutions.
-int32_t set_up_levels(const CommApp* app, CommSolution* solution) {
-  HostPool* pool = solution->level_pool;
-  const int32_t count = app->options.resolution_count;
-  solution->levels = 0;
-  solution->nodes = app->nodes;
-  solution->community_link_total = 0;
-  if (pool == nullptr || !pool_array(pool, count, true, &solution->resolutions) ||
-      !pool_array(pool, count, true, &solution->community_numbers) ||
-      !pool_array(pool, count, true, &solution->community_sizes) ||
-      !pool_array(pool, count, true, &solution->modularity) ||
-      !pool_array(pool, count, true, &solution->communities) ||
-      !pool_array(pool, count, true, &solution->community_link_counts) ||
-      !pool_array(pool, count, true, &solution->community_link_from) ||
-      !pool_array(pool, count, true, &solution->community_link_to) ||
-      !pool_array(pool, count, true, &solution->community_link_weights))
-    return kStatusOutOfMemory;
-  for (int32_t r = 0; r < count; ++r) solution->resolutions[r] = app->options.resolutions[r];
-  return kStatusOk;
-}
-
 double initial_modularity(const CommApp* app) {
   const double m = app->total_weight;
   if (!(m > 0.0) || app->nodes <= 0) return 0.0;
@@ -87,7 +66,8 @@ class MultilevelRun {
     int32_t code = removeSmallWeightLinks(current_);
     if (code != kStatusOk) return code;
     CommunityRecords_Singletons(current_);
-    code = set_up_levels(current_, solution_);
+    code = initLevelResults(solution_, current_->nodes, current_->options.resolution_count,
+                            current_->options.resolutions);
     if (code == kStatusOk) code = PassHistory_Create(pool_, current_->options.pass_limit, &history_);
     if (code != kStatusOk) return code;
     current_->modularity = initial_modularity(current_);

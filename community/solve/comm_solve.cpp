@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "community/labelprop/label_propagation.h"
 #include "community/multilevel/comm_main.h"
 #include "community/state/populate_node_data.h"
 #include "community/state/pool_array.h"
@@ -12,12 +13,15 @@
 namespace {
 
 constexpr int32_t kAlgorithmMultilevel = 10;
+constexpr int32_t kAlgorithmLabelPropagation = 11;
 
 // The algorithm of option 105.
 int32_t run_algorithm(CommApp* app, CommSolution* solution) {
   switch (app->options.algorithm) {
     case kAlgorithmMultilevel:
       return commMain(app, solution);
+    case kAlgorithmLabelPropagation:
+      return labelPropagation(app, solution);
     default:
       return kStatusBadArgument;
   }

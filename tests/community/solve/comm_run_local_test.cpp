@@ -147,12 +147,12 @@ TEST_F(CommRunLocalTest, MultiLevelPagesItsLinksAndLabelPropagationKeepsThemInMe
     int32_t free_link_arrays;
     bool columns_left;
     int64_t pages_written;  // multi-level: the link pages, then a page of each of the aggregation's two files
-    int32_t code;           // label propagation is refused until it is built
+    int32_t code;
   };
   const PagedCase cases[] = {
       {"multi-level pages its links", kMultiLevel, 0, true, 3, kStatusOk},
       {"option 249 frees the columns to the table's pool", kMultiLevel, 1, false, 3, kStatusOk},
-      {"label propagation stays in memory", kLabelPropagation, 1, true, 0, kStatusBadArgument},
+      {"label propagation stays in memory", kLabelPropagation, 1, true, 0, kStatusOk},
   };
   for (const PagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -181,13 +181,12 @@ TEST_F(CommRunLocalTest, MultiLevelPagesItsLinksAndLabelPropagationKeepsThemInMe
 TEST_F(CommRunLocalTest, IsolatedNodesRunWhenZeroByteRequestsAreAnsweredNull) {
   host.answer_zero_bytes_with_null(true);
   for (int32_t algorithm : {kMultiLevel, kLabelPropagation}) {
-    const int32_t with_links = algorithm == kMultiLevel ? kStatusOk : kStatusBadArgument;  // not built yet
     options->algorithm = algorithm;
     new_solution();
-    EXPECT_EQ(commRunLocal(table_of(triangle_and_isolated), options, solution), with_links)
+    EXPECT_EQ(commRunLocal(table_of(triangle_and_isolated), options, solution), kStatusOk)
         << "not refused for want of memory";
     new_solution();
-    EXPECT_EQ(commRunLocal(table_of(self_links_only), options, solution), with_links);
+    EXPECT_EQ(commRunLocal(table_of(self_links_only), options, solution), kStatusOk);
     new_solution();
     EXPECT_EQ(commRunLocal(table_of(edge_list(3, {})), options, solution), kStatusOk);
     EXPECT_EQ(level_sizes(), std::vector<int32_t>(3, 1));
@@ -223,19 +222,22 @@ TEST_F(CommRunLocalTest, InterruptAtTheFirstLinkOrTheHundredthPage) {
 }
 
 // Every failure of an allocation, a pool or a call of "darse" or "hobrint"
-// gives its code and status -2, gives the link count back and leaves nothing.
+// gives its code and status -2, gives the link count back and leaves nothing;
+// but for the modularity figure of a label-propagation sweep, which is only
+// reported: without its pool or records the run goes on to the same level.
 TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
   constexpr int32_t kChosenCode = 0x7ee1;
   struct RunCase {
     const char* name;
     int32_t algorithm;
     testhost::EdgeList edges;
-    int32_t end_code;  // of the run when nothing fails
+    int32_t end_code;     // of the run when nothing fails
+    int64_t quiet_faults;  // allocations, and pools, whose failure the run survives
   };
   const RunCase runs[] = {
-      {"paged links", kMultiLevel, self_links_only, kStatusOk},
-      {"links in memory", kLabelPropagation, triangle_and_isolated, kStatusBadArgument},
-      {"no links, solved", kMultiLevel, edge_list(3, {}), kStatusOk},
+      {"paged links", kMultiLevel, self_links_only, kStatusOk, 0},
+      {"links in memory: two sweeps", kLabelPropagation, triangle_and_isolated, kStatusOk, 2},
+      {"no links, solved", kMultiLevel, edge_list(3, {}), kStatusOk, 0},
   };
   enum class Fault { allocation, pool, file_call };
   for (const RunCase& run : runs) {
@@ -253,10 +255,12 @@ TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
     const int64_t pools = host.pool_creations();
     const int64_t calls = extensions.temp_file_faults.calls();
     ASSERT_EQ(attempt(), run.end_code) << run.name;
+    const std::vector<int32_t> unfaulted = level_numbers();
     const int64_t counts[] = {host.allocations() - allocations, host.pool_creations() - pools,
                               extensions.temp_file_faults.calls() - calls};
     for (Fault fault : {Fault::allocation, Fault::pool, Fault::file_call}) {
       const int64_t count = counts[static_cast<int>(fault)];
+      int64_t survived = 0;
       // The fresh solution of each attempt takes its own blocks and pools first.
       const int64_t first = fault == Fault::allocation ? 2 : fault == Fault::pool ? 3 : 1;
       for (int64_t k = first; k <= count; ++k) {
@@ -270,6 +274,11 @@ TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
         host.fail_allocation_at(0);
         host.fail_pool_creation_at(0);
         extensions.temp_file_faults.fail_call_at(0, 0);
+        if (code == kStatusOk && solution->status == kStatusOk) {
+          ++survived;
+          EXPECT_EQ(level_numbers(), unfaulted);
+          continue;
+        }
         // The last three file calls delete the file, its object and its name
         // after the solve: a failure there counts only when the solve succeeded.
         const bool deleting = fault == Fault::file_call && k > count - 3;
@@ -282,6 +291,7 @@ TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
         EXPECT_EQ(host.live_pools(), pools_before);
         EXPECT_EQ(testhost::FakePool::of(settings.pool)->live_blocks(), settings_blocks) << "the run state went";
       }
+      EXPECT_EQ(survived, fault == Fault::file_call ? 0 : run.quiet_faults) << run.name << " " << static_cast<int>(fault);
     }
   }
 }

@@ -135,7 +135,6 @@ TEST_F(CommSolveTest, TheLibraryRefusesWhatItCannotSolveYet) {
   };
   const RefusedCase cases[] = {
       {"no such algorithm", 9, 0, 0},
-      {"label propagation", 11, 0, 0},
       {"a size limit: levels solved, no reduction", 10, 3, 1},
   };
   const int64_t pools_before = host.live_pools();
