@@ -33,6 +33,7 @@ community/state 12
 community/multilevel 13
 community/output 13
 community/labelprop 14
+community/reduce 14
 community/solve 15
 commlib/base 15
 commlib/relay 16

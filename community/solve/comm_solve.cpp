@@ -4,6 +4,7 @@
 
 #include "community/labelprop/label_propagation.h"
 #include "community/multilevel/comm_main.h"
+#include "community/solve/reduce_comm_size.h"
 #include "community/state/populate_node_data.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
@@ -128,9 +129,7 @@ int32_t solve_state(const CommSolveSteps& steps, CommApp* app, const ReceivedPro
 }  // namespace
 
 const CommSolveSteps& CommSolve_LibrarySteps() {
-  // The reduction takes its place here; without it a limited run is refused
-  // rather than given a made-up level.
-  static const CommSolveSteps steps{run_algorithm, nullptr};
+  static const CommSolveSteps steps{run_algorithm, reduceCommSize};
   return steps;
 }
 

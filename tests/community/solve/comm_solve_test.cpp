@@ -126,7 +126,7 @@ TEST_F(CommSolveTest, TheCopySortsItsResolutionsLargestFirst) {
   }
 }
 
-TEST_F(CommSolveTest, TheLibraryRefusesWhatItCannotSolveYet) {
+TEST_F(CommSolveTest, TheLibraryRefusesAnAlgorithmItDoesNotHave) {
   struct RefusedCase {
     const char* name;
     int32_t algorithm;
@@ -135,7 +135,7 @@ TEST_F(CommSolveTest, TheLibraryRefusesWhatItCannotSolveYet) {
   };
   const RefusedCase cases[] = {
       {"no such algorithm", 9, 0, 0},
-      {"a size limit: levels solved, no reduction", 10, 3, 1},
+      {"no such algorithm, with a size limit", 13, 3, 0},
   };
   const int64_t pools_before = host.live_pools();
   for (const RefusedCase& c : cases) {
