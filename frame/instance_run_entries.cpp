@@ -2,6 +2,7 @@
 // analysis is not built yet refuse without touching the instance's results.
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/centrality_run/centr_driver.h"
 #include "brontelk/src/reach/reach_by_group.h"
 #include "brontelk/src/reach/reach_options.h"
 #include "brontelk/src/reach/reach_source_list.h"
@@ -133,8 +134,16 @@ int32_t GraphInst_FreeCentralityState(GraphExtInstance* instance, GraphCentrStat
   return result;
 }
 
-int32_t GraphInst_RunCentrality(GraphExtInstance*, Graph*, void*, int32_t, const int32_t*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunCentrality(GraphExtInstance* instance, Graph* graph, void* pass_through, int32_t count,
+                                const int32_t* sources) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCentrality) || graph == nullptr) return kStatusBadArgument;
+  auto* options = static_cast<GraphCentrOptions*>(instance->options);
+  GraphCentr_FreeState(static_cast<GraphCentrState*>(instance->results));
+  int32_t status = kStatusOk;
+  auto* state = GraphCentr_CreateState(graph, 1, options, &status);
+  instance->results = state;
+  if (status != kStatusOk) return status;
+  return GraphCentr_CalcCentrality(graph, pass_through, count, sources, options, state);
 }
 
 int32_t GraphInst_RunCentralityByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*) {

@@ -25,9 +25,11 @@ brontelk/src/components 8
 brontelk/src/reach 8
 brontelk/src/summary_records 8
 brontelk/src/centrality 8
+brontelk/src/neighbourhood 8
 brontelk/src/spectral 9
 brontelk/src/path_stats 9
 brontelk/src/summary 10
+brontelk/src/centrality_run 10
 community 11
 community/state 12
 community/multilevel 13

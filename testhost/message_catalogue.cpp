@@ -68,6 +68,16 @@ const char* message_shape(int64_t code) {
       {0x82fff1ceu, ""},       // eigenvector centrality by the eigen-solver on a directed graph
       {0x82fff283u, ""},       // no convergence
       {0x82fff0f9u, "d"},      // link weight's magnitude below the floor: the limit
+      {0x82fff0d8u, "s"},      // no graph given: the analysis
+      {0x82fff1a6u, ""},       // centrality run start
+      {0x82fff1a5u, ""},       // in-degree asked of an undirected graph
+      {0x82fff1cfu, ""},       // weighted closeness with variant 2
+      {0x82fff1a8u, "s"},      // centrality measure start: the measure
+      {0x82fff1a9u, "si"},     // threaded centrality measure start: the measure, threads
+      {0x82fff1adu, "d"},      // centrality measure memory: MiB
+      {0x82fff1abu, "sdd"},    // centrality measure time: the measure, elapsed, processor seconds
+      {0x82fff1b3u, "dd"},     // centrality phase by group: elapsed, processor seconds
+      {0x82fff1acu, "dd"},     // centrality run time: elapsed, processor seconds
       {0x82fff322u, ""},       // community limit set: one resolution only
       {0x82fff323u, ""},       // label propagation: one resolution, 1.0
       {0x82fff324u, ""},       // community limit set: no community links

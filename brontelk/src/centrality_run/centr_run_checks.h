@@ -1,0 +1,14 @@
+// What a centrality run refuses before it computes anything: options that
+// would hang or divide by zero, option combinations the graph cannot take,
+// and weights out of range.
+#pragma once
+
+#include <cstdint>
+
+struct Graph;
+struct GraphCentrOptions;
+
+// The checks in their order; the first that fails sends its message at
+// level 4 through the options' settings and gives the run's status (-2, -4,
+// -8 or -9). 0 when the run may go on.
+int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options);

@@ -1,0 +1,137 @@
+// Centrality runs through entry slot 43 of the loaded library on the karate
+// club, every selected measure read back through slots 46, 47, 51 and 52 and
+// checked against the references of networkx and igraph.
+#include <string>
+#include <vector>
+
+#include "tests/reference/neighbourhood_expected.h"
+#include "tests/support/bound_table_fixture.h"
+#include "tests/support/spectral_fixture.h"
+
+namespace {
+
+using Ints = std::vector<int32_t>;
+using Selection = std::vector<std::pair<int32_t, int32_t>>;
+
+class CentralitySlot : public BoundTableTest<SpectralTest> {
+ protected:
+  void SetUp() override {
+    BoundTableTest<SpectralTest>::SetUp();
+    int32_t status = -1;
+    instance = table->create_instance(table, 3, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(table->inst_set_message_handler(instance, &handler), 0);
+  }
+  void TearDown() override {
+    EXPECT_EQ(table->destroy_instance(instance), 0);
+    BoundTableTest<SpectralTest>::TearDown();
+  }
+
+  void select(const Selection& selection) {
+    for (const auto& [code, value] : selection) ASSERT_EQ(table->set_int_option(instance, code, value), 0);
+  }
+  int32_t status() {
+    int32_t value = -99;
+    EXPECT_EQ(table->get_int_result(instance, 500, &value), 0);
+    return value;
+  }
+  Doubles array(int32_t code, int32_t n = 34) {
+    int32_t rc = -1;
+    const double* values = table->get_centrality_array(instance, code, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(values, nullptr) << "code " << code;
+    return values == nullptr ? Doubles() : Doubles(values, values + n);
+  }
+  Ints int_array(int32_t code) {
+    int32_t rc = -1;
+    const int32_t* values = table->get_centrality_int_array(instance, code, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(values, nullptr) << "code " << code;
+    return values == nullptr ? Ints() : Ints(values, values + 34);
+  }
+  // Every array a run filled, by code, for comparing two runs bit for bit.
+  std::vector<std::vector<uint64_t>> every_array(const Ints& codes) {
+    std::vector<std::vector<uint64_t>> all;
+    for (int32_t code : codes) {
+      std::vector<uint64_t> bits;
+      for (double value : array(code)) bits.push_back(bits_of(value));
+      all.push_back(bits);
+    }
+    return all;
+  }
+
+  GraphExtInstance* instance = nullptr;
+};
+
+const Selection kUndirectedSelection = {{200, 3}, {207, 3}, {201, 2}, {209, 1}, {208, 3}};
+const Ints kUndirectedCodes = {1100, 1101, 1116, 1117, 1118, 1119, 1120, 1121, 1122};
+
+TEST_F(CentralitySlot, KarateMeasuresEqualTheirReferences) {
+  auto g = karate(0, true);
+  select(kUndirectedSelection);
+  ASSERT_EQ(table->set_double_option(instance, 321, 1e-15), 0);
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  EXPECT_EQ(status(), 0);
+  expect_near(array(1100), kKarateEigenvectorWeighted, 1e-8, "eigenvector, weighted");
+  expect_near(array(1101), kKarateEigenvector, 1e-8, "eigenvector");
+  expect_near(array(1116), kKaratePageRankWeighted, 1e-7, "page rank, weighted");
+  expect_near(array(1117), kKaratePageRank, 1e-7, "page rank");
+  EXPECT_EQ(int_array(921), kKarateDegree);
+  expect_near(array(1122), kKarateClustering, 1e-15, "clustering coefficient");
+  expect_near(array(1118), kKarateInfluenceWeighted, 1e-14, "influence, weighted");
+  expect_near(array(1119), kKarateInfluence, 1e-14, "influence");
+  expect_near(array(1120), kKarateSecondInfluenceWeighted, 1e-13, "second-order influence, weighted");
+  expect_near(array(1121), kKarateSecondInfluence, 1e-13, "second-order influence");
+  int32_t rc = -1;
+  EXPECT_EQ(table->get_centrality_int_array(instance, 920, &rc), nullptr) << "no in-degree asked";
+  EXPECT_EQ(rc, 0);
+  double elapsed = -1.0;
+  EXPECT_EQ(table->get_ptr_result(instance, 701, &elapsed), 0);
+  EXPECT_GE(elapsed, 0.0);
+}
+
+TEST_F(CentralitySlot, OrientedKarateHubsAuthoritiesAndDegrees) {
+  for (int32_t type : {1, 2}) {
+    auto g = karate(type, true);
+    select({{205, type == 1 ? 3 : 0}, {206, type == 1 ? 3 : 0}, {201, 3}});
+    ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+    EXPECT_EQ(status(), 0) << "type " << type;
+    EXPECT_EQ(int_array(920), kKarateOrientedInDegree) << "type " << type;
+    EXPECT_EQ(int_array(921), kKarateOrientedOutDegree) << "type " << type;
+    if (type != 1) continue;
+    expect_near(array(1112), kKarateOrientedHubWeighted, 1e-8, "hub, weighted");
+    expect_near(array(1113), kKarateOrientedHub, 1e-8, "hub");
+    expect_near(array(1114), kKarateOrientedAuthorityWeighted, 1e-8, "authority, weighted");
+    expect_near(array(1115), kKarateOrientedAuthority, 1e-8, "authority");
+  }
+}
+
+TEST_F(CentralitySlot, TwoThreadsGiveWhatOneGives) {
+  auto g = karate(0, true);
+  select(kUndirectedSelection);
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  const auto one = every_array(kUndirectedCodes);
+  select({{108, 2}});
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(every_array(kUndirectedCodes), one);
+}
+
+TEST_F(CentralitySlot, EveryRunHasFreshResultsAndChecksItsArguments) {
+  auto g = karate(0, false);
+  select({{209, 1}});
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  const Ints bad_sources = {0, 34};
+  EXPECT_EQ(table->run_centrality(instance, g.get(), nullptr, 2, bad_sources.data()), kStatusBadArgument);
+  EXPECT_NE(table->get_results(instance), nullptr);
+  EXPECT_EQ(status(), -2);
+  EXPECT_EQ(table->run_centrality(instance, nullptr, nullptr, 0, nullptr), kStatusBadArgument);
+  int32_t rc = -1;
+  GraphExtInstance* summary = table->create_instance(table, 1, &rc);
+  EXPECT_EQ(table->run_centrality(summary, g.get(), nullptr, 0, nullptr), kStatusBadArgument);
+  EXPECT_EQ(table->destroy_instance(summary), 0);
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  EXPECT_EQ(status(), 0);
+}
+
+}  // namespace
