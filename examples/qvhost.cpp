@@ -18,6 +18,7 @@
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "core/exports/version_stamp.h"
+#include "examples/qvhost_centrality.h"
 #include "testhost/graph_builder.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
@@ -28,10 +29,13 @@ namespace {
 
 int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
-                       "       | summary EDGE_FILE [LABEL_FILE]   [--threads N] [--threshold N]\n"
+                       "       | summary EDGE_FILE [LABEL_FILE] | centrality EDGE_FILE [MEASURES]\n"
+                       "       [--threads N] [--threshold N]\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
                        "  LABEL_FILE: one group label per node, one per line; reach then runs\n"
                        "    within the groups on worker threads\n"
+                       "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank\n"
+                       "    (default: all), weighted when the edge file gives weights\n"
                        "  --threads N: worker threads (option 108, default 1)\n"
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n");
@@ -405,6 +409,13 @@ int main(int argc, char** argv) {
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
     const int result = run_summary(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr, run);
+    return extension.table->terminate(extension.table) == 0 ? result : 1;
+  }
+  if (std::strcmp(argv[1], "centrality") == 0 && (argc == 3 || argc == 4)) {
+    BoundExtension extension;
+    if (!bind(library, host, &extension)) return 1;
+    const int result = run_centrality(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr, run.threads);
+    if (result == 2) usage();
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();

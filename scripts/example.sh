@@ -9,3 +9,4 @@ cmake --build build-release
 ./build-release/examples/qvhost options
 ./build-release/examples/qvhost reach data/karate.txt 0,33 2
 ./build-release/examples/qvhost summary data/karate.txt --threads 4 --threshold 10
+./build-release/examples/qvhost centrality data/karate.txt
