@@ -1,5 +1,6 @@
 // Example host: binds libquorvel.so through the stand-in host exactly as a
 // host runtime would and drives it from the command line.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "brontelk/src/reach/reach_work.h"
+#include "community/comm_solution.h"
 #include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/link_table.h"
@@ -20,8 +22,10 @@
 #include "core/exports/version_stamp.h"
 #include "examples/qvhost_centrality.h"
 #include "testhost/graph_builder.h"
+#include "testhost/link_table_builder.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
+#include "testhost/extensions/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/recording_handler.h"
 
@@ -30,8 +34,11 @@ namespace {
 int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
                        "       | summary EDGE_FILE [LABEL_FILE] | centrality EDGE_FILE [MEASURES]\n"
+                       "       | community EDGE_FILE [ALGORITHM] [RESOLUTIONS] [SIZE_LIMIT] [DIAMETER_LIMIT]\n"
                        "       [--threads N] [--threshold N]\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
+                       "  ALGORITHM: 10 multi-level (default), 11 label propagation, 12 the dranfeld engine\n"
+                       "  RESOLUTIONS: comma-separated, e.g. 2,1,0.5 (default 1)\n"
                        "  LABEL_FILE: one group label per node, one per line; reach then runs\n"
                        "    within the groups on worker threads\n"
                        "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank\n"
@@ -312,6 +319,100 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
   return status == 0 && run_status == 0 ? 0 : 1;
 }
 
+// The settings of a community run, from the command line.
+struct CommunityRun {
+  int32_t algorithm = 10;
+  std::vector<double> resolutions{1.0};
+  int32_t size_limit = 0;
+  int32_t diameter_limit = 0;
+};
+
+bool parse_int(const char* text, int32_t low, int32_t* value) {
+  char* end = nullptr;
+  const long parsed = std::strtol(text, &end, 10);
+  if (*end != 0 || end == text || parsed < low || parsed > INT32_MAX) return false;
+  *value = static_cast<int32_t>(parsed);
+  return true;
+}
+
+bool parse_community_run(int argc, char** argv, CommunityRun* run) {
+  if (argc > 3 && !parse_int(argv[3], 0, &run->algorithm)) return false;
+  if (argc > 4) {
+    run->resolutions.clear();
+    std::string list = argv[4];
+    for (size_t start = 0; start <= list.size();) {
+      const size_t comma = std::min(list.find(',', start), list.size());
+      const std::string item = list.substr(start, comma - start);
+      char* end = nullptr;
+      const double value = std::strtod(item.c_str(), &end);
+      if (item.empty() || *end != 0 || !(value > 0.0)) return false;
+      run->resolutions.push_back(value);
+      start = comma + 1;
+    }
+  }
+  if (argc > 5 && !parse_int(argv[5], 0, &run->size_limit)) return false;
+  return argc <= 6 || parse_int(argv[6], 0, &run->diameter_limit);
+}
+
+// Communities of an undirected graph read from an edge list, run on its link
+// table through entry slot 32: the levels, the final modularity, the times and
+// each node's community at the last level.
+int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run) {
+  testhost::EdgeList edges;
+  std::string error;
+  if (!testhost::read_edge_list(path, &edges, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 1;
+  }
+  testhost::CommunityExtensions extensions(host.kernel());
+  extensions.register_with(host);
+  HostKernel_Store(host.kernel());
+  GraphExtSettings link_settings{};
+  link_settings.pool = host.create_test_pool("qvhost links");
+  GraphLinkTable* links = testhost::build_link_table(&link_settings, edges, 0);
+  int32_t status = 0;
+  GraphExtInstance* instance = links != nullptr ? table->create_instance(table, 4, &status) : nullptr;
+  if (instance == nullptr || status != 0) {
+    std::fprintf(stderr, "qvhost: building the link table or the community instance failed: 0x%08x\n",
+                 static_cast<unsigned>(status));
+    if (instance != nullptr) table->destroy_instance(instance);
+    GraphLinkTable_Destroy(links);
+    link_settings.pool->destroy(link_settings.pool);
+    return 1;
+  }
+  for (auto [code, value] : {std::pair<int32_t, int32_t>{100, 0}, {105, run.algorithm}, {240, run.size_limit},
+                             {241, run.diameter_limit}, {248, static_cast<int32_t>(run.resolutions.size())}})
+    table->set_int_option(instance, code, value);
+  table->set_double_list_option(instance, 400, static_cast<int32_t>(run.resolutions.size()), run.resolutions.data());
+  status = table->run_community_links(instance, links);
+  int32_t run_status = -1;
+  table->get_int_result(instance, 500, &run_status);
+  std::printf("communities of %d nodes, algorithm %d: run 0x%08x, status %d\n", edges.node_count, run.algorithm,
+              static_cast<unsigned>(status), run_status);
+  const auto* solution = static_cast<const CommSolution*>(table->get_results(instance));
+  if (status == 0 && run_status == 0 && solution != nullptr) {
+    for (int32_t level = 0; level < solution->levels; ++level)
+      std::printf("  level %d: resolution %g, %d communities, modularity %.6f\n", level,
+                  solution->resolutions[level], solution->communities[level], solution->modularity[level]);
+    double q = 0.0;
+    if (table->get_ptr_result(instance, 720, &q) == 0) std::printf("  final modularity %.12f\n", q);
+    double cpu = 0.0, elapsed = 0.0;
+    if (table->get_ptr_result(instance, 700, &cpu) == 0 && table->get_ptr_result(instance, 701, &elapsed) == 0)
+      print_times(cpu, elapsed);
+    std::printf("  node: community");
+    for (int32_t v = 0; v < solution->nodes; ++v) {
+      int32_t k = v;
+      for (int32_t level = 0; level < solution->levels; ++level) k = solution->community_numbers[level][k];
+      std::printf("%s %d:%d", v % 10 == 0 ? "\n   " : "", v, k);
+    }
+    std::printf("\n");
+  }
+  table->destroy_instance(instance);
+  GraphLinkTable_Destroy(links);
+  link_settings.pool->destroy(link_settings.pool);
+  return status == 0 && run_status == 0 ? 0 : 1;
+}
+
 // Binds the library as a host would: kernel first, then the factory.
 bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
   int64_t major = 0, minor = 0;
@@ -416,6 +517,14 @@ int main(int argc, char** argv) {
     if (!bind(library, host, &extension)) return 1;
     const int result = run_centrality(extension.table, host, argv[2], argc == 4 ? argv[3] : nullptr, run.threads);
     if (result == 2) usage();
+    return extension.table->terminate(extension.table) == 0 ? result : 1;
+  }
+  if (std::strcmp(argv[1], "community") == 0 && argc >= 3 && argc <= 7) {
+    CommunityRun community;
+    if (!parse_community_run(argc, argv, &community)) return usage();
+    BoundExtension extension;
+    if (!bind(library, host, &extension)) return 1;
+    const int result = run_community(extension.table, host, argv[2], community);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();

@@ -10,3 +10,7 @@ cmake --build build-release
 ./build-release/examples/qvhost reach data/karate.txt 0,33 2
 ./build-release/examples/qvhost summary data/karate.txt --threads 4 --threshold 10
 ./build-release/examples/qvhost centrality data/karate.txt
+./build-release/examples/qvhost community data/karate.txt 10
+./build-release/examples/qvhost community data/karate.txt 11
+./build-release/examples/qvhost community data/karate.txt 10 2,1,0.5
+./build-release/examples/qvhost community data/karate.txt 10 1 10
