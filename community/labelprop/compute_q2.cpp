@@ -1,8 +1,6 @@
 #include "community/labelprop/compute_q2.h"
 
 #include "community/multilevel/community_records.h"
-#include "community/state/link_bits.h"
-#include "community/state/node_items.h"
 #include "community/state/pool_array.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
@@ -16,7 +14,7 @@ struct LabelTotals {
 
 }  // namespace
 
-int32_t computeQ2(const CommApp* app, double* q) {
+int32_t computeQ2(const CommApp* app, const LabelGraph& graph, const int32_t* labels, double* q) {
   const double m = app->total_weight;
   if (!(m > 0.0)) {
     *q = 0.0;
@@ -26,17 +24,11 @@ int32_t computeQ2(const CommApp* app, double* q) {
   LabelTotals* totals = nullptr;
   if (!pool || !pool_array(pool.get(), app->nodes, true, &totals)) return kStatusOutOfMemory;
   for (int32_t i = 0; i < app->nodes; ++i) {
-    const CommNodeRecord& record = app->node_records[i];
-    LabelTotals& own = totals[record.community];
-    own.total_degree += record.weighted_degree;
+    LabelTotals& own = totals[labels[i]];
+    own.total_degree += app->node_records[i].weighted_degree;
     own.internal_weight += CommApp_SelfWeight(app, i);
-    for (int32_t k = 0; k < record.item_count; ++k) {
-      const int32_t item = record.items[k];
-      const int64_t link = item > 0 ? item - 1 : -static_cast<int64_t>(item) - 1;
-      if (!LinkBits_Test(app->link_alive, link)) continue;
-      if (app->node_records[NodeItems_Neighbour(item, app->from, app->to)].community == record.community)
-        own.internal_weight += app->weights != nullptr ? app->weights[link] : 1.0;
-    }
+    for (int64_t e = graph.offsets[i]; e < graph.offsets[i + 1]; ++e)
+      if (labels[graph.neighbours[e]] == labels[i]) own.internal_weight += graph.weights != nullptr ? graph.weights[e] : 1.0;
   }
   double sum = 0.0;
   for (int32_t c = 0; c < app->nodes; ++c)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "community/labelprop/label_graph.h"
 #include "community/state/comm_app.h"
 
 // One record per label value in a pool of its own: each node adds its
@@ -10,4 +11,4 @@
 // of each alive link to a node of the same label, to its label's internal
 // weight; Q = sum of (internal - total^2 / M) over M, 0 unless M > 0.
 // 0, or 0x803fc002 with q unchanged.
-int32_t computeQ2(const CommApp* app, double* q);
+int32_t computeQ2(const CommApp* app, const LabelGraph& graph, const int32_t* labels, double* q);

@@ -1,9 +1,8 @@
 #include "community/labelprop/label_propagation.h"
 
-#include <algorithm>
-#include <optional>
 
 #include "community/labelprop/compute_q2.h"
+#include "community/labelprop/label_graph.h"
 #include "community/labelprop/label_vote.h"
 #include "community/multilevel/community_records.h"
 #include "community/multilevel/light_links.h"
@@ -31,28 +30,39 @@ struct LabelNode {
 static_assert(sizeof(LabelNode) == 24);
 static_assert(offsetof(LabelNode, label) == kFerqonKeyOffset);
 
+// Sweeps over a label array of their own; the labels go back into the node
+// records at the end.
 int32_t propagate(CommApp* app, HostPool* pool) {
   LabelVote vote;
-  if (!vote.allocate(pool, app->nodes, app->max_degree)) return kStatusOutOfMemory;
+  LabelGraph graph;
+  int32_t* labels = nullptr;
+  if (!vote.allocate(pool, app->nodes, app->max_degree) || !LabelGraph_Build(app, pool, &graph) ||
+      !pool_array(pool, app->nodes, false, &labels))
+    return kStatusOutOfMemory;
+  for (int32_t i = 0; i < app->nodes; ++i) labels[i] = app->node_records[i].community;
   Multilevel_Note(app, kLevelTableHeader, kMessageLoopHeader);
+  // The modularity only feeds the loop rows.
+  const bool rows = app->options.print_level > 1 && app->nested == 0;
   int64_t random_state = kSeed;
   double q = 0.0;
-  for (int32_t t = 1;; ++t) {
-    int64_t changes = 0;
+  int64_t changes = 1;
+  for (int32_t t = 1; changes != 0; ++t) {
+    changes = 0;
     for (int32_t i = 0; i < app->nodes; ++i) {
-      const int32_t label = vote.choose(app, i, &random_state);
-      if (label == app->node_records[i].community) continue;
-      app->node_records[i].community = label;
+      const int32_t label = vote.choose(graph, labels, i, &random_state);
+      if (label == labels[i]) continue;
+      labels[i] = label;
       ++changes;
     }
-    computeQ2(app, &q);  // without memory the last figure stands
+    if (rows) computeQ2(app, graph, labels, &q);  // without memory the last figure stands
     Multilevel_Note(app, kLevelTableRow, kMessageLoopRow, int64_t{t}, changes, q);
     if (t >= app->options.pass_limit) {
       Multilevel_Warn(app, kLevelWarning, kMessageLoopLimit);
-      return kStatusOk;
+      break;
     }
-    if (changes == 0) return kStatusOk;
   }
+  for (int32_t i = 0; i < app->nodes; ++i) app->node_records[i].community = labels[i];
+  return kStatusOk;
 }
 
 // One level: communities numbered in the tree's key order of the final labels.

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "community/state/comm_app.h"
+#include "community/labelprop/label_graph.h"
 
 struct HostPool;
 
@@ -17,8 +17,9 @@ class LabelVote {
   // when the pool has no memory.
   bool allocate(HostPool* pool, int32_t nodes, int32_t max_degree);
 
-  // The label node i takes; draws advance the random state (Random_Next).
-  int32_t choose(const CommApp* app, int32_t i, int64_t* random_state);
+  // The label node i takes, given every node's label; draws advance the
+  // random state (Random_Next).
+  int32_t choose(const LabelGraph& graph, const int32_t* labels, int32_t i, int64_t* random_state);
 
  private:
   double* sums_ = nullptr;         // zero between votes

@@ -36,6 +36,13 @@ class LabelPropagationTest : public MultilevelTest {
     return out;
   }
 
+  // Every node's label, read from the run state as the sweeps start.
+  static std::vector<int32_t> labels_of(const CommApp* app) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < app->nodes; ++i) out.push_back(app->node_records[i].community);
+    return out;
+  }
+
   int32_t solve_nested_or_not(CommApp* app) {
     new_solution();
     return labelPropagation(app, solution);
@@ -69,13 +76,16 @@ TEST_F(LabelPropagationTest, TheVoteKeepsItsOwnLabelOnATieElseDrawsAmongTheBest)
     app->node_records[5].community = 4;  // 4 and 5 vote as one label
     HostPoolGuard pool("vote");
     LabelVote vote;
+    LabelGraph graph;
     ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
+    ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
+    std::vector<int32_t> labels = labels_of(app);
     int64_t state = 1234;
-    EXPECT_EQ(vote.choose(app, 0, &state), c.taken);
+    EXPECT_EQ(vote.choose(graph, labels.data(), 0, &state), c.taken);
     EXPECT_EQ(state, c.state_after);
     // The sums and marks are cleared for the next node.
-    app->node_records[0].community = 0;
-    EXPECT_EQ(vote.choose(app, 7, &state), 0) << "node 7's only neighbour";
+    labels[0] = 0;
+    EXPECT_EQ(vote.choose(graph, labels.data(), 7, &state), 0) << "node 7's only neighbour";
   }
 }
 
@@ -91,13 +101,15 @@ TEST_F(LabelPropagationTest, LightLinksNeitherVoteNorCount) {
   app->node_records[1].community = 3;
   HostPoolGuard pool("vote");
   LabelVote vote;
+  LabelGraph graph;
   ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
+  ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
   int64_t state = 1234;
-  EXPECT_EQ(vote.choose(app, 0, &state), 2);
+  EXPECT_EQ(vote.choose(graph, labels_of(app).data(), 0, &state), 2);
   // All in one label: only the three alive links count inside, at both ends.
-  for (int32_t i = 0; i < 5; ++i) app->node_records[i].community = 0;
+  const std::vector<int32_t> one_label(5, 0);
   double q = -1.0;
-  ASSERT_EQ(computeQ2(app, &q), kStatusOk);
+  ASSERT_EQ(computeQ2(app, graph, one_label.data(), &q), kStatusOk);
   const double m = app->total_weight;  // twice 4.2
   EXPECT_NEAR(q, (6.0 - m) / m, 1e-15);
 }
@@ -105,8 +117,11 @@ TEST_F(LabelPropagationTest, LightLinksNeitherVoteNorCount) {
 TEST_F(LabelPropagationTest, ModularityOfTheLabelsIsZeroWithoutWeight) {
   CommApp* app = problem(edge_list(3, {{0, 1}}));
   app->total_weight = 0.0;
+  HostPoolGuard pool("graph");
+  LabelGraph graph;
+  ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
   double q = -1.0;
-  ASSERT_EQ(computeQ2(app, &q), kStatusOk);
+  ASSERT_EQ(computeQ2(app, graph, labels_of(app).data(), &q), kStatusOk);
   EXPECT_EQ(q, 0.0);
 }
 

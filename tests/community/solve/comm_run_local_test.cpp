@@ -224,7 +224,8 @@ TEST_F(CommRunLocalTest, InterruptAtTheFirstLinkOrTheHundredthPage) {
 // Every failure of an allocation, a pool or a call of "darse" or "hobrint"
 // gives its code and status -2, gives the link count back and leaves nothing;
 // but for the modularity figure of a label-propagation sweep, which is only
-// reported: without its pool or records the run goes on to the same level.
+// reported (at print level 2): without its pool or records the run goes on
+// to the same level.
 TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
   constexpr int32_t kChosenCode = 0x7ee1;
   struct RunCase {
@@ -233,15 +234,17 @@ TEST_F(CommRunLocalTest, EveryFailureOnTheWayLeavesNothingBehind) {
     testhost::EdgeList edges;
     int32_t end_code;     // of the run when nothing fails
     int64_t quiet_faults;  // allocations, and pools, whose failure the run survives
+    int32_t print_level;
   };
   const RunCase runs[] = {
-      {"paged links", kMultiLevel, self_links_only, kStatusOk, 0},
-      {"links in memory: two sweeps", kLabelPropagation, triangle_and_isolated, kStatusOk, 2},
-      {"no links, solved", kMultiLevel, edge_list(3, {}), kStatusOk, 0},
+      {"paged links", kMultiLevel, self_links_only, kStatusOk, 0, 1},
+      {"links in memory: two sweeps", kLabelPropagation, triangle_and_isolated, kStatusOk, 2, 2},
+      {"no links, solved", kMultiLevel, edge_list(3, {}), kStatusOk, 0, 1},
   };
   enum class Fault { allocation, pool, file_call };
   for (const RunCase& run : runs) {
     options->algorithm = run.algorithm;
+    options->print_level = run.print_level;
     GraphLinkTable* table = table_of(run.edges);
     const int64_t links = table->link_count;
     auto attempt = [&] {
