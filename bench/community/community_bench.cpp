@@ -1,11 +1,14 @@
-// Multi-level modularity optimisation (algorithm 10, default options) through
-// the local driver, its links paged through the stand-in host's temporary
-// files, against igraph_community_multilevel on the same graph in the same
-// process: gapbs's Kronecker graph of 2^16 nodes, degree 16, simple and
-// undirected. Both partitions are scored by igraph_modularity. The runs
-// alternate, and the ratio ours / igraph's is the median over rounds of each
-// round's ratio (the goal: at most 0.8); both modularities are printed (ours
-// at least igraph's less 0.01).
+// A community algorithm of the library through the local driver against its
+// igraph counterpart on the same graph in the same process: gapbs's Kronecker
+// graph of 2^16 nodes, degree 16, simple and undirected. Built twice:
+// multi-level optimisation (algorithm 10, default options, its links paged
+// through the stand-in host's temporary files) against
+// igraph_community_multilevel, goal ratio at most 0.8 (modularity at least
+// igraph's less 0.01); label propagation (algorithm 11, at most 100 sweeps,
+// in memory, QV_BENCH_LABEL_PROPAGATION) against
+// igraph_community_label_propagation, goal at most 1. Both partitions are
+// scored by igraph_modularity. The runs alternate, and the ratio ours /
+// igraph's is the median over rounds of each round's ratio.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +38,18 @@ constexpr uint64_t kSeed = 27491;
 constexpr int kRounds = 5;
 constexpr int kRepeats = 1;
 
+#ifdef QV_BENCH_LABEL_PROPAGATION
+constexpr int32_t kAlgorithm = 11;
+constexpr int32_t kSweepLimit = 100;
+constexpr const char* kReferenceName = "igraph_community_label_propagation";
+constexpr double kGoal = 1.0;
+#else
+constexpr int32_t kAlgorithm = 10;
+constexpr int32_t kSweepLimit = 20;  // the default
+constexpr const char* kReferenceName = "igraph_community_multilevel";
+constexpr double kGoal = 0.8;
+#endif
+
 // Each node's community at the last level, the levels composed.
 std::vector<int32_t> final_partition(const CommSolution* solution) {
   std::vector<int32_t> out(static_cast<size_t>(solution->nodes));
@@ -54,7 +69,7 @@ int main() {
   testhost::CommunityExtensions extensions(host.kernel());
   extensions.register_with(host);
   GraphExtSettings settings{};
-  settings.pool = host.create_test_pool("multilevel bench");
+  settings.pool = host.create_test_pool("community bench");
 
   const RandomLinks links = make_kronecker_links(kScale, kDegree, false, kSeed, 0);
   const int32_t nodes = 1 << kScale;
@@ -66,6 +81,8 @@ int main() {
   int32_t status = 0;
   CommOptions* options = GraphComm_CreateOptions(&settings, &status);
   if (table == nullptr || options == nullptr) return 1;
+  options->algorithm = kAlgorithm;
+  options->pass_limit = kSweepLimit;
 
   CommSolution* solution = nullptr;
   auto run_ours = [&] {
@@ -85,7 +102,11 @@ int main() {
   igraph_vector_int_t membership;
   igraph_check(igraph_vector_int_init(&membership, 0));
   auto run_igraph = [&] {
+#ifdef QV_BENCH_LABEL_PROPAGATION
+    igraph_check(igraph_community_label_propagation(&graph, &membership, IGRAPH_ALL, nullptr, nullptr, nullptr));
+#else
     igraph_check(igraph_community_multilevel(&graph, nullptr, 1.0, &membership, nullptr, nullptr));
+#endif
   };
   const InterleavedRatio timing = interleaved_ratio(kRounds, kRepeats, run_ours, run_igraph);
   const std::vector<int32_t> partition = final_partition(solution);
@@ -96,18 +117,18 @@ int main() {
   for (int32_t v = 0; v < nodes; ++v) VECTOR(ours_membership)[v] = partition[static_cast<size_t>(v)];
   igraph_real_t ours_q = 0.0;
   igraph_check(igraph_modularity(&graph, &ours_membership, nullptr, 1.0, IGRAPH_UNDIRECTED, &ours_q));
-  std::printf("  ours, algorithm 10 through the driver: %.4f s, %d level, %d communities, stored Q %.6f\n", timing.ours,
-              solution->levels, solution->communities[solution->levels - 1], solution->modularity[solution->levels - 1]);
-  std::printf("  igraph_community_multilevel: %.4f s, %lld communities\n", timing.reference,
+  std::printf("  ours, algorithm %d through the driver: %.4f s, %d level, %d communities, stored Q %.6f\n", kAlgorithm,
+              timing.ours, solution->levels, solution->communities[solution->levels - 1], solution->modularity[solution->levels - 1]);
+  std::printf("  %s: %.4f s, %lld communities\n", kReferenceName, timing.reference,
               static_cast<long long>(igraph_vector_int_max(&membership) + 1));
   std::printf("  modularity (igraph_modularity): ours %.6f, igraph %.6f, difference %+.6f\n", ours_q, igraph_q,
               ours_q - igraph_q);
-  std::printf("  ratio ours / igraph, median of %d rounds: %.3f (goal: at most 0.8)\n", kRounds, timing.ratio);
+  std::printf("  ratio ours / igraph, median of %d rounds: %.3f (goal: at most %g)\n", kRounds, timing.ratio, kGoal);
   igraph_vector_int_destroy(&ours_membership);
   igraph_vector_int_destroy(&membership);
   igraph_destroy(&graph);
 #else
-  std::printf("  ours, algorithm 10 through the driver: %.4f s; igraph not found: no reference\n",
+  std::printf("  ours, algorithm %d through the driver: %.4f s; igraph not found: no reference\n", kAlgorithm,
               best_seconds(kRounds, run_ours));
 #endif
   GraphComm_FreeResults(solution);
