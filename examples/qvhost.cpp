@@ -43,7 +43,7 @@ int usage() {
                        "    within the groups on worker threads\n"
                        "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank\n"
                        "    (default: all), weighted when the edge file gives weights\n"
-                       "  --threads N: worker threads (option 108, default 1)\n"
+                       "  --threads N: worker threads (option 108, default 1; community: the engine's)\n"
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n");
   return 2;
@@ -357,7 +357,8 @@ bool parse_community_run(int argc, char** argv, CommunityRun* run) {
 // Communities of an undirected graph read from an edge list, run on its link
 // table through entry slot 32: the levels, the final modularity, the times and
 // each node's community at the last level.
-int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run) {
+int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run,
+                  int32_t threads) {
   testhost::EdgeList edges;
   std::string error;
   if (!testhost::read_edge_list(path, &edges, &error)) {
@@ -381,7 +382,8 @@ int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const cha
     return 1;
   }
   for (auto [code, value] : {std::pair<int32_t, int32_t>{100, 0}, {105, run.algorithm}, {240, run.size_limit},
-                             {241, run.diameter_limit}, {248, static_cast<int32_t>(run.resolutions.size())}})
+                             {241, run.diameter_limit}, {248, static_cast<int32_t>(run.resolutions.size())},
+                             {108, threads}})
     table->set_int_option(instance, code, value);
   table->set_double_list_option(instance, 400, static_cast<int32_t>(run.resolutions.size()), run.resolutions.data());
   status = table->run_community_links(instance, links);
@@ -524,7 +526,7 @@ int main(int argc, char** argv) {
     if (!parse_community_run(argc, argv, &community)) return usage();
     BoundExtension extension;
     if (!bind(library, host, &extension)) return 1;
-    const int result = run_community(extension.table, host, argv[2], community);
+    const int result = run_community(extension.table, host, argv[2], community, run.threads);
     return extension.table->terminate(extension.table) == 0 ? result : 1;
   }
   return usage();
