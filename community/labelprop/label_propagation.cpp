@@ -1,5 +1,6 @@
 #include "community/labelprop/label_propagation.h"
 
+#include <cstddef>
 
 #include "community/labelprop/compute_q2.h"
 #include "community/labelprop/label_graph.h"
@@ -11,6 +12,7 @@
 #include "community/state/pool_array.h"
 #include "host/host_extension_guard.h"
 #include "host/host_pool_guard.h"
+#include "host/message_handler.h"
 
 namespace {
 
@@ -18,8 +20,6 @@ constexpr int64_t kSeed = 1234;
 constexpr uint32_t kMessageLoopHeader = 0x82fff32du;  // level 100
 constexpr uint32_t kMessageLoopRow = 0x82fff32eu;     // level 101: loop, changes, modularity
 constexpr uint32_t kMessageLoopLimit = 0x82fff339u;   // level 3
-constexpr int32_t kLevelTableHeader = 100;
-constexpr int32_t kLevelTableRow = 101;
 
 // A node of the numbering tree: the tree's two words, the label and its member count.
 struct LabelNode {
