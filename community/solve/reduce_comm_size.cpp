@@ -80,7 +80,6 @@ class Reduction {
     const int64_t records = paged ? links / 2 : links;
     if (!pool_) return kStatusOutOfMemory;
     int32_t code = numbering_.create();
-    if (code == kStatusOk) code = runs_.allocate(pool_.get(), records);
     if (code != kStatusOk) return code;
     if (!pool_array(pool_.get(), nodes, true, &local_of_) || !pool_array(pool_.get(), nodes, false, &community_) ||
         !pool_array(pool_.get(), communities_, true, &sizes_) ||
@@ -93,9 +92,10 @@ class Reduction {
       community_[v] = level[v];
       ++sizes_[level[v]];
     }
-    if (paged) return PageLinks_Read(app_->link_page_file, nodes, records, pool_.get(), &links_);
     links_ = ProblemLinks{from, to, weights, links};
-    return kStatusOk;
+    // The pages leave self-links out: as many records as links read.
+    if (paged) code = PageLinks_Read(app_->link_page_file, nodes, records, pool_.get(), &links_);
+    return code == kStatusOk ? runs_.allocate(pool_.get(), links_.count) : code;
   }
 
   // Final numbers in ascending community order, given to the members too.

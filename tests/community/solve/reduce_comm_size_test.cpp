@@ -225,6 +225,25 @@ TEST_F(ReduceCommSizeTest, KarateWithASizeLimitThroughTheDriver) {
   expect_nothing_left("karate");
 }
 
+// The link pages leave self-links out: the paged reduction groups only the
+// links it read. Two triangles joined by a link, self-links on every node.
+TEST_F(ReduceCommSizeTest, SelfLinksOfAPagedProblemAreNotGrouped) {
+  Links links = {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {5, 3}, {2, 3}};
+  for (int32_t v = 0; v < 6; ++v) links.push_back({v, v});
+  GraphLinkTable* table = table_of(edge_list(6, links));
+  options->algorithm = 10;
+  for (const int32_t limit : {3, 2}) {
+    SCOPED_TRACE(limit);
+    options->size_limit = limit;
+    new_solution();
+    ASSERT_EQ(commRunLocal(table, options, solution), kStatusOk);
+    ASSERT_EQ(solution->status, kStatusOk);
+    const std::vector<int32_t> numbers = level_numbers();
+    EXPECT_EQ(canonical(numbers), (std::vector<int32_t>{0, 0, 0, 1, 1, 1})) << "a triangle does not split";
+  }
+  expect_nothing_left("self-links");
+}
+
 TEST_F(ReduceCommSizeTest, AnInterruptInsideAnEstimateLeavesStatusSevenAndNoLevel) {
   testhost::InterruptSwitch interrupt;
   interrupt.install(&settings);
