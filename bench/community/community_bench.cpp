@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <variant>
 #include <vector>
 
 #include "bench/support/interleaved_ratio.h"
@@ -25,6 +26,7 @@
 #include "testhost/extensions/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/link_table_builder.h"
+#include "testhost/recording_handler.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
 #include "bench/support/igraph_links.h"
@@ -130,6 +132,19 @@ int main() {
 #else
   std::printf("  ours, algorithm %d through the driver: %.4f s; igraph not found: no reference\n", kAlgorithm,
               best_seconds(kRounds, run_ours));
+#endif
+#ifdef QV_BENCH_LABEL_PROPAGATION
+  // One more run, untimed, with its loop rows: each sweep's changes and Q.
+  testhost::RecordingHandler handler;
+  settings.message_handler = &handler;
+  options->print_level = 2;
+  run_ours();
+  std::printf("  ours, sweep: changes, Q at its end:");
+  for (const testhost::RecordedReport& row : handler.reports_with(0x82fff32eu))
+    std::printf(" %lld: %lld, %.6f;", static_cast<long long>(std::get<int64_t>(row.arguments[0])),
+                static_cast<long long>(std::get<int64_t>(row.arguments[1])), std::get<double>(row.arguments[2]));
+  std::printf("\n");
+  settings.message_handler = nullptr;
 #endif
   GraphComm_FreeResults(solution);
   host_pool_free(settings.pool, options);
