@@ -76,7 +76,8 @@ int32_t degree(const MeasureRun& r) {
 int32_t clustering(const MeasureRun& r) {
   const GraphCentrBrandesWork* work = r.state->work;
   if (work == nullptr) return kStatusBadArgument;
-  return GraphCentr_Clustering(r.graph, work->neighbour_mark, r.state->clustering, r.count, r.sources);
+  return GraphCentr_Clustering(r.graph, r.settings->pool, work->neighbour_mark, r.state->clustering, r.count,
+                               r.sources);
 }
 
 int32_t influence(const MeasureRun& r) {

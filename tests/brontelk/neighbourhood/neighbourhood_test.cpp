@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "brontelk/src/neighbourhood/clustering.h"
+#include "brontelk/src/neighbourhood/clustering_triangles.h"
 #include "brontelk/src/neighbourhood/influence.h"
 #include "core/util/missing_value.h"
 #include "tests/reference/neighbourhood_expected.h"
@@ -42,7 +43,7 @@ class Neighbourhood : public GraphTest {
     const int32_t n = Graph_NodeCount(g);
     std::vector<int32_t> mark(n, 0);
     Doubles result(n, -1.0);
-    EXPECT_EQ(GraphCentr_Clustering(g, mark.data(), result.data(), static_cast<int32_t>(sources.size()),
+    EXPECT_EQ(GraphCentr_Clustering(g, settings.pool, mark.data(), result.data(), static_cast<int32_t>(sources.size()),
                                     listed ? sources.data() : nullptr),
               kStatusOk);
     EXPECT_EQ(mark, std::vector<int32_t>(n, 0)) << "the marks are left cleared";
@@ -151,6 +152,75 @@ TEST_F(Neighbourhood, InfluenceOverNodeWeights) {
   }
 }
 
+// The adjacency length less one for a self-link, as the coefficient divides by it.
+double pairs_divisor(const Graph* g, int32_t v) {
+  const GraphNode* node = Graph_GetNode(g, v);
+  const int32_t length = GraphNode_LinkCount(node);
+  bool self_link = false;
+  for (int32_t i = 0; i < length; ++i) self_link |= GraphLink_OtherEnd(GraphNode_GetLink(node, i), node) == node;
+  const double d = self_link ? length - 1.0 : length;
+  return d * (d - 1.0);
+}
+
+TEST_F(Neighbourhood, TriangleListingCountsWhatTheWalksCount) {
+  // Multigraphs with self-links, walked node by node (small graphs take the
+  // walks) against the listing of every triangle once.
+  Links random_links;
+  uint64_t seed = 12345;
+  for (int32_t k = 0; k < 160; ++k) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    random_links.emplace_back(static_cast<int32_t>((seed >> 33) % 24), static_cast<int32_t>((seed >> 45) % 24));
+  }
+  const struct {
+    const char* name;
+    int32_t type;
+    Links links;
+  } cases[] = {
+      {"triangle with a doubled side and a self-link", 0, {{0, 1}, {0, 1}, {1, 2}, {0, 2}, {2, 2}}},
+      {"two triangles on one side, listed at both ends", 2, {{0, 1}, {1, 2}, {2, 0}, {1, 3}, {3, 0}, {1, 0}}},
+      {"random multigraph", 0, random_links},
+      {"random multigraph listed at both ends", 2, random_links},
+  };
+  for (const auto& c : cases) {
+    auto g = graph(c.type, 24, c.links, {}, {{kBuildParallelLinks, 1}});
+    const Doubles walked = clustering(g.get());
+    std::vector<int32_t> mark(24, 0);
+    Doubles pairs(24, -1.0);
+    ASSERT_EQ(clustering_pairs_by_triangles(g.get(), settings.pool, mark.data(), pairs.data()), kStatusOk);
+    EXPECT_EQ(mark, std::vector<int32_t>(24, 0)) << c.name;
+    for (int32_t v = 0; v < 24; ++v) {
+      const double divisor = pairs_divisor(g.get(), v);
+      EXPECT_DOUBLE_EQ(divisor > 0.0 ? pairs[v] / divisor : 0.0, walked[v]) << c.name << ", node " << v;
+    }
+  }
+}
+
+TEST_F(Neighbourhood, AHubMakesTheRunListTriangles) {
+  // A wheel: hub 0 on a ring of 100. Walking every node would read the hub's
+  // list from each rim node; the listing reads each triangle once.
+  Links links;
+  for (int32_t v = 1; v <= 100; ++v) links.insert(links.end(), {{0, v}, {v, v % 100 + 1}});
+  auto g = graph(0, 101, links);
+  const Doubles all = clustering(g.get());
+  EXPECT_DOUBLE_EQ(all[0], 2.0 * 100 / (100 * 99));
+  for (int32_t v = 1; v <= 100; ++v) EXPECT_DOUBLE_EQ(all[v], 2.0 / 3) << "node " << v;
+  std::vector<int32_t> most(100);
+  std::iota(most.begin(), most.end(), 0);
+  const Doubles listed = clustering(g.get(), most, true);
+  EXPECT_EQ(listed[100], 0.0) << "not listed";
+  EXPECT_EQ(listed[99], all[99]);
+  const int64_t blocks = host.live_blocks();
+  for (int64_t k = 1; k <= 4; ++k) {
+    std::vector<int32_t> mark(101, 0);
+    Doubles result(101, -1.0);
+    host.fail_allocation_at(k);
+    EXPECT_EQ(GraphCentr_Clustering(g.get(), settings.pool, mark.data(), result.data(), 0, nullptr),
+              kStatusOutOfMemory);
+    host.fail_allocation_at(0);
+    EXPECT_EQ(host.live_blocks(), blocks);
+  }
+}
+
 TEST_F(Neighbourhood, MissingArraysAreRefused) {
   auto g = graph(0, 2, {{0, 1}});
   Doubles a(2), b(2);
@@ -158,8 +228,9 @@ TEST_F(Neighbourhood, MissingArraysAreRefused) {
   EXPECT_EQ(GraphCentr_Influence(g.get(), nullptr, a.data(), b.data(), nullptr, 0, nullptr), kStatusBadArgument)
       << "second order weighted without its first order";
   EXPECT_EQ(GraphCentr_Influence(g.get(), a.data(), nullptr, nullptr, b.data(), 0, nullptr), kStatusBadArgument);
-  EXPECT_EQ(GraphCentr_Clustering(g.get(), nullptr, a.data(), 0, nullptr), kStatusBadArgument);
-  EXPECT_EQ(GraphCentr_Clustering(g.get(), mark.data(), nullptr, 0, nullptr), kStatusBadArgument);
+  EXPECT_EQ(GraphCentr_Clustering(g.get(), settings.pool, nullptr, a.data(), 0, nullptr), kStatusBadArgument);
+  EXPECT_EQ(GraphCentr_Clustering(g.get(), settings.pool, mark.data(), nullptr, 0, nullptr), kStatusBadArgument);
+  EXPECT_EQ(GraphCentr_Clustering(g.get(), nullptr, mark.data(), a.data(), 0, nullptr), kStatusBadArgument);
 }
 
 }  // namespace
