@@ -9,6 +9,9 @@ struct GraphExtSettings;
 struct HostPool;
 struct CommOptions;
 
+// Status of a run that failed: a run error, memory included.
+constexpr int32_t kCommStatusRunFailed = -2;
+
 struct CommSolution {
   GraphExtSettings* settings;      // its pool holds the record
   HostPool* level_pool;            // every per-level array and the overlap rows

@@ -37,6 +37,8 @@ int32_t fresh_community_solution(GraphExtInstance* instance, CommSolution** solu
   int32_t status = kStatusOk;
   *solution = initComm(static_cast<CommOptions*>(instance->options), &status);
   instance->results = *solution;
+  // A record without its pools stays for the host to read: not as a run done.
+  if (status != kStatusOk && *solution != nullptr) (*solution)->status = kCommStatusRunFailed;
   return status;
 }
 

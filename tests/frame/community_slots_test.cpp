@@ -77,6 +77,7 @@ TEST_F(CommunitySlots, ASolutionThatCannotBeMadeStopsTheRunButStays) {
   host.fail_pool_creation_at(1);
   EXPECT_EQ(table->run_community_links(instance, links), kStatusOutOfMemory);
   EXPECT_NE(table->get_results(instance), nullptr) << "stored for the host to read";
+  EXPECT_EQ(int_result(500), -2) << "not as a run done";
   EXPECT_EQ(handler.reports_with(HostCode(kStatusOutOfMemory)).size(), 1u);
   EXPECT_EQ(extensions.engine.loads(), 0);
 }
@@ -112,6 +113,20 @@ class LocalCommunitySlots : public BoundTableTest<CommunityHostTest> {
     ASSERT_EQ(status, 0);
     ASSERT_EQ(table->inst_set_message_handler(instance, &handler), 0);
     ASSERT_EQ(table->set_int_option(instance, 100, 0), 0);
+  }
+
+  // Each algorithm of the library on a link table (slot 32) and on a graph (slot 31).
+  struct RunKind {
+    int32_t algorithm;
+    bool on_table;
+  };
+  static constexpr RunKind kRunKinds[] = {{10, true}, {10, false}, {11, true}, {11, false}};
+
+  // A fresh instance for the kind with one option set.
+  void start(const RunKind& kind, int32_t code, int32_t value) {
+    new_instance();
+    ASSERT_EQ(table->set_int_option(instance, 105, kind.algorithm), 0);
+    ASSERT_EQ(table->set_int_option(instance, code, value), 0);
   }
 
   void free_results() {
@@ -181,56 +196,55 @@ TEST_F(LocalCommunitySlots, KarateModularityAndSharesAgreeWithNetworkxAndIgraph)
 // Interrupted after k polls for every k until a run completes: status 7 and
 // code 0 with the interruption message, or done; nothing of the run left.
 TEST_F(LocalCommunitySlots, EveryInterruptLeavesStatusSevenAndNothingLive) {
-  for (int32_t algorithm : {10, 11}) {
-    for (bool on_table : {true, false}) {
-      SCOPED_TRACE(testing::Message() << algorithm << (on_table ? " table" : " graph"));
-      new_instance();
-      ASSERT_EQ(table->set_int_option(instance, 105, algorithm), 0);
-      ASSERT_EQ(table->set_int_option(instance, 241, 2), 0);  // estimates and nested solves poll too
-      int32_t run_status = 7;
-      int64_t k = 0;
-      for (; run_status == 7 && k < 1000; ++k) {
-        testhost::InterruptSwitch interrupt;
-        interrupt.stop_after(k);
-        ASSERT_EQ(table->inst_set_interrupt_check(instance, &interrupt, testhost::InterruptSwitch::check), 0);
-        handler.clear();
-        free_results();
-        const int64_t pools = host.live_pools();
-        const int64_t blocks = host.live_blocks();
-        ASSERT_EQ(run(on_table), 0) << k;
-        run_status = status();
-        // An estimate's summary says it was interrupted too.
-        if (run_status == 7) EXPECT_GE(handler.reports_with(0x82fff0dau).size(), 1u) << k;
-        if (run_status != 7) EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), 0u) << k;
-        ASSERT_EQ(table->inst_set_interrupt_check(instance, nullptr, nullptr), 0);
-        free_results();
-        EXPECT_EQ(extensions.live_objects(), 0) << k;
-        EXPECT_EQ(host.live_pools(), pools) << k;
-        EXPECT_EQ(host.live_blocks(), blocks) << k;
-      }
-      EXPECT_EQ(run_status, 0);
-      EXPECT_GT(k, 2) << "interrupted at more than one place";
+  for (const RunKind& kind : kRunKinds) {
+    SCOPED_TRACE(testing::Message() << kind.algorithm << (kind.on_table ? " table" : " graph"));
+    start(kind, 241, 2);  // estimates and nested solves poll too
+    int32_t run_status = 7;
+    int64_t k = 0;
+    for (; run_status == 7 && k < 1000; ++k) {
+      testhost::InterruptSwitch interrupt;
+      interrupt.stop_after(k);
+      ASSERT_EQ(table->inst_set_interrupt_check(instance, &interrupt, testhost::InterruptSwitch::check), 0);
+      handler.clear();
+      free_results();
+      const int64_t pools = host.live_pools();
+      const int64_t blocks = host.live_blocks();
+      ASSERT_EQ(run(kind.on_table), 0) << k;
+      run_status = status();
+      // An estimate's summary says it was interrupted too.
+      if (run_status == 7) EXPECT_GE(handler.reports_with(0x82fff0dau).size(), 1u) << k;
+      if (run_status != 7) EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), 0u) << k;
+      ASSERT_EQ(table->inst_set_interrupt_check(instance, nullptr, nullptr), 0);
+      free_results();
+      EXPECT_EQ(extensions.live_objects(), 0) << k;
+      EXPECT_EQ(host.live_pools(), pools) << k;
+      EXPECT_EQ(host.live_blocks(), blocks) << k;
     }
+    EXPECT_EQ(run_status, 0);
+    EXPECT_GT(k, 2) << "interrupted at more than one place";
   }
 }
 
-// The k-th allocation fails, for every k until a run completes: code
-// 0x803fc002 and status -2, nothing of the run left.
+// The k-th allocation or pool creation fails, for every k until a run
+// completes: code 0x803fc002 and status -2, nothing of the run left.
 TEST_F(LocalCommunitySlots, EveryAllocationFailureIsOutOfMemoryAndLeavesNothing) {
-  for (int32_t algorithm : {10, 11}) {
-    for (bool on_table : {true, false}) {
-      SCOPED_TRACE(testing::Message() << algorithm << (on_table ? " table" : " graph"));
-      new_instance();
-      ASSERT_EQ(table->set_int_option(instance, 105, algorithm), 0);
-      ASSERT_EQ(table->set_int_option(instance, 240, 5), 0);
+  for (const RunKind& kind : kRunKinds) {
+    for (const bool pool_fault : {false, true}) {
+      SCOPED_TRACE(testing::Message() << kind.algorithm << (kind.on_table ? " table" : " graph")
+                                      << (pool_fault ? ", pools" : ", blocks"));
+      start(kind, 240, 5);  // nested solves
       int32_t code = kStatusOutOfMemory;
       for (int64_t k = 1; code != 0 && k < 20000; ++k) {
         free_results();
         const int64_t pools = host.live_pools();
         const int64_t blocks = host.live_blocks();
-        host.fail_allocation_at(host.allocations() + k);
-        code = run(on_table);
+        if (pool_fault)
+          host.fail_pool_creation_at(k);
+        else
+          host.fail_allocation_at(k);
+        code = run(kind.on_table);
         host.fail_allocation_at(0);
+        host.fail_pool_creation_at(0);
         EXPECT_EQ(extensions.live_objects(), 0) << k;
         if (code == 0) break;
         EXPECT_EQ(code, kStatusOutOfMemory) << k;
