@@ -217,9 +217,9 @@ TEST_F(LabelPropagationTest, FailuresGiveOutOfMemoryAndLeaveNothing) {
       new_solution();
       const int64_t live_pools = host.live_pools();
       if (pool_fault)
-        host.fail_pool_creation_at(host.pool_creations() + k);
+        host.fail_pool_creation_at(k);
       else
-        host.fail_allocation_at(host.allocations() + k);
+        host.fail_allocation_at(k);
       const int32_t code = labelPropagation(app, solution);
       host.fail_allocation_at(0);
       host.fail_pool_creation_at(0);

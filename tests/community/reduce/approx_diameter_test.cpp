@@ -65,7 +65,7 @@ TEST_F(ApproxDiameterTest, FailuresGiveTheirCodeAndLeaveNothing) {
   for (int64_t k = 1; code != kStatusOk && k < 500; ++k) {
     const int64_t blocks = host.live_blocks();
     const int64_t pools = host.live_pools();
-    host.fail_allocation_at(host.allocations() + k);
+    host.fail_allocation_at(k);
     int32_t diameter = -1;
     code = estimate(path, &diameter);
     host.fail_allocation_at(0);
