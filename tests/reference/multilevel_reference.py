@@ -223,7 +223,8 @@ def emit(name, n, links, resolutions):
     print("};")
 
 
-def main():
+def karate_links():
+    """The links of data/karate.txt in file order, checked to be networkx's karate club."""
     here = os.path.dirname(os.path.abspath(__file__))
     karate = []
     with open(os.path.join(here, "..", "..", "data", "karate.txt")) as lines:
@@ -232,6 +233,11 @@ def main():
             if line:
                 karate.append((int(line[0]), int(line[1])))
     assert {frozenset(e) for e in karate} == {frozenset(e) for e in nx.karate_club_graph().edges()}
+    return karate
+
+
+def main():
+    karate = karate_links()
     cliques = []
     for side in range(2):
         for a in range(5):
