@@ -40,6 +40,7 @@ community/solve 15
 commlib/base 15
 commlib/relay 16
 commlib/workers 16
+commlib/subsolver 16
 commlib/setup 17
 commlib/pages 17
 commlib/counting 17
@@ -48,6 +49,7 @@ commlib/input 18
 commlib/propagation 18
 commlib/components 18
 commlib/merge 18
+commlib/recursion 18
 commlib/links 18
 commlib/grid 19
 commlib/driver 20

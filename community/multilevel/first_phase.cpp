@@ -48,9 +48,38 @@ struct Gathering {
   }
 };
 
-// The best candidate by gain per unit of its total degree, the first of equal
-// ratios winning, and the move when its gain is not 0.
-bool move_node(CommApp* app, int32_t node, int32_t members, int32_t count, const NeighbourCommunity* candidates,
+// One sweep over the nodes; after a converged sweep only nodes of communities
+// of at most one member are considered. Counts the moves.
+int32_t sweep(CommApp* app, bool converged_once, int64_t* moves) {
+  auto* candidates = static_cast<NeighbourCommunity*>(app->neighbour_scratch);
+  const bool can_move = app->total_weight > 0.0;
+  return ProblemItems_Walk(app, true, [&](int32_t node, const auto& items) {
+    const int32_t own = app->node_records[node].community;
+    if (!can_move || (converged_once && app->community_records[own].members > 1)) return kStatusOk;
+    const int32_t members = CommApp_MemberCount(app, node);
+    int32_t count = 0;
+    double inside = 0.0;
+    if constexpr (std::is_same_v<std::decay_t<decltype(items)>, PageNodeItems>) {
+      int32_t alive = 0;
+      for (int32_t k = 0; k < items.size(); ++k) {
+        if (!LinkBits_Test(app->link_alive, items.bit(k))) continue;
+        app->neighbour_ints[alive] = items.neighbour(k);
+        app->neighbour_doubles[alive] = items.weight(k);
+        ++alive;
+      }
+      gatherNeighComms(app, node, alive, app->neighbour_ints, app->neighbour_doubles, members, &count, candidates,
+                       &inside, app->node_work[0]);
+    } else {
+      gatherNeighComms(app, node, 0, nullptr, nullptr, members, &count, candidates, &inside, app->node_work[0]);
+    }
+    if (moveNodeToBestCandidate(app, node, members, count, candidates, inside)) ++*moves;
+    return kStatusOk;
+  });
+}
+
+}  // namespace
+
+bool moveNodeToBestCandidate(CommApp* app, int32_t node, int32_t members, int32_t count, const NeighbourCommunity* candidates,
                double inside) {
   const double g = app->options.resolutions[app->resolution_index];
   const double m = app->total_weight;
@@ -86,42 +115,11 @@ bool move_node(CommApp* app, int32_t node, int32_t members, int32_t count, const
   return true;
 }
 
-// One sweep over the nodes; after a converged sweep only nodes of communities
-// of at most one member are considered. Counts the moves.
-int32_t sweep(CommApp* app, bool converged_once, int64_t* moves) {
-  auto* candidates = static_cast<NeighbourCommunity*>(app->neighbour_scratch);
-  const bool can_move = app->total_weight > 0.0;
-  return ProblemItems_Walk(app, true, [&](int32_t node, const auto& items) {
-    const int32_t own = app->node_records[node].community;
-    if (!can_move || (converged_once && app->community_records[own].members > 1)) return kStatusOk;
-    const int32_t members = CommApp_MemberCount(app, node);
-    int32_t count = 0;
-    double inside = 0.0;
-    if constexpr (std::is_same_v<std::decay_t<decltype(items)>, PageNodeItems>) {
-      int32_t alive = 0;
-      for (int32_t k = 0; k < items.size(); ++k) {
-        if (!LinkBits_Test(app->link_alive, items.bit(k))) continue;
-        app->neighbour_ints[alive] = items.neighbour(k);
-        app->neighbour_doubles[alive] = items.weight(k);
-        ++alive;
-      }
-      gatherNeighComms(app, node, alive, app->neighbour_ints, app->neighbour_doubles, members, &count, candidates,
-                       &inside, app->node_work[0]);
-    } else {
-      gatherNeighComms(app, node, 0, nullptr, nullptr, members, &count, candidates, &inside, app->node_work[0]);
-    }
-    if (move_node(app, node, members, count, candidates, inside)) ++*moves;
-    return kStatusOk;
-  });
-}
-
-bool converged(double q, double last, double tolerance, int64_t moves) {
+bool LocalMoving_Converged(double q, double last, double tolerance, int64_t moves) {
   if (moves == 0) return true;  // nothing can change any more, whatever the tolerance
   if (std::fabs(q) > kConvergedModularity) return (q - last) / std::fabs(q) < tolerance;
   return std::fabs(q) < kConvergedModularity && std::fabs(last) < kConvergedModularity;
 }
-
-}  // namespace
 
 void gatherNeighComms(const CommApp* app, int32_t node, int32_t item_count, const int32_t* neighbours,
                       const double* weights, int32_t members, int32_t* candidate_count, NeighbourCommunity* candidates,
@@ -173,7 +171,7 @@ int32_t firstPhase(CommApp* app) {
       Multilevel_Note(app, kLevelTableRow, kMessageFirstPhaseSweep, sweeps, app->modularity, cpu, real);
       Stopwatch_Start(stopwatch.get());
     }
-    if (!converged(app->modularity, last, app->options.tolerance, moves)) {
+    if (!LocalMoving_Converged(app->modularity, last, app->options.tolerance, moves)) {
       last = app->modularity;
     } else if (++converged_sweeps > 1) {
       break;

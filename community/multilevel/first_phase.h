@@ -29,6 +29,16 @@ void gatherNeighComms(const CommApp* app, int32_t node, int32_t item_count, cons
                       const double* weights, int32_t members, int32_t* candidate_count, NeighbourCommunity* candidates,
                       double* weight_inside, int32_t* slot_of);
 
+// The best of the node's candidates by gain per unit of its total degree, the
+// first of equal ratios winning; when its gain is not 0 the node moves there
+// and the community records and Q follow. True when the node moved.
+bool moveNodeToBestCandidate(CommApp* app, int32_t node, int32_t members, int32_t count,
+                             const NeighbourCommunity* candidates, double inside);
+
+// The stop test after a sweep: the relative gain below the tolerance (or Q and
+// the last Q both about 0), or no move at all.
+bool LocalMoving_Converged(double q, double last, double tolerance, int64_t moves);
+
 // Moves nodes and keeps the community records and Q up to date; sets the
 // start modularity and the improved flag (Q raised by more than 1e-6).
 // 0, 7 when the interrupt check asked to stop (moves so far kept),

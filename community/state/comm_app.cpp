@@ -28,6 +28,9 @@ void forget_arrays(CommApp* app) {
   app->neighbour_scratch = nullptr;
   app->neighbour_ints = nullptr;
   app->neighbour_doubles = nullptr;
+  app->engine_state.adjacency_offsets = nullptr;
+  app->engine_state.adjacency_neighbours = nullptr;
+  app->engine_state.adjacency_weights = nullptr;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ struct AdjacencyPageList;
 struct AdjacencyPage;
 struct FerqonTree;
 struct CommSolution;
+struct RecurState;
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
 struct CommNodeRecord {
@@ -99,6 +100,14 @@ struct CommEngineState {
   FerqonTree* comm_link_tree;             // the workers' community-link trees hang under their own roots
   int32_t comm_link_page_count;           // every worker's pages, worker after worker, for the link trees
   const AdjacencyPage** comm_link_pages;
+  // A sub-solve's level, in memory: node i's entries run from offset i to offset i+1.
+  int64_t* adjacency_offsets;             // nodes + 1
+  int32_t* adjacency_neighbours;
+  double* adjacency_weights;
+  RecurState* recursion;                  // the refinement of large communities, while it runs
+  int32_t* comp_of_node;                  // component of each node while the split after the refinement runs
+  int32_t* comp_pair_own;                 // cross-thread pairs of that split
+  int32_t* comp_pair_other;
 };
 
 struct CommApp {
