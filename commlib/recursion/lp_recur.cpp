@@ -1,0 +1,200 @@
+#include "commlib/recursion/lp_recur.h"
+
+#include <algorithm>
+
+#include "commlib/base/engine_messages.h"
+#include "commlib/recursion/recur_hooks.h"
+#include "commlib/recursion/recur_state.h"
+#include "commlib/relay/relay.h"
+#include "commlib/workers/worker_threads.h"
+#include "community/state/pool_array.h"
+#include "core/util/clock.h"
+#include "host/host_pool_guard.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr int32_t kSubPassLimit = 20;
+constexpr double kSubTolerance = 0.001;
+constexpr int32_t kSubLightLinkPercent = 10;
+
+// The values every sub-solve runs with; the size limit stays the run's.
+void write_sub_run_options(CommOptions* options) {
+  options->resolution_count = 1;
+  options->resolutions[0] = 1.0;
+  options->pass_limit = kSubPassLimit;
+  options->tolerance = kSubTolerance;
+  options->limit_combination = 0;
+  options->light_link_percent = kSubLightLinkPercent;
+  options->diameter_limit = 0;
+}
+
+// The refinement's fields in the run state for the call's length.
+class Refinement {
+ public:
+  Refinement(CommApp* app, HostPool* pool, const int32_t* labels, const int32_t* sizes)
+      : app_(app), pool_(pool), nodes_(app->nodes), communities_(app->community_count) {
+    state_.labels = labels;
+    state_.sizes = sizes;
+    state_.limit = app->options.size_limit;
+    app->engine_state.recursion = &state_;
+  }
+  ~Refinement() { app_->engine_state.recursion = nullptr; }
+
+  RecurState& state() { return state_; }
+
+  // Dense numbers of the small communities, member lists of the large ones.
+  int32_t number_and_list(int32_t workers) {
+    int32_t* small_index = nullptr;
+    int32_t* fill = nullptr;
+    int32_t* block = nullptr;
+    RecurState& s = state_;
+    if (!pool_array(pool_, nodes_, false, &s.relabel) || !pool_array(pool_, communities_, false, &small_index) ||
+        !pool_array(pool_, communities_, true, &fill) || !pool_array(pool_, nodes_, false, &s.node_pos) ||
+        !pool_array(pool_, communities_, true, &s.link_count) ||
+        !pool_array(pool_, communities_, false, &s.link_lists) ||
+        !pool_array(pool_, communities_, false, &s.members) || !pool_array(pool_, nodes_, true, &s.node_mark) ||
+        !pool_array(pool_, workers, true, &s.worker_comms) || !pool_array(pool_, nodes_, false, &block))
+      return kStatusOutOfMemory;
+    int32_t small = 0;
+    int64_t start = 0;
+    for (int32_t k = 0; k < communities_; ++k) {
+      small_index[k] = RecurState_Large(&s, k) ? -1 : small++;
+      s.members[k] = block + start;
+      start += s.sizes[k];
+    }
+    for (int32_t i = 0; i < nodes_; ++i) {
+      const int32_t k = s.labels[i];
+      s.relabel[i] = -2;
+      if (small_index[k] < 0) {
+        s.node_pos[i] = fill[k];
+        s.members[k][fill[k]++] = i;
+      } else {
+        s.relabel[i] = small_index[k];
+      }
+    }
+    host_pool_free(pool_, small_index);
+    host_pool_free(pool_, fill);
+    s.small_count = small;
+    return kStatusOk;
+  }
+
+  // Commands 15 and 16 on every node worker, then each large community's link list.
+  int32_t collect_links() {
+    RecurState& s = state_;
+    const int32_t threads = app_->thread_count;
+    if (!pool_array(pool_, threads, false, &s.thread_links) || !pool_array(pool_, threads, false, &s.thread_start))
+      return kStatusOutOfMemory;
+    int32_t code = runThreadCommand(app_, kCommandCountRecurLinks);
+    if (code != kStatusOk) return code;
+    int64_t links = 0;
+    for (int32_t t = 0; t < threads; ++t) {
+      s.thread_start[t] = static_cast<int32_t>(links);
+      links += s.thread_links[t];
+    }
+    int32_t* index_block = nullptr;
+    if (!pool_array(pool_, links, false, &index_block) || !pool_array(pool_, links, false, &s.from) ||
+        !pool_array(pool_, links, false, &s.to) || !pool_array(pool_, links, false, &s.weight) ||
+        !pool_array(pool_, communities_, true, &s.comm_counter))
+      return kStatusOutOfMemory;
+    code = runThreadCommand(app_, kCommandCollectRecurLinks);
+    if (code != kStatusOk) return code;
+    for (int32_t k = 0; k < communities_; ++k) s.link_count[k] = static_cast<int32_t>(s.comm_counter[k]);
+    host_pool_free(pool_, s.comm_counter);
+    host_pool_free(pool_, s.thread_links);
+    host_pool_free(pool_, s.thread_start);
+    s.comm_counter = nullptr;
+    s.thread_links = nullptr;
+    s.thread_start = nullptr;
+    s.chunk_budget = 0;
+    int64_t start = 0;
+    for (int32_t k = 0; k < communities_; ++k) {
+      s.chunk_budget = std::max(s.chunk_budget, s.link_count[k]);
+      s.link_lists[k] = index_block + start;
+      start += s.link_count[k];
+      s.link_count[k] = 0;
+    }
+    // Each list in ascending link order.
+    for (int64_t j = 0; j < links; ++j) {
+      const int32_t q = s.labels[s.from[j]];
+      s.link_lists[q][s.link_count[q]++] = static_cast<int32_t>(j);
+    }
+    return kStatusOk;
+  }
+
+  // The pool's pieces after the small communities, worker after worker. The new count.
+  int32_t renumber(int32_t workers) {
+    RecurState& s = state_;
+    int32_t offset = s.small_count;
+    for (int32_t j = 0; j < workers; ++j) {
+      const int32_t made = s.worker_comms[j];
+      s.worker_comms[j] = offset;
+      offset += made;
+    }
+    for (int32_t i = 0; i < nodes_; ++i) {
+      const uint8_t mark = s.node_mark[i];
+      if (mark == 0) continue;
+      s.relabel[i] += s.worker_comms[mark - 1];
+      s.node_mark[i] = 0;
+    }
+    return offset;
+  }
+
+ private:
+  CommApp* app_;
+  HostPool* pool_;
+  int32_t nodes_;
+  int32_t communities_;
+  RecurState state_{};
+};
+
+// Builds and runs the pool; its threads have ended (or are left with their objects) on return.
+int32_t run_pool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left) {
+  RecurPool* pool = nullptr;
+  int32_t code = RecurPool_Create(app, workers, hooks, &pool);
+  if (code == kStatusOk) {
+    code = recurDispatch(pool->block);
+    if (code == kStatusOk || code == kStatusInterrupted) RecurPool_Reset(pool);
+    if (code == kStatusOk) code = pool->job_status.load();
+  }
+  *threads_left = !RecurPool_Stop(pool);
+  return code;
+}
+
+}  // namespace
+
+int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, const RecurHooks& hooks) {
+  if (app->options.print_level > 1) postNote(app->engine, app->role, kLevelNote, HostCode(kMessageEngineRecurStart));
+  const double start = Clock_Seconds(nullptr);
+  HostPoolGuard pool("lpRecurT");
+  if (!pool) return kStatusOutOfMemory;
+  Refinement refinement(app, pool.get(), labels, sizes);
+  RecurState& state = refinement.state();
+  state.start_time = start;
+  const int32_t workers = std::clamp(app->thread_count, 1, kRecurMaxWorkers);
+  int32_t code = refinement.number_and_list(workers);
+  if (code != kStatusOk) return code;
+  if (app->options.print_level > 1)
+    postNote(app->engine, app->role, kLevelTableHeader, HostCode(kMessageEngineRecurHeader));
+  code = refinement.collect_links();
+  if (code != kStatusOk) return code;
+
+  const CommOptions saved = app->options;
+  write_sub_run_options(&app->options);
+  state.first = 0;
+  state.end = app->community_count;
+  bool threads_left = false;
+  code = run_pool(app, workers, hooks, &threads_left);
+  app->options = saved;
+  // Threads that never ended may still read the arrays: they stay allocated.
+  if (threads_left) pool.release();
+  if (code != kStatusOk) return code;
+  const int32_t count = refinement.renumber(workers);
+  for (int32_t i = 0; i < app->nodes; ++i) labels[i] = state.relabel[i];
+  app->community_count = count;
+  return kStatusOk;
+}
+
+int32_t lpRecurT(CommApp* app, int32_t* labels, const int32_t* sizes) {
+  return lpRecurWithHooks(app, labels, sizes, RecurHooks_SingleMachine());
+}

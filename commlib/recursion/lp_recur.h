@@ -1,0 +1,24 @@
+// Refinement of large communities on one machine: every community above
+// the size limit (option 240) is solved again as a network of its own on the
+// recursion pool; communities within the limit keep their nodes, numbered
+// densely first, and the pieces of the large ones take the numbers after
+// them, worker after worker.
+#pragma once
+
+#include <cstdint>
+
+#include "commlib/recursion/recur_pool.h"
+#include "community/state/comm_app.h"
+
+// At most this many recursion workers: the node mark is one byte.
+constexpr int32_t kRecurMaxWorkers = 255;
+
+// 0 with the new numbers in `labels` and the new count in the state's
+// community count; otherwise the labels, the count and the options copy as
+// they were: 0x803fc002, 0x803fc009, 7, a worker command's status or the
+// first failing job's status. The options copy holds the sub-solves' values
+// while the pool runs and is restored on every path.
+int32_t lpRecurT(CommApp* app, int32_t* labels, const int32_t* sizes);
+
+// The same with hooks of the caller's (a replaced job, in tests and in the grid variant).
+int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, const RecurHooks& hooks);
