@@ -4,11 +4,13 @@
 #include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
 #include "commlib/counting/intra_weight.h"
+#include "commlib/counting/local_components.h"
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
+#include "commlib/recursion/recur_links.h"
 
 const CommWorkerCommandFn* engineCommandTable() {
   static const CommWorkerCommandFn* const table = [] {
@@ -20,6 +22,10 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandResetCommNNodes] = resetCommNNodes;
     commands[kCommandCountNodeLinks] = countNodeLinks;
     commands[kCommandCreateMemPage] = CreateMemPage;
+    commands[kCommandCountRecurLinks] = countRecurLinks;
+    commands[kCommandCollectRecurLinks] = collectRecurLinks;
+    commands[kCommandUnionLocalComponents] = unionLocalComponents;
+    commands[kCommandCollectCrossLinks] = collectCrossLinks;
     commands[kCommandCountOverlapRows] = countOverlapRows;
     commands[kCommandFillOverlapRows] = fillOverlapRows;
     commands[kCommandCollectCommLinks] = collectCommLinks;
