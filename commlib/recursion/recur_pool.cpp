@@ -5,6 +5,7 @@
 #include <new>
 #include <thread>
 
+#include "commlib/base/engine_wait.h"
 #include "community/state/comm_app.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int64_t kStopCode = static_cast<int64_t>(static_cast<int32_t>(0x803fc064u));
 constexpr int32_t kWaitForever = -1;
 constexpr int32_t kExitWaitMs = 2000000;
-constexpr int64_t kDispatchWaitMode = 6;
-constexpr int64_t kDispatchWaitPacing = 1000;
 constexpr auto kEndPollPause = std::chrono::milliseconds(1);
 constexpr int64_t kEndPolls = int64_t{kExitWaitMs};  // about as long as the wait itself
 
@@ -229,14 +228,7 @@ int32_t recurDispatch(RecurDispatchBlock* block) {
     if (pool->free_list == nullptr) {
       unlock(pool);
       int64_t signalled = 0;
-      HostWaitSpec spec{};
-      spec.count = block->object_count;
-      spec.events = block->wait_objects;
-      spec.index_out = &signalled;
-      spec.wait_all = 0;
-      spec.timeout_ms = kWaitForever;
-      spec.mode = kDispatchWaitMode;
-      spec.words[0] = kDispatchWaitPacing;
+      HostWaitSpec spec = EngineWait_Spec(block->object_count, block->wait_objects, &signalled, false);
       if (self->wait(self, &spec) != 0) return kStatusNoThread;
       if (GraphExtSettings_PollInterrupt(pool->app->settings)) {
         lock(pool);

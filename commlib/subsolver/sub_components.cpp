@@ -1,7 +1,5 @@
 #include "commlib/subsolver/sub_components.h"
 
-#include <cstring>
-
 #include "commlib/subsolver/sub_adjacency.h"
 #include "community/multilevel/community_records.h"
 
@@ -19,20 +17,16 @@ int32_t root_of(int32_t* parent, int32_t node) {
 }
 
 void rebuild_records(CommApp* app) {
-  CommCommunityRecord* records = app->community_records;
-  std::memset(records, 0, sizeof(CommCommunityRecord) * static_cast<size_t>(app->nodes));
   const bool with_internal = app->options.size_limit == 0;
+  CommunityRecords_Rebuild(app, with_internal);
+  if (!with_internal) return;
   for (int32_t i = 0; i < app->nodes; ++i) {
-    CommCommunityRecord& community = records[app->node_records[i].community];
-    community.total_degree += app->node_records[i].weighted_degree;
-    community.members += CommApp_MemberCount(app, i);
-    if (!with_internal) continue;
-    community.internal_weight += CommApp_SelfWeight(app, i);
+    const int32_t own = app->node_records[i].community;
     SubAdjacency_Each(app, i, [&](int32_t neighbour, double weight) {
-      if (app->node_records[neighbour].community == app->node_records[i].community) community.internal_weight += weight;
+      if (app->node_records[neighbour].community == own) app->community_records[own].internal_weight += weight;
     });
   }
-  if (with_internal && app->total_weight > 0.0) app->modularity = CommunityRecords_Modularity(app);
+  if (app->total_weight > 0.0) app->modularity = CommunityRecords_Modularity(app);
 }
 
 }  // namespace

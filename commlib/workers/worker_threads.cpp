@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <thread>
 
+#include "commlib/base/engine_wait.h"
 #include "commlib/base/fault_status.h"
 #include "core/settings/ext_settings.h"
 #include "core/threads/thread_wait.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-constexpr int64_t kWaitForever = -1;
-constexpr int64_t kResultWaitMode = 6;
-constexpr int64_t kResultWaitPacing = 1000;
 constexpr int32_t kTrappedFault = -2;
 // Between polls of a thread's end when the host's wait failed.
 constexpr auto kEndPollPause = std::chrono::milliseconds(1);
@@ -146,14 +144,7 @@ int32_t runThreadCommand(CommApp* app, int32_t command) {
   }
   for (int32_t k = 0; k < app->thread_count; ++k) host_event_post(app->workers[k].command_event, command);
   int64_t signalled = 0;
-  HostWaitSpec spec{};
-  spec.count = app->thread_count;
-  spec.events = app->result_events;
-  spec.index_out = &signalled;
-  spec.wait_all = 1;
-  spec.timeout_ms = kWaitForever;
-  spec.mode = kResultWaitMode;
-  spec.words[0] = kResultWaitPacing;
+  HostWaitSpec spec = EngineWait_Spec(app->thread_count, app->result_events, &signalled, true);
   if (self->wait(self, &spec) != 0) return kStatusNoThread;
   if (GraphExtSettings_PollInterrupt(app->settings)) return kStatusInterrupted;
   for (int32_t k = 0; k < app->thread_count; ++k) {

@@ -7,6 +7,7 @@
 #include "community/multilevel/community_records.h"
 #include "community/multilevel/components.h"
 #include "community/multilevel/first_phase.h"
+#include "community/multilevel/level_figures.h"
 #include "community/multilevel/light_links.h"
 #include "community/multilevel/multilevel_report.h"
 #include "community/multilevel/next_level.h"
@@ -20,36 +21,9 @@ namespace {
 
 constexpr int32_t kPrintNoGain = 9999;
 constexpr char16_t kInitialText[] = u"initial modularity: %lf";
-constexpr char16_t kOfficialText[] = u"official modularity: %.6lf";
 constexpr char16_t kNoGainText[] = u"app->gain = 0 break";
 constexpr char16_t kSaveFailedText[] = u"saveTmpSolution status != 0";
 constexpr char16_t kSecondPhaseFailedText[] = u"secondPhase status != 0";
-
-double initial_modularity(const CommApp* app) {
-  const double m = app->total_weight;
-  if (!(m > 0.0) || app->nodes <= 0) return 0.0;
-  double squares = 0.0;
-  for (int32_t c = 0; c < app->nodes; ++c)
-    squares += app->community_records[c].total_degree * app->community_records[c].total_degree;
-  return -app->options.resolutions[app->resolution_index] * squares / (m * m);
-}
-
-// The modularity a pass stores: Q at resolution 1.0 exactly, else the
-// modularity at resolution 1 of the communities that hold a node.
-int32_t pass_modularity(const CommApp* app, double resolution, double* modularity) {
-  if (resolution == 1.0) {
-    *modularity = app->modularity;
-    return kStatusOk;
-  }
-  HostPoolGuard pool("computeQ");
-  if (!pool) return kStatusOutOfMemory;
-  uint8_t* in_use = nullptr;
-  if (!pool_array(pool.get(), app->nodes, true, &in_use)) return kStatusOutOfMemory;
-  for (int32_t i = 0; i < app->nodes; ++i) in_use[app->node_records[i].community] = 1;
-  *modularity = CommunityRecords_Modularity(app, in_use);
-  Multilevel_Debug(app, kOfficialText, *modularity);
-  return kStatusOk;
-}
 
 class MultilevelRun {
  public:
@@ -70,7 +44,7 @@ class MultilevelRun {
                             current_->options.resolutions);
     if (code == kStatusOk) code = PassHistory_Create(pool_, current_->options.pass_limit, &history_);
     if (code != kStatusOk) return code;
-    current_->modularity = initial_modularity(current_);
+    current_->modularity = CommApp_InitialModularity(current_);
     Multilevel_Debug(current_, kInitialText, current_->modularity);
     const int32_t resolutions = current_->options.resolution_count;
     for (int32_t n = 0; n < resolutions; ++n) {
@@ -94,7 +68,7 @@ class MultilevelRun {
       if (code == kStatusOk) code = findConnectComponents(current_);
       if (code == kStatusOk) code = NextLevel_Create(current_, &record_);
       double modularity = 0.0;
-      if (code == kStatusOk) code = pass_modularity(current_, resolution, &modularity);
+      if (code == kStatusOk) code = passModularity(current_, resolution, &modularity);
       if (code != kStatusOk) return code;
       code = saveTmpSolution(&history_, current_->pass, current_, &record_, modularity);
       if (code != kStatusOk) {

@@ -1,5 +1,7 @@
 #include "community/multilevel/community_records.h"
 
+#include <cstring>
+
 void CommunityRecords_Singletons(CommApp* app) {
   for (int32_t i = 0; i < app->nodes; ++i) {
     app->node_records[i].community = i;
@@ -7,6 +9,17 @@ void CommunityRecords_Singletons(CommApp* app) {
     community.members = CommApp_MemberCount(app, i);
     community.total_degree = app->node_records[i].weighted_degree;
     community.internal_weight = CommApp_SelfWeight(app, i);
+  }
+}
+
+void CommunityRecords_Rebuild(CommApp* app, bool with_self) {
+  CommCommunityRecord* records = app->community_records;
+  std::memset(records, 0, sizeof(CommCommunityRecord) * static_cast<size_t>(app->nodes));
+  for (int32_t i = 0; i < app->nodes; ++i) {
+    CommCommunityRecord& community = records[app->node_records[i].community];
+    community.total_degree += app->node_records[i].weighted_degree;
+    community.members += CommApp_MemberCount(app, i);
+    if (with_self) community.internal_weight += CommApp_SelfWeight(app, i);
   }
 }
 

@@ -19,6 +19,10 @@ inline double CommApp_SelfWeight(const CommApp* app, int32_t node) {
 // weighted degree, self weight and member count.
 void CommunityRecords_Singletons(CommApp* app);
 
+// The records summed again from the nodes' communities: total degree, member
+// count and, with `with_self`, the self weights as the internal weight (0 without).
+void CommunityRecords_Rebuild(CommApp* app, bool with_self);
+
 // The modularity at resolution 1 of the community records:
 // sum of (internal weight - total degree^2 / M) over M; 0 unless M > 0.
 // With `in_use`, only the communities flagged there count.

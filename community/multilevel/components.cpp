@@ -53,14 +53,8 @@ int32_t count_distinct(const CommApp* app, int32_t* marks, bool roots) {
 
 int32_t rebuild_records(CommApp* app) {
   CommCommunityRecord* records = app->community_records;
-  std::memset(records, 0, sizeof(CommCommunityRecord) * static_cast<size_t>(app->nodes));
   const bool with_internal = app->options.size_limit == 0;
-  for (int32_t i = 0; i < app->nodes; ++i) {
-    CommCommunityRecord& community = records[app->node_records[i].community];
-    community.total_degree += app->node_records[i].weighted_degree;
-    community.members += CommApp_MemberCount(app, i);
-    if (with_internal) community.internal_weight += CommApp_SelfWeight(app, i);
-  }
+  CommunityRecords_Rebuild(app, with_internal);
   if (!with_internal) return kStatusOk;
   return ProblemItems_Walk(app, false, [&](int32_t node, const auto& items) {
     const int32_t own = app->node_records[node].community;

@@ -7,6 +7,7 @@
 #include "community/multilevel/community_records.h"
 #include "community/multilevel/light_links.h"
 #include "community/multilevel/multilevel_report.h"
+#include "community/multilevel/next_problem.h"
 #include "community/multilevel/record_file.h"
 #include "community/state/populate_node_data.h"
 #include "community/state/pool_array.h"
@@ -43,35 +44,6 @@ class TemporaryFiles {
   HostExtension* hobrint_;
 };
 
-// A fresh state for the next problem of `current`.
-void start_next(const CommApp* current, int32_t nodes, CommApp* next) {
-  CommApp_FreeMemory(next);
-  *next = CommApp{};
-  next->nodes = nodes;
-  next->settings = current->settings;
-}
-
-bool allocate_aggregates(CommApp* next) {
-  return pool_array(next->run_pool, next->nodes, false, &next->aggregated_member_counts) &&
-         pool_array(next->run_pool, next->nodes, false, &next->aggregated_self_weights);
-}
-
-void carry_over(const CommApp* current, CommApp* next) {
-  next->nested = current->nested;
-  next->hobrint = current->hobrint;
-  next->darse = current->darse;
-  next->ferqon = current->ferqon;  // the community library's sub-solver holds its tree extension here
-  next->settings = current->settings;
-  next->total_weight = current->total_weight;
-  next->modularity = current->modularity;
-  next->pass = current->pass;
-  next->top_level = current->top_level;
-  next->links_doubled = current->links_doubled;
-  next->resolution_index = current->resolution_index;
-  next->current_resolution = current->current_resolution;
-  next->options = current->options;
-}
-
 // Light links of the new problem, each node its own community.
 int32_t finish(CommApp* next, double start) {
   const int32_t code = removeSmallWeightLinks(next);
@@ -83,21 +55,16 @@ int32_t finish(CommApp* next, double start) {
 
 int32_t in_memory(CommApp* current, NextLevelRecord* record, CommApp* next) {
   const double start = Clock_Seconds(nullptr);
-  start_next(current, record->new_nodes, next);
+  NextProblem_Start(current, record->new_nodes, next);
   int32_t code = initApp(next);
   if (code != kStatusOk) return code;
-  if (!allocate_aggregates(next)) return kStatusOutOfMemory;
+  if (!NextProblem_AllocateAggregates(next)) return kStatusOutOfMemory;
   code = buildNewLinks(current, record, nullptr, next);
   if (code == kStatusOk) code = populateNodeData(next, record->new_links, next->from, next->to, next->weights);
   if (code != kStatusOk) return code;
   Multilevel_Note(current, kLevelNote, kMessageSecondPhaseLinks, record->new_links);
-  for (int32_t j = 0; j < next->nodes; ++j) {
-    const CommCommunityRecord& community = current->community_records[record->new_node_to_community[j]];
-    next->node_records[j].weighted_degree = community.total_degree;
-    next->aggregated_member_counts[j] = community.members;
-    next->aggregated_self_weights[j] = community.internal_weight;
-  }
-  carry_over(current, next);
+  NextProblem_TakeCommunities(current, record, next);
+  NextProblem_CarryOver(current, next);
   CommApp_FreeRunPool(current);
   NextLevel_Destroy(record);
   return finish(next, start);
@@ -132,7 +99,7 @@ int32_t read_links(TemporaryFiles* files, CommApp* next) {
 }
 
 int32_t read_communities(TemporaryFiles* files, CommApp* next) {
-  if (!allocate_aggregates(next)) return kStatusOutOfMemory;
+  if (!NextProblem_AllocateAggregates(next)) return kStatusOutOfMemory;
   int32_t j = 0;
   const int32_t code = RecordFile_ReadAll(&files->communities, [&](const unsigned char* bytes) {
     CommunityFileRecord in;
@@ -148,7 +115,7 @@ int32_t read_communities(TemporaryFiles* files, CommApp* next) {
 
 int32_t file_backed(CommApp* current, NextLevelRecord* record, CommApp* next) {
   const double start = Clock_Seconds(nullptr);
-  start_next(current, record->new_nodes, next);
+  NextProblem_Start(current, record->new_nodes, next);
   TemporaryFiles files(current->hobrint);
   int32_t code = write_communities(current, record, &files.communities);
   if (code != kStatusOk) return code;
@@ -170,7 +137,7 @@ int32_t file_backed(CommApp* current, NextLevelRecord* record, CommApp* next) {
   if (code == kStatusOk) code = populateNodeData(next, next->links, next->from, next->to, next->weights);
   if (code == kStatusOk) code = read_communities(&files, next);
   if (code != kStatusOk) return code;
-  carry_over(current, next);
+  NextProblem_CarryOver(current, next);
   return finish(next, start);
 }
 

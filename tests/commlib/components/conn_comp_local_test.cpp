@@ -2,27 +2,17 @@
 #include <vector>
 
 #include "commlib/components/conn_comp_local.h"
-#include "testhost/interrupt_switch.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/labelling_fixture.h"
 
 namespace {
 
-class ConnCompLocalTest : public EngineTest {
+class ConnCompLocalTest : public LabellingTest {
  protected:
   // The labels after the split and the community count, or the code when it fails.
   int32_t split(const testhost::EdgeList& edges, const std::vector<int32_t>& labels, std::vector<int32_t>* out,
                 int32_t* count, const std::function<void()>& arm = [] {}) {
-    int32_t code = -1;
-    EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
-      std::copy(labels.begin(), labels.end(), app.labels);
-      app.community_count = -1;
-      arm();
-      code = connCompLocal(&app, app.engine_state.work_pool);
-      out->assign(app.labels, app.labels + app.nodes);
-      *count = app.community_count;
-      return 0;
-    }), 0);
-    return code;
+    return relabel(
+        edges, labels, [](CommApp& app) { return connCompLocal(&app, app.engine_state.work_pool); }, out, count, arm);
   }
 };
 
@@ -60,7 +50,6 @@ TEST_F(ConnCompLocalTest, InterruptOrNoScratchLeavesTheLabels) {
   const std::vector<int32_t> labels = {2, 2, 2, 2};
   std::vector<int32_t> out;
   int32_t count = 0;
-  testhost::InterruptSwitch interrupt;
   interrupt.install(&settings);
   EXPECT_EQ(split(edges, labels, &out, &count, [&] { interrupt.stop_after(interrupt.polls()); }), 7);
   EXPECT_EQ(out, labels);

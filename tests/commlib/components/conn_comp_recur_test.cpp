@@ -2,34 +2,20 @@
 #include <vector>
 
 #include "commlib/components/conn_comp_recur.h"
-#include "testhost/interrupt_switch.h"
 #include "tests/reference/conn_comp_recur_expected.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/support/labelling_fixture.h"
 #include "tests/support/partition.h"
 
 namespace {
 
-class ConnCompRecurTest : public EngineTest {
+class ConnCompRecurTest : public LabellingTest {
  protected:
   // The labels after the split and the community count, or the code when it fails.
   int32_t split(const testhost::EdgeList& edges, const std::vector<int32_t>& labels, std::vector<int32_t>* out,
                 int32_t* count, const std::function<void()>& arm = [] {}) {
-    int32_t code = -1;
-    EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
-      std::copy(labels.begin(), labels.end(), app.labels);
-      app.community_count = -1;
-      arm();
-      code = connCompRecur(&app, app.engine_state.work_pool);
-      host.fail_allocation_at(0);
-      interrupt.never();
-      out->assign(app.labels, app.labels + app.nodes);
-      *count = app.community_count;
-      return 0;
-    }), 0);
-    return code;
+    return relabel(
+        edges, labels, [](CommApp& app) { return connCompRecur(&app, app.engine_state.work_pool); }, out, count, arm);
   }
-
-  testhost::InterruptSwitch interrupt;
 };
 
 TEST_F(ConnCompRecurTest, SplitsEveryCommunityIntoItsConnectedParts) {
