@@ -120,11 +120,12 @@ bool wait_for_exits(RecurPool* pool) {
 // The arrays are all there, or the construction stopped before any object was made.
 void release_objects(RecurPool* pool) {
   if (pool->block == nullptr) return;
-  for (int64_t j = 0; j < pool->worker_count; ++j) {
+  // Threads first: a thread seen ended may still be posting its exit code.
+  for (int64_t j = 0; j < pool->worker_count; ++j)
+    if (pool->threads[j] != nullptr) host_thread_release(pool->threads[j]);
+  for (int64_t j = 0; j < pool->worker_count; ++j)
     for (HostEvent* event : {pool->worker_exit[j], pool->chunk_finish[j], pool->new_chunk[j], pool->workers[j].wake})
       if (event != nullptr) host_event_destroy(event);
-    if (pool->threads[j] != nullptr) host_thread_release(pool->threads[j]);
-  }
 }
 
 }  // namespace
