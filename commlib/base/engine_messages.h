@@ -21,4 +21,7 @@ constexpr uint32_t kMessageEngineLongestList = 0x85ffe011u;        // level 2, l
 constexpr uint32_t kMessageEngineLoopLimit = 0x85ffe016u;          // level 3, none: labels still changing
 constexpr uint32_t kMessageEngineStoppedEarly = 0x85ffe017u;       // level 3, none: more than 5% changing
 constexpr uint32_t kMessageEngineLargestAfterMerge = 0x85ffe018u;  // level 2, largest community
+constexpr uint32_t kMessageEngineLargestAfterRecursion = 0x85ffe019u;  // level 2, largest community
+constexpr uint32_t kMessageEngineStillTooLarge = 0x85ffe015u;      // level 3, none: after the last level
+constexpr uint32_t kMessageEngineHugeCommunity = 0x85ffe01au;      // level 3, none: above 1000000 nodes
 constexpr uint32_t kMessageEngineSeparator = 0x85ffe020u;          // level 2, the line
