@@ -18,17 +18,6 @@ constexpr int32_t kSubPassLimit = 20;
 constexpr double kSubTolerance = 0.001;
 constexpr int32_t kSubLightLinkPercent = 10;
 
-// The values every sub-solve runs with; the size limit stays the run's.
-void write_sub_run_options(CommOptions* options) {
-  options->resolution_count = 1;
-  options->resolutions[0] = 1.0;
-  options->pass_limit = kSubPassLimit;
-  options->tolerance = kSubTolerance;
-  options->limit_combination = 0;
-  options->light_link_percent = kSubLightLinkPercent;
-  options->diameter_limit = 0;
-}
-
 // The refinement's fields in the run state for the call's length.
 class Refinement {
  public:
@@ -163,6 +152,16 @@ int32_t run_pool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* t
 
 }  // namespace
 
+void setSubRunOptions(CommOptions* options) {
+  options->resolution_count = 1;
+  options->resolutions[0] = 1.0;
+  options->pass_limit = kSubPassLimit;
+  options->tolerance = kSubTolerance;
+  options->limit_combination = 0;
+  options->light_link_percent = kSubLightLinkPercent;
+  options->diameter_limit = 0;
+}
+
 int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, const RecurHooks& hooks) {
   if (app->options.print_level > 1) postNote(app->engine, app->role, kLevelNote, HostCode(kMessageEngineRecurStart));
   const double start = Clock_Seconds(nullptr);
@@ -180,7 +179,7 @@ int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, co
   if (code != kStatusOk) return code;
 
   const CommOptions saved = app->options;
-  write_sub_run_options(&app->options);
+  setSubRunOptions(&app->options);
   state.first = 0;
   state.end = app->community_count;
   bool threads_left = false;

@@ -10,6 +10,11 @@
 #include "commlib/recursion/recur_pool.h"
 #include "community/state/comm_app.h"
 
+// The options every sub-solve runs with: one resolution of 1.0, 20 passes,
+// tolerance 0.001, no diameter limit, light links at 10 percent, limits
+// combined as 0; the size limit stays.
+void setSubRunOptions(CommOptions* options);
+
 // At most this many recursion workers: the node mark is one byte.
 constexpr int32_t kRecurMaxWorkers = 255;
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "commlib/recursion/lp_recur.h"
 #include "commlib/subsolver/solve_sub_community.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
@@ -22,13 +23,7 @@ class SubSolverTest : public CommunityHostTest {
     int32_t status = -1;
     options = GraphComm_CreateOptions(&settings, &status);
     ASSERT_EQ(status, kStatusOk);
-    options->resolution_count = 1;
-    options->resolutions[0] = 1.0;
-    options->pass_limit = 20;
-    options->tolerance = 0.001;
-    options->limit_combination = 0;
-    options->light_link_percent = 10;
-    options->diameter_limit = 0;
+    setSubRunOptions(options);
     solution = initComm(options, &status);
     ASSERT_EQ(status, kStatusOk);
     ferqon = host_load_extension(kFerqonName, nullptr);

@@ -13,6 +13,7 @@
 
 #include "bench/support/interleaved_ratio.h"
 #include "bench/support/kronecker_links.h"
+#include "commlib/recursion/lp_recur.h"
 #include "commlib/subsolver/solve_sub_community.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
@@ -54,13 +55,7 @@ int main() {
   CommOptions* options = GraphComm_CreateOptions(&settings, &status);
   CommSolution* solution = initComm(options, &status);
   if (ferqon == nullptr || options == nullptr || solution == nullptr) return 1;
-  options->resolution_count = 1;
-  options->resolutions[0] = 1.0;
-  options->pass_limit = 20;
-  options->tolerance = 0.001;
-  options->limit_combination = 0;
-  options->light_link_percent = 10;
-  options->diameter_limit = 0;
+  setSubRunOptions(options);
   options->size_limit = nodes;
 
   std::vector<int32_t> partition(static_cast<size_t>(nodes), -1);
