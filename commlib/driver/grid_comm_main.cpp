@@ -3,6 +3,7 @@
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/adjacency_page.h"
 #include "commlib/driver/command_table.h"
+#include "commlib/driver/level_loop.h"
 #include "commlib/input/read_link_data.h"
 #include "commlib/results/level_store.h"
 #include "commlib/setup/init_run_state.h"
@@ -116,7 +117,7 @@ int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role,
 }  // namespace
 
 const EngineSteps& gridCommMain_LibrarySteps() {
-  static const EngineSteps steps{nullptr, nullptr};
+  static const EngineSteps steps{runLevels, nullptr};
   return steps;
 }
 
@@ -142,6 +143,8 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
   int32_t code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool)
                                  : kStatusOutOfMemory;
   clean_up(&app, solution, pool);
+  // An interrupted run never passes for a finished one, whatever levels it stored.
+  if (code == kStatusInterrupted) solution->status = 7;
   if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;
   return code;
 }

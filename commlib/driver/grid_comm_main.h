@@ -20,13 +20,13 @@ struct EngineSteps {
   void* context;
 };
 
-// The library's own steps: the level loop takes its place here; without it a
-// run with accepted options ends with 0x803fc003 rather than made-up levels.
+// The library's own steps: the level loop of label propagation.
 const EngineSteps& gridCommMain_LibrarySteps();
 
 // The code of the run (0 also for refused options, with status -2), the
-// solution's status set as the run ends: 7 interrupted before any level,
-// -2 after a failure. Nothing the run made outlives it but the levels.
+// solution's status set as the run ends: 0 when every level is stored, 7
+// interrupted (also after stored levels, which stay), -2 after a failure.
+// Nothing the run made outlives it but the levels.
 int32_t gridCommMain(CommEngineInterface* record, int32_t role, int32_t own_rank, GraphLinkTable* links,
                      CommOptions* options, JobDescriptor* job, CommSolution* solution);
 int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,

@@ -16,6 +16,7 @@
 #include "community/comm_solution.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/options_free.h"
+#include "testhost/engine_library.h"
 #include "testhost/fake_pool.h"
 #include "testhost/link_table_builder.h"
 #include "tests/support/community_host_fixture.h"
@@ -123,4 +124,40 @@ class EngineTest : public CommunityHostTest {
     if (code == kStatusOk) solution->status = 0;
     return code;
   }
+};
+
+// Runs of community algorithm 12 as the first library makes them: the engine
+// library loaded by name through the host (its own build, bound with dlopen),
+// the recording handler in its slot 10, and for every run a fresh solution
+// and the link table's graph type in option 250, through its run entry;
+// arm (a fault to inject) runs once the solution is made.
+class EngineRunTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    loaded = host.kernel()->load_extension(host.kernel(), u"dranfeld", 8, nullptr);
+    ASSERT_NE(loaded, nullptr);
+    engine = reinterpret_cast<CommEngineInterface*>(loaded);
+    engine->message_handler = &handler;
+    options->algorithm = 12;
+  }
+  void TearDown() override {
+    if (loaded != nullptr) {
+      EXPECT_EQ(loaded->release(loaded), 0);
+    }
+    EngineTest::TearDown();
+  }
+
+  int32_t run_engine(GraphLinkTable* table, const std::function<void()>& arm = {}) {
+    GraphComm_FreeResults(solution);
+    int32_t status = -1;
+    solution = initComm(options, &status);
+    EXPECT_EQ(status, kStatusOk);
+    options->graph_type = table->graph_type;
+    if (arm) arm();
+    return engine->run(engine, nullptr, 0, table, options, nullptr, solution, nullptr);
+  }
+
+  HostExtension* loaded = nullptr;
+  CommEngineInterface* engine = nullptr;
 };

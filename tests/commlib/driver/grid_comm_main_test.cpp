@@ -43,15 +43,14 @@ class DriverTest : public EngineTest {
   }
 };
 
-TEST_F(DriverTest, WithoutTheLevelLoopARunEndsRefusedAndClean) {
+TEST_F(DriverTest, GridRolesAndAMissingSolutionAreRefused) {
   options->engine_threads = 3;
-  EXPECT_EQ(gridCommMain(record, kRoleSoloist, 0, karate(), options, nullptr, solution), kBadArgument);
-  EXPECT_EQ(solution->status, -2);
-  EXPECT_EQ(host.creations(testhost::ObjectKind::thread), 3);
-  expect_nothing_left("library steps");
   EXPECT_EQ(gridCommMain(record, kRoleCaptain, 0, karate(), options, nullptr, solution), kBadArgument)
       << "no grid binding";
+  EXPECT_EQ(solution->status, -2);
+  EXPECT_EQ(host.creations(testhost::ObjectKind::thread), 0);
   EXPECT_EQ(gridCommMain(record, kRoleSoloist, 0, karate(), options, nullptr, nullptr), kBadArgument);
+  expect_nothing_left("refused");
 }
 
 TEST_F(DriverTest, TheLevelsFindEveryArrayInPlace) {

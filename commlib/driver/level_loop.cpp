@@ -1,0 +1,71 @@
+#include "commlib/driver/level_loop.h"
+
+#include "commlib/base/engine_messages.h"
+#include "commlib/components/compute_q.h"
+#include "commlib/components/conn_comp_local.h"
+#include "commlib/counting/overlap_rows.h"
+#include "commlib/links/build_comm_link_trees.h"
+#include "commlib/merge/second_phase.h"
+#include "commlib/propagation/level_start.h"
+#include "commlib/propagation/lp_iterate.h"
+#include "commlib/relay/relay.h"
+#include "commlib/results/level_store.h"
+#include "core/util/clock.h"
+#include "host/status.h"
+
+namespace {
+
+int32_t split_and_measure(CommApp* app, HostPool* pool) {
+  const int32_t code = connCompLocal(app, pool);
+  return code != kStatusOk ? code : computeQ(app, app->role, pool);
+}
+
+int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool) {
+  CommEngineInterface* record = app->engine;
+  const int32_t role = app->role;
+  const CommOptions& o = app->options;
+  int32_t code = startLabelLevel(app, pool);
+  if (code == kStatusOk) code = lpIterate(pool, app);
+  endLabelLevel(app, pool);
+  if (code == kStatusOk) code = split_and_measure(app, pool);
+  if (code != kStatusOk) return code;
+  if (o.debug_level > 0) {
+    printLine(record, role, app->journal, u"the largest community contains %d nodes",
+              int64_t{app->largest_community});
+    postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
+  }
+  if (app->second_phase != 0) {
+    if (o.print_level >= 2) postNote(record, role, kLevelNote, HostCode{kMessageEngineSecondPhase});
+    const double start = Clock_Seconds(nullptr);
+    code = secondPhase(app, role, record);
+    if (code != kStatusOk) return code;
+    if (o.debug_level > 0)
+      printLine(record, role, app->journal, u"secondPhase time %.3lf", Clock_Seconds(nullptr) - start);
+    code = split_and_measure(app, pool);
+    if (code != kStatusOk) return code;
+  }
+  if (o.print_level >= 2) {
+    postNote(record, role, kLevelNote, HostCode{kMessageEngineLargestAfterMerge}, app->largest_community);
+    postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
+  }
+  solution->status = 0;
+  void* table = nullptr;
+  code = saveLevelSolution(record, role, nullptr, app, &o, solution, &table);
+  if (code == kStatusOk && o.overlap_rows != 0) code = buildOverlapRows(app, solution);
+  if (code == kStatusOk && o.community_links != 0) code = buildCommLinkTrees(app, solution);
+  return code;
+}
+
+}  // namespace
+
+int32_t runLevels(CommApp* app, CommSolution* solution, void*) {
+  if (app->options.size_limit > 0) return kStatusBadArgument;
+  HostPool* pool = app->engine_state.work_pool;
+  for (int32_t k = 0; k < app->options.resolution_count; ++k) {
+    app->resolution_index = k;
+    app->current_resolution = app->options.resolutions[k];
+    const int32_t code = run_level(app, solution, pool);
+    if (code != kStatusOk) return code;
+  }
+  return kStatusOk;
+}
