@@ -11,35 +11,14 @@
 #include "commlib/base/union_find.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/reference/engine_levels_expected.h"
-#include "tests/reference/engine_node_weight_expected.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_levels.h"
 
 namespace {
 
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
 constexpr int32_t kBadArgument = static_cast<int32_t>(0x803fc003u);
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
-
-// FNV-1a over the labels' bytes, low byte first: names a partition in the reference.
-uint64_t label_hash(const std::vector<int32_t>& labels) {
-  uint64_t hash = 14695981039346656037ull;
-  for (int32_t label : labels) {
-    for (int shift = 0; shift < 32; shift += 8) {
-      hash ^= (static_cast<uint32_t>(label) >> shift) & 0xffu;
-      hash *= 1099511628211ull;
-    }
-  }
-  return hash;
-}
-
-testhost::EdgeList karate_weighted() {
-  testhost::EdgeList edges;
-  edges.node_count = kKarateWeightedNodes;
-  edges.from = kKarateWeightedFrom;
-  edges.to = kKarateWeightedTo;
-  edges.weights = kKarateWeightedWeights;
-  return edges;
-}
 
 // A Kronecker graph of 2^12 nodes, degree 16, as the benchmarks make them.
 testhost::EdgeList kronecker_graph() {
@@ -70,10 +49,7 @@ class AlgorithmTwelveTest : public EngineRunTest {
     options->resolution_count = static_cast<int32_t>(resolutions.size());
     std::copy(resolutions.begin(), resolutions.end(), options->resolutions);
   }
-  std::vector<int32_t> labels_of(int32_t level) const {
-    return std::vector<int32_t>(solution->community_numbers[level],
-                                solution->community_numbers[level] + solution->nodes);
-  }
+  std::vector<int32_t> labels_of(int32_t level) const { return level_labels(*solution, level); }
 
   // Appends the graph and its levels to the file the reference script reads.
   void dump_levels(const char* name, const testhost::EdgeList& edges) const {
