@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "commlib/base/label_slots.h"
+
 struct CommApp;
 struct HostEvent;
 struct HostThread;
@@ -54,6 +56,7 @@ struct CommWorker {
   int32_t* tie_list;
   double* weight_scratch;
   double* score_list;
+  LabelSlotTable label_slots;  // places of the labels around a node, for the longer lists
   int32_t component_count;
   int32_t links_to_other_workers;
   int32_t pair_start;

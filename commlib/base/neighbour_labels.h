@@ -6,30 +6,37 @@
 #include <cstdint>
 
 #include "commlib/base/adjacency_page.h"
-#include "commlib/base/sort_int_pairs.h"
+#include "commlib/base/label_slots.h"
 
-// In ascending label order: the entries sorted by label, runs of equal
-// labels summed in the sorted order. The number of distinct labels.
-inline int32_t gatherLabelsSorted(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of,
-                                  double* weight_of) {
-  const int32_t t = record.count;
-  for (int32_t e = 0; e < t; ++e) {
-    label_of[e] = labels[record.neighbours[e]];
-    weight_of[e] = record.weights[e];
-  }
-  return sortAndSumPairs(label_of, weight_of, t);
-}
+// Up to this many entries a search through the labels found so far is
+// quicker than the slot table.
+constexpr int32_t kLabelSearchLimit = 16;
 
-// In the order of first appearance in the record, each label found by a
-// search from the first; the weights summed in record order.
+// In the order of first appearance in the record, the weights summed in
+// record order. The number of distinct labels.
 inline int32_t gatherLabelsByAppearance(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of,
-                                        double* weight_of) {
+                                        double* weight_of, LabelSlotTable* slots) {
   int32_t k = 0;
+  if (record.count <= kLabelSearchLimit) {
+    for (int32_t e = 0; e < record.count; ++e) {
+      const int32_t label = labels[record.neighbours[e]];
+      int32_t j = 0;
+      while (j < k && label_of[j] != label) ++j;
+      if (j < k) {
+        weight_of[j] += record.weights[e];
+      } else {
+        label_of[k] = label;
+        weight_of[k] = record.weights[e];
+        ++k;
+      }
+    }
+    return k;
+  }
+  LabelSlots_NextNode(slots);
   for (int32_t e = 0; e < record.count; ++e) {
     const int32_t label = labels[record.neighbours[e]];
-    int32_t j = 0;
-    while (j < k && label_of[j] != label) ++j;
-    if (j < k) {
+    const int32_t j = LabelSlots_Find(slots, label_of, label, k);
+    if (j >= 0) {
       weight_of[j] += record.weights[e];
     } else {
       label_of[k] = label;

@@ -13,7 +13,8 @@ int32_t countOverlapRows(CommWorker* worker) {
   const CommApp* app = worker->app;
   int64_t rows = 0;
   forEachNodeRecord(app->engine_state.page_lists[worker->index], [&](const AdjacencyRecord& record) {
-    rows += gatherLabelsByAppearance(record, app->labels, worker->label_scratch, worker->score_list);
+    rows += gatherLabelsByAppearance(record, app->labels, worker->label_scratch, worker->score_list,
+                                     &worker->label_slots);
   });
   // A count past int32 reaches the poster as the largest one, which it refuses.
   worker->overlap_rows = static_cast<int32_t>(std::min<int64_t>(rows, std::numeric_limits<int32_t>::max()));
@@ -27,7 +28,8 @@ int32_t fillOverlapRows(CommWorker* worker) {
   forEachNodeRecord(app->engine_state.page_lists[worker->index], [&](const AdjacencyRecord& record) {
     double total = 0.0;
     for (int32_t e = 0; e < record.count; ++e) total += record.weights[e];
-    const int32_t k = gatherLabelsByAppearance(record, app->labels, worker->label_scratch, worker->score_list);
+    const int32_t k = gatherLabelsByAppearance(record, app->labels, worker->label_scratch, worker->score_list,
+                                               &worker->label_slots);
     for (int32_t j = 0; j < k; ++j, ++row) {
       solution->overlap_nodes[row] = record.node;
       solution->overlap_communities[row] = worker->label_scratch[j];

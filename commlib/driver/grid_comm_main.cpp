@@ -40,15 +40,19 @@ int32_t start_workers(CommApp* app, CommSolution* solution, HostPool* pool) {
   return createCommWorkers(app);
 }
 
-// Steps 6 to 9: the workers' scratch arrays, label counters, generator base, labels and sizes.
+// Steps 6 to 9: the workers' scratch arrays and label slots, label counters, generator base, labels and sizes.
 int32_t make_level_arrays(CommApp* app, HostPool* pool) {
   const int32_t m = app->engine_state.max_neighs;
   if (working(app->role)) {
     for (int32_t k = 0; k < app->thread_count; ++k) {
       CommWorker& w = app->workers[k];
+      const int64_t slots = LabelSlots_Capacity(m);
+      LabelSlot* slot_block = nullptr;
       if (!pool_array(w.pool, m, false, &w.label_scratch) || !pool_array(w.pool, m, false, &w.tie_list) ||
-          !pool_array(w.pool, m, false, &w.weight_scratch) || !pool_array(w.pool, m, false, &w.score_list))
+          !pool_array(w.pool, m, false, &w.weight_scratch) || !pool_array(w.pool, m, false, &w.score_list) ||
+          !pool_array(w.pool, slots, true, &slot_block))
         return kStatusOutOfMemory;
+      LabelSlots_Init(&w.label_slots, slot_block, slots);
     }
   }
   const int32_t n = app->nodes;

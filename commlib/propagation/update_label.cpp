@@ -37,8 +37,7 @@ int32_t updateLabel(CommWorker* worker) {
     const int32_t own = labels[record.node];
     state.new_label = own;
     if (record.count == 0) return;
-    const int32_t k = sorted ? gatherLabelsSorted(record, labels, label_of, weight_of)
-                             : gatherLabelsByAppearance(record, labels, label_of, weight_of);
+    const int32_t k = gatherLabelsByAppearance(record, labels, label_of, weight_of, &worker->label_slots);
     double best = kScoreFloor;
     for (int32_t j = 0; j < k; ++j) {
       score_of[j] = weight_of[j] - resolution * static_cast<double>(sizes[label_of[j]]);
@@ -55,6 +54,9 @@ int32_t updateLabel(CommWorker* worker) {
     if (keep_probability > r) return;
     int32_t choice = ties[0];
     if (tied > 1) {
+      // The early loops draw among the tied labels in ascending order: only
+      // the tie list's order reaches the outcome, so it alone is sorted.
+      if (sorted) std::sort(ties, ties + tied);
       const double r2 = Random_Next(&state.generator) / kGeneratorRange;
       choice = ties[std::min<int32_t>(tied - 1, static_cast<int32_t>(tied * r2))];
     }

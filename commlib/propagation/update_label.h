@@ -9,8 +9,8 @@
 
 #include "commlib/base/comm_worker.h"
 
-// Loops at or below this gather a node's labels by sorting its entries (every
-// label distinct and ascending); later loops by first appearance.
+// Loops at or below this draw among tied labels in ascending label order;
+// later loops in the order of their first appearance around the node.
 constexpr int32_t kSortedLabelLoops = 10;
 
 // Writes every node's new label into its LabelNodeState and the number that

@@ -184,6 +184,7 @@ void stopCommWorkers(CommApp* app) {
     worker->tie_list = nullptr;
     worker->weight_scratch = nullptr;
     worker->score_list = nullptr;
+    worker->label_slots = {};
     for (HostEvent** event : {&worker->result_event, &worker->command_event, &worker->exit_event, &worker->start_event}) {
       if (*event != nullptr) host_event_destroy(*event);
       *event = nullptr;
