@@ -14,3 +14,4 @@ cmake --build build-release
 ./build-release/examples/qvhost community data/karate.txt 11
 ./build-release/examples/qvhost community data/karate.txt 10 2,1,0.5
 ./build-release/examples/qvhost community data/karate.txt 10 1 10
+./build-release/examples/qvhost community data/karate.txt 12 1,0.5,2 --threads 4
