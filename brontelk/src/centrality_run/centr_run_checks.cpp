@@ -6,6 +6,7 @@
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_weight_check.h"
+#include "core/link_table/link_table_weight_check.h"
 #include "core/settings/settings_report.h"
 #include "host/status.h"
 #include "host/wide_str.h"
@@ -32,16 +33,18 @@ bool options_sound(const GraphCentrOptions& o) {
   return true;
 }
 
-// One weight check: its answer turned into a message and a status.
+// One weight check of a graph or a link table: its answer turned into a message and a status.
+template <typename Subject>
 struct WeightCheck {
-  int32_t (*check)(const Graph*, double);
+  int32_t (*check)(const Subject*, double);
   double limit;
   HostCode too_large;
   HostCode missing;
 };
 
-int32_t weight_status(const Graph* graph, const GraphExtSettings* settings, const WeightCheck& c) {
-  const int32_t answer = c.check(graph, c.limit);
+template <typename Subject>
+int32_t weight_status(const Subject* subject, const GraphExtSettings* settings, const WeightCheck<Subject>& c) {
+  const int32_t answer = c.check(subject, c.limit);
   if (answer == kWeightCheckTooLarge) {
     Settings_Report(settings, kLevelError, c.too_large, c.limit);
     return kResultValueTooLarge;
@@ -57,12 +60,19 @@ void report_not_directed(const GraphExtSettings* settings, const char16_t* name)
   centr_report_text(settings, kLevelError, kMessageHubAuthGraphType, name);
 }
 
-}  // namespace
+// The weight readers of a graph or of a link table.
+template <typename Subject>
+struct WeightReaders {
+  int32_t (*weights)(const Subject*, double);
+  int32_t (*weights2)(const Subject*, double);
+  int32_t (*node_weights)(const Subject*, double);
+};
 
-int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options) {
+template <typename Subject>
+int32_t run_checks(const Subject* subject, int32_t type, const GraphCentrOptions* options,
+                   const WeightReaders<Subject>& read) {
   const GraphCentrOptions& o = *options;
   const GraphExtSettings* settings = o.settings;
-  const int32_t type = Graph_GetType(graph);
   if (!options_sound(o)) {
     Settings_Report(settings, kLevelError, HostCode{kStatusBadArgument});
     return kStatusRefused;
@@ -88,15 +98,16 @@ int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options) {
     centr_report(settings, kLevelError, kMessageClosenessVariant);
     return kStatusRefused;
   }
-  const WeightCheck links{Graph_CheckWeights, kWeightLimit, kMessageWeightTooLarge, kMessageWeightMissing};
-  const WeightCheck eigen_links{Graph_CheckWeights, kWeightLimitEigen, kMessageWeightTooLarge,
-                                kMessageWeightMissing};
-  const WeightCheck path_links{Graph_CheckWeights2, kWeightLimit, kMessageWeight2TooLarge, kMessageWeight2Missing};
-  const WeightCheck nodes{Graph_CheckNodeWeights, kWeightLimit, HostCode{kMessageNodeWeightTooLarge},
-                          HostCode{kMessageNodeWeightMissing}};
+  const WeightCheck<Subject> links{read.weights, kWeightLimit, kMessageWeightTooLarge, kMessageWeightMissing};
+  const WeightCheck<Subject> eigen_links{read.weights, kWeightLimitEigen, kMessageWeightTooLarge,
+                                         kMessageWeightMissing};
+  const WeightCheck<Subject> path_links{read.weights2, kWeightLimit, kMessageWeight2TooLarge,
+                                        kMessageWeight2Missing};
+  const WeightCheck<Subject> nodes{read.node_weights, kWeightLimit, HostCode{kMessageNodeWeightTooLarge},
+                                   HostCode{kMessageNodeWeightMissing}};
   const struct {
     bool asked;
-    const WeightCheck& check;
+    const WeightCheck<Subject>& check;
   } weight_rows[] = {
       {weighted(o.closeness) || weighted(o.node_betweenness) || weighted(o.link_betweenness) ||
            weighted(o.influence),
@@ -107,8 +118,21 @@ int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options) {
   };
   for (const auto& row : weight_rows) {
     if (!row.asked) continue;
-    const int32_t status = weight_status(graph, settings, row.check);
+    const int32_t status = weight_status(subject, settings, row.check);
     if (status != kStatusOk) return status;
   }
   return kStatusOk;
+}
+
+}  // namespace
+
+int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options) {
+  return run_checks(graph, Graph_GetType(graph), options,
+                    WeightReaders<Graph>{Graph_CheckWeights, Graph_CheckWeights2, Graph_CheckNodeWeights});
+}
+
+int32_t centr_table_checks(const GraphLinkTable* table, int32_t graph_type, const GraphCentrOptions* options) {
+  return run_checks(table, graph_type, options,
+                    WeightReaders<GraphLinkTable>{GraphLinkTable_CheckWeights, GraphLinkTable_CheckWeights2,
+                                                  GraphLinkTable_CheckNodeWeights});
 }
