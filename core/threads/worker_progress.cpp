@@ -26,15 +26,17 @@ void WorkerProgress_SendRow(GraphExtSettings* settings, HostCode code, const cha
   host_report(handler, kLevelTableRow, code, name, done, percent, cpu, real);
 }
 
-void WorkerProgress_Report(void* context, int64_t) {
-  auto* progress = static_cast<WorkerProgress*>(context);
-  if (progress->print_level < kProgressPrintLevel) return;
-  if (progress->needs_stopwatch != 0 && progress->stopwatch == nullptr) return;
-  if (progress->run_lock != nullptr && host_lock_acquire(progress->run_lock) != 0) return;
+void WorkerProgress_Report(void* context, int64_t) { WorkerProgress_ReportDone(static_cast<WorkerProgress*>(context)); }
+
+int64_t WorkerProgress_ReportDone(WorkerProgress* progress) {
+  if (progress->print_level < kProgressPrintLevel) return -1;
+  if (progress->needs_stopwatch != 0 && progress->stopwatch == nullptr) return -1;
+  if (progress->run_lock != nullptr && host_lock_acquire(progress->run_lock) != 0) return -1;
   if (progress->lock_held != nullptr) *progress->lock_held = 1;
   const int64_t done = progress->done_before + Workers_DoneSum(progress->workers, progress->count);
   WorkerProgress_SendRow(progress->settings, progress->row_code, progress->name, done, progress->total,
                          progress->stopwatch);
   if (progress->lock_held != nullptr) *progress->lock_held = 0;
   if (progress->run_lock != nullptr) host_lock_release(progress->run_lock);
+  return done;
 }

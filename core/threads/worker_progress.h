@@ -33,6 +33,10 @@ struct WorkerProgress {
 // does nothing; otherwise, under the run lock with the lock-held flag at 1, it
 // sums the done counts and sends the row at level 101.
 void WorkerProgress_Report(void* context, int64_t signalled);
+// The same on the record; gives the items done that the row carried, or -1
+// when no row was due (below print level 2, no stopwatch where one is needed,
+// or the run lock refused).
+int64_t WorkerProgress_ReportDone(WorkerProgress* progress);
 
 // Sends one progress row; percent is done * 100 / total (100 for an empty run).
 void WorkerProgress_SendRow(GraphExtSettings* settings, HostCode code, const char16_t* name, int64_t done,

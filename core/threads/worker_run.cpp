@@ -81,6 +81,7 @@ int32_t Workers_DestroyAll(Worker** workers, int32_t count) {
 int32_t Workers_Run(Worker* const* workers, int32_t count, const WorkersWait* wait, WorkersOutcome* outcome) {
   *outcome = WorkersOutcome{};
   int32_t rc = Workers_StartAll(workers, count);
+  outcome->start_failed = rc != 0 ? 1 : 0;
   if (rc == 0) {
     rc = Worker_WaitAll(workers, count, wait->settings, wait->run_lock, wait->lock_held,
                         wait->print_level, wait->interval_ms, wait->progress, wait->progress_context);

@@ -33,6 +33,7 @@ struct WorkersOutcome {
   int32_t job_status;  // Workers_JobStatus
   int32_t interrupted;  // 1 when the wait cancelled the workers or the driver's own check asked to stop
   int64_t memory;       // Workers_MemorySum
+  int32_t start_failed;  // 1 when a worker could not start (the run's code is the start's)
 };
 
 struct WorkersWait {

@@ -189,9 +189,9 @@ int32_t run_workers(ByGroup& run, int32_t* dealt) {
     auto* work = static_cast<GraphSummaryGroupWork*>(host_pool_alloc(run.settings->pool, sizeof(GraphSummaryGroupWork), true));
     if (work == nullptr) return kStatusOutOfMemory;
     run.works[k] = work;
-    *work = GraphSummaryGroupWork{run.table, run.build_options, run.results, &run.copy, run.graph_type, 0,
-                                  run.labels, &run.lists->entries[k], run.partition->node_lists,
-                                  run.partition->link_lists};
+    *work = GraphSummaryGroupWork{{run.table, run.build_options, run.labels, &run.lists->entries[k],
+                                   run.partition->node_lists, run.partition->link_lists},
+                                  run.results, &run.copy, run.graph_type, 0};
     set->workers[k] = Worker_Create(run.settings, k, GraphSummary_Worker, work, set->lock, &status);
     if (set->workers[k] == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
   }

@@ -5,31 +5,24 @@
 
 #include <cstdint>
 
+#include "core/link_table/group_job.h"
 #include "core/threads/worker.h"
 #include "host/host_report.h"
 
 struct Graph;
-struct GraphBuildOptions;
 struct GraphLinkTable;
 struct GraphSummaryOptions;
 struct GraphSummaryResults;
-struct IntVector;
-struct WorkListEntry;
 
 constexpr HostCode kMessageGroupProgressRow{0x82fff0edu};  // [101] name, done, percent, cpu, real
 
 // Job data of one worker, zero-filled by the driver.
 struct GraphSummaryGroupWork {
-  const GraphLinkTable* table;
-  const GraphBuildOptions* build_options;
+  GroupJob job;                         // the worker's groups and what builds their subgraphs
   GraphSummaryResults* results;         // the run's: group entries and per-node arrays of this worker's groups
   const GraphSummaryOptions* options;   // the run's private copy: one thread, print level 0
   int32_t graph_type;
   int32_t group_status;                 // the first non-zero status a group ended with; the worker stops there
-  const int32_t* labels;
-  const WorkListEntry* groups;          // labels of the groups dealt to this worker
-  IntVector* const* node_lists;         // the partition's, by label
-  IntVector* const* link_lists;
 };
 
 // Entry of each worker thread: summarises its groups one by one on

@@ -1,13 +1,10 @@
 // The worker thread of a summary run by group.
-#include <algorithm>
-
 #include "brontelk/src/summary/summary_core.h"
 #include "brontelk/src/summary/summary_group_work.h"
 #include "brontelk/src/summary_records/summary_options.h"
 #include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
-#include "core/link_table/group_subgraph.h"
-#include "core/containers/int_vector.h"
+#include "core/link_table/group_job.h"
 #include "core/link_table/link_table.h"
 #include "core/threads/work_list.h"
 #include "core/threads/worker_body.h"
@@ -30,12 +27,10 @@ int32_t begin(WorkerBody* body) {
   auto* local = static_cast<GroupWorkerLocal*>(host_pool_alloc(body->pool, sizeof(GroupWorkerLocal), true));
   if (local == nullptr) return kStatusOutOfMemory;
   body->local = local;
-  const auto table_nodes = static_cast<size_t>(std::max(work->table->node_count, 1));
-  local->new_index = static_cast<int32_t*>(host_pool_alloc(body->pool, table_nodes * sizeof(int32_t), true));
+  local->new_index = GroupJob_NewIndex(&work->job, body->pool);
   if (local->new_index == nullptr) return kStatusOutOfMemory;
-  int64_t largest = 0;
-  for (int32_t i = 0; i < work->groups->item_count; ++i)
-    largest = std::max(largest, work->node_lists[work->groups->items[i]]->count);
+  int64_t largest = 0, largest_links = 0;
+  GroupJob_Largest(&work->job, &largest, &largest_links);
   int32_t status = kStatusOk;
   local->results = GraphSummary_CreateResults(body->settings, work->graph_type, static_cast<int32_t>(largest), 0,
                                               work->options, &status);
@@ -46,19 +41,16 @@ int32_t begin(WorkerBody* body) {
 int32_t item(WorkerBody* body, int32_t i) {
   GraphSummaryGroupWork* work = work_of(body);
   auto* local = static_cast<GroupWorkerLocal*>(body->local);
-  const int32_t group = work->groups->items[i];
   int32_t status = kStatusOk;
-  Graph* subgraph = GraphGroups_Subgraph(body->settings, work->table, work->labels, group, local->new_index,
-                                         work->node_lists[group], work->link_lists[group], work->build_options,
-                                         &status);
-  if (subgraph == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
+  Graph* subgraph = GroupJob_Subgraph(&work->job, body->settings, i, local->new_index, &status);
+  if (subgraph == nullptr) return status;
   status = GraphSummary_CompGraph(subgraph, local->results, work->options);
   if (status == kStatusOk && local->results->status != 0) {
     // A group that failed or was stopped ends this worker's share; the driver makes it the run's status.
     work->group_status = local->results->status;
   } else if (status == kStatusOk) {
-    status = SummaryGroup_WriteBack(work->results, local->results, subgraph, group, work->table->node_count,
-                                    work->options->per_node_results != 0);
+    status = SummaryGroup_WriteBack(work->results, local->results, subgraph, GroupJob_Label(&work->job, i),
+                                    work->job.table->node_count, work->options->per_node_results != 0);
   }
   Graph_Destroy(subgraph);
   if (status == kStatusOk && work->group_status != 0) WorkerJob_Cancel(body->job);
@@ -80,5 +72,5 @@ int32_t end(WorkerBody* body) {
 int32_t GraphSummary_Worker(WorkerJob* job) {
   static const WorkerBodyOps ops = {kPoolName, 1, begin, item, nullptr, end, nullptr};
   auto* work = static_cast<GraphSummaryGroupWork*>(job->job_data);
-  return WorkerBody_Run(job, &ops, work->groups->item_count, nullptr);
+  return WorkerBody_Run(job, &ops, work->job.groups->item_count, nullptr);
 }
