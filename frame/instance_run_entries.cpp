@@ -2,6 +2,7 @@
 // analysis is not built yet refuse without touching the instance's results.
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/centrality_groups/centr_by_group.h"
 #include "brontelk/src/centrality_run/centr_driver.h"
 #include "brontelk/src/reach/reach_by_group.h"
 #include "brontelk/src/reach/reach_options.h"
@@ -148,8 +149,16 @@ int32_t GraphInst_RunCentrality(GraphExtInstance* instance, Graph* graph, void* 
   return GraphCentr_CalcCentrality(graph, pass_through, count, sources, options, state);
 }
 
-int32_t GraphInst_RunCentralityByGroup(GraphExtInstance*, GraphLinkTable*, GraphBuildOptions*, const int32_t*) {
-  return kStatusBadArgument;
+int32_t GraphInst_RunCentralityByGroup(GraphExtInstance* instance, GraphLinkTable* links, GraphBuildOptions* build,
+                                       const int32_t* labels) {
+  if (!GraphInst_HasOptionsOfKind(instance, kKindCentrality) || links == nullptr) return kStatusBadArgument;
+  auto* options = static_cast<GraphCentrOptions*>(instance->options);
+  GraphCentr_FreeState(static_cast<GraphCentrState*>(instance->results));
+  int32_t status = kStatusOk;
+  auto* state = GraphCentr_CreateStateForGroups(links, 0, options, &status);
+  instance->results = state;
+  if (status != kStatusOk) return status;
+  return GraphCentr_CalcCentralityByGroup(links, build, labels, 0, nullptr, options, state);
 }
 
 int32_t GraphInst_FreeCommunityResults(GraphExtInstance* instance, CommSolution* solution) {

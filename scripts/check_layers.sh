@@ -30,6 +30,7 @@ brontelk/src/spectral 9
 brontelk/src/path_stats 9
 brontelk/src/summary 10
 brontelk/src/centrality_run 10
+brontelk/src/centrality_groups 11
 community 11
 community/state 12
 community/multilevel 13

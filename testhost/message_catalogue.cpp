@@ -78,6 +78,13 @@ const char* message_shape(int64_t code) {
       {0x82fff1abu, "sdd"},    // centrality measure time: the measure, elapsed, processor seconds
       {0x82fff1b3u, "dd"},     // centrality phase by group: elapsed, processor seconds
       {0x82fff1acu, "dd"},     // centrality run time: elapsed, processor seconds
+      {0x82fff1a7u, ""},       // centrality run by group start
+      {0x82fff1aeu, ""},       // centrality by group without worker threads
+      {0x82fff1afu, "i"},      // centrality by group on worker threads: threads
+      {0x82fff1b1u, ""},       // centrality by group: the large groups follow
+      {0x82fff1b2u, "iii"},    // one large group: position, group count, size
+      {0x82fff009u, ""},       // a worker could not be created or started
+      {0x82fff1cbu, ""},       // a worker's group had no unique dominant eigenvalue
       {0x82fff322u, ""},       // community limit set: one resolution only
       {0x82fff323u, ""},       // label propagation: one resolution, 1.0
       {0x82fff324u, ""},       // community limit set: no community links

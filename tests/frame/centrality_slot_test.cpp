@@ -1,11 +1,14 @@
-// Centrality runs through entry slot 43 of the loaded library on the karate
-// club, every selected measure read back through slots 46, 47, 51 and 52 and
-// checked against the references of networkx and igraph.
+// Centrality runs through entry slots 43 and 44 (by group) of the loaded
+// library on the karate club, every selected measure read back through slots
+// 46, 47, 51 and 52 and checked against the references of networkx and igraph.
 #include <string>
 #include <vector>
 
+#include "core/graph/graph_build_options.h"
+#include "tests/reference/centrality_groups_expected.h"
 #include "tests/reference/neighbourhood_expected.h"
 #include "tests/support/bound_table_fixture.h"
+#include "tests/support/host_link_table.h"
 #include "tests/support/spectral_fixture.h"
 
 namespace {
@@ -132,6 +135,29 @@ TEST_F(CentralitySlot, EveryRunHasFreshResultsAndChecksItsArguments) {
   EXPECT_EQ(table->destroy_instance(summary), 0);
   ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
   EXPECT_EQ(status(), 0);
+}
+
+TEST_F(CentralitySlot, KarateClubsByGroupEachAsOnTheirOwn) {
+  const testhost::EdgeList edges = karate_edges();
+  std::vector<std::pair<int32_t, int32_t>> links;
+  for (size_t k = 0; k < edges.from.size(); ++k) links.emplace_back(edges.from[k], edges.to[k]);
+  HostTable karate_table(edges.node_count, links);
+  int32_t rc = -1;
+  GraphBuildOptions* build = GraphBuildOptions_Create(&settings, &rc);
+  ASSERT_EQ(rc, 0);
+  select({{201, 2}, {209, 1}, {207, 2}, {108, 2}});
+  ASSERT_EQ(table->run_centrality_by_group(instance, &karate_table.table, build, kKarateClubLabels.data()), 0);
+  EXPECT_EQ(status(), 0);
+  EXPECT_EQ(int_array(921), kKarateClubDegree);
+  expect_near(array(1122), kKarateClubClustering, 1e-12, "clustering coefficient");
+  expect_near(array(1117), kKarateClubPageRank, 1e-9, "page rank");
+
+  // Fresh results for every run: one without labels is refused but leaves them readable.
+  EXPECT_EQ(table->run_centrality_by_group(instance, &karate_table.table, build, nullptr), kStatusBadArgument);
+  EXPECT_NE(table->get_results(instance), nullptr);
+  EXPECT_EQ(status(), -2);
+  EXPECT_EQ(table->run_centrality_by_group(instance, nullptr, build, kKarateClubLabels.data()), kStatusBadArgument);
+  GraphBuildOptions_Free(build);
 }
 
 }  // namespace
