@@ -3,6 +3,7 @@
 #include "commlib/base/engine_messages.h"
 #include "commlib/components/compute_q.h"
 #include "commlib/components/conn_comp_local.h"
+#include "commlib/driver/refine_level.h"
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/links/build_comm_link_trees.h"
 #include "commlib/merge/second_phase.h"
@@ -20,7 +21,7 @@ int32_t split_and_measure(CommApp* app, HostPool* pool) {
   return code != kStatusOk ? code : computeQ(app, app->role, pool);
 }
 
-int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool) {
+int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool last_level) {
   CommEngineInterface* record = app->engine;
   const int32_t role = app->role;
   const CommOptions& o = app->options;
@@ -48,6 +49,8 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool) {
     postNote(record, role, kLevelNote, HostCode{kMessageEngineLargestAfterMerge}, app->largest_community);
     postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
   }
+  code = refineLevel(app, pool, last_level);
+  if (code != kStatusOk) return code;
   solution->status = 0;
   void* table = nullptr;
   code = saveLevelSolution(record, role, nullptr, app, &o, solution, &table);
@@ -59,12 +62,11 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool) {
 }  // namespace
 
 int32_t runLevels(CommApp* app, CommSolution* solution, void*) {
-  if (app->options.size_limit > 0) return kStatusBadArgument;
   HostPool* pool = app->engine_state.work_pool;
   for (int32_t k = 0; k < app->options.resolution_count; ++k) {
     app->resolution_index = k;
     app->current_resolution = app->options.resolutions[k];
-    const int32_t code = run_level(app, solution, pool);
+    const int32_t code = run_level(app, solution, pool, k + 1 == app->options.resolution_count);
     if (code != kStatusOk) return code;
   }
   return kStatusOk;

@@ -3,7 +3,7 @@
 // the component split and modularity, the second phase when propagation
 // left its flag, the split and modularity again, the level into the caller's
 // solution, and on request its overlap rows and the links between its
-// communities.
+// communities; with a size limit, the refinement before the level is stored.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 
 // The state holds the links, pages, labels, sizes and counters of the input.
 // 0 after the last level, the solution's status 0 after each level stored;
-// 7 interrupted; 0x803fc003 with a community size limit (the refinement of
-// large communities is not part of this engine yet); else the failing
-// step's code.
+// 7 interrupted; else the failing step's code. With a community size limit
+// (option 240 above 0) every level refines its communities above it.
 int32_t runLevels(CommApp* app, CommSolution* solution, void* context);

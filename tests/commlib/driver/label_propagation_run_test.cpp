@@ -273,14 +273,17 @@ TEST_F(AlgorithmTwelveTest, ZeroByteRequestsAnsweredNull) {
   expect_nothing_left("zero bytes");
 }
 
-// The refinement of large communities is not part of the engine yet: a size
-// limit is refused rather than ignored.
-TEST_F(AlgorithmTwelveTest, ASizeLimitIsRefused) {
+// A size limit refines the communities above it: every community of the
+// level is within it, or the run warns once after its last level.
+TEST_F(AlgorithmTwelveTest, ASizeLimitRefinesLargeCommunities) {
   options->engine_threads = 2;
   options->size_limit = 5;
-  EXPECT_EQ(run_engine(table_of(karate_weighted())), kBadArgument);
-  EXPECT_EQ(solution->status, -2);
-  EXPECT_EQ(solution->levels, 0);
+  EXPECT_EQ(run_engine(table_of(karate_weighted())), 0);
+  EXPECT_EQ(solution->status, 0);
+  ASSERT_EQ(solution->levels, 1);
+  int32_t largest = 0;
+  for (int32_t c = 0; c < solution->communities[0]; ++c) largest = std::max(largest, solution->community_sizes[0][c]);
+  EXPECT_EQ(handler.reports_with(0x85ffe015u).size(), largest > 5 ? 1u : 0u);
   expect_nothing_left("size limit");
 }
 
