@@ -15,17 +15,12 @@
 #include <variant>
 #include <vector>
 
+#include "bench/support/community_bench_host.h"
 #include "bench/support/interleaved_ratio.h"
-#include "bench/support/kronecker_links.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
 #include "community/solve/comm_run_local.h"
 #include "core/link_table/link_table.h"
-#include "core/settings/ext_settings.h"
-#include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
-#include "testhost/fake_host.h"
-#include "testhost/link_table_builder.h"
 #include "testhost/recording_handler.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
@@ -66,20 +61,12 @@ std::vector<int32_t> final_partition(const CommSolution* solution) {
 }  // namespace
 
 int main() {
-  testhost::FakeHost host;
-  HostKernel_Store(host.kernel());
-  testhost::CommunityExtensions extensions(host.kernel());
-  extensions.register_with(host);
-  GraphExtSettings settings{};
-  settings.pool = host.create_test_pool("community bench");
+  CommunityBenchHost bench("community bench");
+  GraphExtSettings& settings = bench.settings;
 
   const RandomLinks links = make_kronecker_links(kScale, kDegree, false, kSeed, 0);
   const int32_t nodes = 1 << kScale;
-  testhost::EdgeList edges;
-  edges.node_count = nodes;
-  edges.from = links.from;
-  edges.to = links.to;
-  GraphLinkTable* table = testhost::build_link_table(&settings, edges, 0);
+  GraphLinkTable* table = bench.link_table(links, kScale);
   int32_t status = 0;
   CommOptions* options = GraphComm_CreateOptions(&settings, &status);
   if (table == nullptr || options == nullptr) return 1;
@@ -149,6 +136,5 @@ int main() {
   GraphComm_FreeResults(solution);
   host_pool_free(settings.pool, options);
   GraphLinkTable_Destroy(table);
-  settings.pool->destroy(settings.pool);
   return 0;
 }

@@ -16,27 +16,19 @@ constexpr int32_t kLabelSearchLimit = 16;
 // record order. The number of distinct labels.
 inline int32_t gatherLabelsByAppearance(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of,
                                         double* weight_of, LabelSlotTable* slots) {
+  const bool search = record.count <= kLabelSearchLimit;
+  if (!search) LabelSlots_NextNode(slots);
   int32_t k = 0;
-  if (record.count <= kLabelSearchLimit) {
-    for (int32_t e = 0; e < record.count; ++e) {
-      const int32_t label = labels[record.neighbours[e]];
-      int32_t j = 0;
-      while (j < k && label_of[j] != label) ++j;
-      if (j < k) {
-        weight_of[j] += record.weights[e];
-      } else {
-        label_of[k] = label;
-        weight_of[k] = record.weights[e];
-        ++k;
-      }
-    }
-    return k;
-  }
-  LabelSlots_NextNode(slots);
   for (int32_t e = 0; e < record.count; ++e) {
     const int32_t label = labels[record.neighbours[e]];
-    const int32_t j = LabelSlots_Find(slots, label_of, label, k);
-    if (j >= 0) {
+    int32_t j = 0;
+    if (search) {
+      while (j < k && label_of[j] != label) ++j;
+    } else {
+      j = LabelSlots_Find(slots, label_of, label, k);
+      if (j < 0) j = k;
+    }
+    if (j < k) {
       weight_of[j] += record.weights[e];
     } else {
       label_of[k] = label;

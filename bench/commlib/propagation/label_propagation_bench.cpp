@@ -13,21 +13,15 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/community_bench_host.h"
 #include "bench/support/interleaved_ratio.h"
-#include "bench/support/kronecker_links.h"
 #include "commlib/driver/grid_comm_main.h"
 #include "commlib/driver/level_loop.h"
 #include "commlib/entry/engine_entry.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
 #include "community/state/comm_app.h"
-#include "core/link_table/link_table.h"
-#include "core/settings/ext_settings.h"
 #include "core/settings/options_free.h"
-#include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
-#include "testhost/fake_host.h"
-#include "testhost/link_table_builder.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
 #include "bench/support/igraph_links.h"
@@ -80,20 +74,11 @@ void print_task_times(const double* times) {
 }  // namespace
 
 int main() {
-  testhost::FakeHost host;
-  HostKernel_Store(host.kernel());
-  testhost::CommunityExtensions extensions(host.kernel());
-  extensions.register_with(host);
-  GraphExtSettings settings{};
-  settings.pool = host.create_test_pool("label propagation bench");
-
+  CommunityBenchHost bench("label propagation bench");
+  GraphExtSettings& settings = bench.settings;
   const RandomLinks links = make_kronecker_links(kScale, kDegree, false, kSeed, 0);
   const int32_t nodes = 1 << kScale;
-  testhost::EdgeList edges;
-  edges.node_count = nodes;
-  edges.from = links.from;
-  edges.to = links.to;
-  GraphLinkTable* table = testhost::build_link_table(&settings, edges, 0);
+  GraphLinkTable* table = bench.link_table(links, kScale);
   int32_t status = 0;
   CommOptions* options = GraphComm_CreateOptions(&settings, &status);
   CommEngineInterface* record = dranfeld(nullptr, nullptr);
@@ -150,7 +135,5 @@ int main() {
   commTerminate(&record->head);
   Options_Free(options);
   GraphLinkTable_Destroy(table);
-  settings.pool->destroy(settings.pool);
-  HostKernel_Store(nullptr);
   return 0;
 }

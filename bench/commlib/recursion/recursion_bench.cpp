@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bench/support/kronecker_links.h"
+#include "bench/support/community_bench_host.h"
 #include "commlib/components/conn_comp_recur.h"
 #include "commlib/driver/grid_comm_main.h"
 #include "commlib/entry/engine_entry.h"
@@ -23,8 +23,6 @@
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
-#include "testhost/fake_host.h"
 
 namespace {
 
@@ -130,12 +128,8 @@ int32_t whole_run(CommEngineInterface* record, GraphLinkTable* table, CommOption
 }  // namespace
 
 int main() {
-  testhost::FakeHost host;
-  HostKernel_Store(host.kernel());
-  testhost::CommunityExtensions extensions(host.kernel());
-  extensions.register_with(host);
-  GraphExtSettings settings{};
-  settings.pool = host.create_test_pool("recursion bench");
+  CommunityBenchHost bench("recursion bench");
+  GraphExtSettings& settings = bench.settings;
   int32_t status = 0;
   CommOptions* options = GraphComm_CreateOptions(&settings, &status);
   CommEngineInterface* record = dranfeld(nullptr, nullptr);
@@ -198,7 +192,6 @@ int main() {
   }
   commTerminate(&record->head);
   host_pool_free(settings.pool, options);
-  settings.pool->destroy(settings.pool);
   HostKernel_Store(nullptr);
   return 0;
 }
