@@ -189,6 +189,18 @@ int main() {
     std::printf("  whole run: 1 thread %.4f s (%d communities), 8 threads %.4f s (%d communities)\n", median(whole[0]),
                 whole_communities[0], median(whole[1]), whole_communities[1]);
     std::printf("  speed-up 1 / 8 threads: %.2f (goal: at least %g)\n", median(whole[0]) / median(whole[1]), kGoal);
+    // The same runs without the limit: what the refinement adds.
+    options->size_limit = 0;
+    std::vector<double> plain[2];
+    for (int r = 0; r < kRepeats; ++r)
+      for (int t = 0; t < 2; ++t) {
+        double seconds = 0.0;
+        int32_t communities = 0;
+        if (whole_run(record, &table, options, t == 0 ? 1 : 8, &seconds, &communities) == 0)
+          plain[t].push_back(seconds);
+      }
+    if (!plain[0].empty() && !plain[1].empty())
+      std::printf("  without the limit: 1 thread %.4f s, 8 threads %.4f s\n", median(plain[0]), median(plain[1]));
   }
   commTerminate(&record->head);
   host_pool_free(settings.pool, options);
