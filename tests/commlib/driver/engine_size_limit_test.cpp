@@ -112,4 +112,22 @@ TEST_F(EngineSizeLimitTest, InterruptedAtEveryPoll) {
   expect_nothing_left("interrupts");
 }
 
+// Each allocation of a run with the limit refused in turn: out of memory (or
+// no thread, when a recursion worker finds none), never status 0, nothing left.
+TEST_F(EngineSizeLimitTest, EveryAllocationRefusedInTurn) {
+  options->size_limit = 3;
+  GraphLinkTable* table = table_of(fixture());
+  for (int64_t k = 1;; ++k) {
+    ASSERT_LT(k, 5000);
+    const int32_t code = run_engine(table, [&] { host.fail_allocation_at(k); });
+    host.fail_allocation_at(0);
+    if (code == 0) break;
+    EXPECT_TRUE(code == kStatusOutOfMemory || code == kStatusNoThread) << k << ": " << code;
+    EXPECT_NE(solution->status, 0) << k;
+    EXPECT_EQ(host.running_threads(), 0) << k;
+  }
+  EXPECT_EQ(solution->status, 0);
+  expect_nothing_left("allocations");
+}
+
 }  // namespace
