@@ -16,11 +16,11 @@ void ProgressName_Fill(char16_t* field, const char16_t* name) {
 }
 
 void WorkerProgress_SendRow(GraphExtSettings* settings, HostCode code, const char16_t* name, int64_t done,
-                            int64_t total, Stopwatch* stopwatch) {
+                            int64_t total, Stopwatch* stopwatch, int64_t empty_percent) {
   HostMessageHandler* handler = settings != nullptr ? settings->message_handler : nullptr;
   if (handler == nullptr) return;
-  // 64-bit so that large runs cannot overflow; an empty run is complete.
-  const int64_t percent = total > 0 ? done * 100 / total : 100;
+  // 64-bit so that large runs cannot overflow.
+  const int64_t percent = total > 0 ? done * 100 / total : empty_percent;
   const double cpu = Stopwatch_CpuSeconds(stopwatch);
   const double real = Stopwatch_RealSeconds(stopwatch);
   host_report(handler, kLevelTableRow, code, name, done, percent, cpu, real);
@@ -35,7 +35,7 @@ int64_t WorkerProgress_ReportDone(WorkerProgress* progress) {
   if (progress->lock_held != nullptr) *progress->lock_held = 1;
   const int64_t done = progress->done_before + Workers_DoneSum(progress->workers, progress->count);
   WorkerProgress_SendRow(progress->settings, progress->row_code, progress->name, done, progress->total,
-                         progress->stopwatch);
+                         progress->stopwatch, progress->empty_reads_zero != 0 ? 0 : kEmptyRunComplete);
   if (progress->lock_held != nullptr) *progress->lock_held = 0;
   if (progress->run_lock != nullptr) host_lock_release(progress->run_lock);
   return done;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "host/host_sync.h"
@@ -18,6 +19,8 @@ constexpr int32_t kJournalPrintLevel = 4;
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kMillisecondsPerSecond = 1000;
 
 // The workers' journals into the log, in worker order, while the run lock is held.
 int32_t copy_journals(Worker* const* workers, int32_t count, GraphExtSettings* settings, HostLock* run_lock,
@@ -104,4 +107,9 @@ int32_t Worker_WaitAll(Worker* const* workers, int32_t count, GraphExtSettings* 
   if (rc != 0) Workers_CancelAndJoin(workers, count);
   host_pool_free(settings->pool, events);
   return rc;
+}
+
+int32_t Worker_WaitIntervalMs(int32_t seconds) {
+  const int64_t ms = static_cast<int64_t>(std::max(seconds, 1)) * kMillisecondsPerSecond;
+  return static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
 }

@@ -5,6 +5,10 @@
 
 #include "core/threads/worker.h"
 
+// The wait interval of a progress option in seconds: at least 1 second (0
+// would spin), in milliseconds, within int32.
+int32_t Worker_WaitIntervalMs(int32_t seconds);
+
 // Reads the progress of every job; receives the number of workers that have ended.
 using WorkerProgressFn = void (*)(void* context, int64_t signalled);
 

@@ -14,9 +14,6 @@ struct GraphSummaryResults;
 class PathAdjacencies;
 struct Stopwatch;
 
-constexpr HostCode kMessagePathStatsHeader1{0x82fff0ddu};  // level 100, no argument
-constexpr HostCode kMessagePathStatsHeader2{0x82fff0deu};  // level 100, no argument
-constexpr HostCode kMessagePathStatsRow{0x82fff0e4u};      // level 101: name, done, percent, cpu, real
 // Print level from which the statistics report their own progress.
 constexpr int32_t kPathStatsProgressLevel = 3;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <limits>
 
 #include "brontelk/src/path_stats/path_stats_run.h"
 #include "brontelk/src/path_stats/path_stats_worker.h"
@@ -17,14 +16,6 @@
 #include "host/status.h"
 
 namespace {
-
-constexpr int32_t kMillisecondsPerSecond = 1000;
-
-// Option 112 in milliseconds; below 1 second (0 would spin) counts as 1.
-int32_t wait_interval_ms(int32_t seconds) {
-  const int64_t ms = static_cast<int64_t>(std::max(seconds, 1)) * kMillisecondsPerSecond;
-  return static_cast<int32_t>(std::min<int64_t>(ms, std::numeric_limits<int32_t>::max()));
-}
 
 // Everything the threaded path takes for one call; released in reverse.
 struct ThreadedJob {
@@ -153,11 +144,11 @@ int32_t PathStats_RunThreaded(const PathStatsRun& run, int32_t threads, uint64_t
   progress.run_lock = job.set->lock;
   progress.lock_held = &job.set->lock_held;
   progress.print_level = print_level;
-  progress.row_code = kMessagePathStatsRow;
+  progress.row_code = kMessageSourceProgressRow;
   progress.total = run.node_count;
   ProgressName_Fill(progress.name, u"shortpath");
   const WorkersWait wait{run.settings, job.set->lock, &job.set->lock_held, print_level,
-                         wait_interval_ms(run.options->progress_interval), GraphSummary_ShortPathProgress,
+                         Worker_WaitIntervalMs(run.options->progress_interval), GraphSummary_ShortPathProgress,
                          &progress, 0};
   WorkersOutcome outcome{};
   rc = Workers_Run(job.set->workers, threads, &wait, &outcome);
