@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,28 @@ class GraphTest : public PoolSettingsTest {
       edges.to.push_back(to);
     }
     edges.weights = std::move(weights);
+    return edges;
+  }
+
+  // n nodes on a ring (so the undirected graph is connected) plus extra random
+  // links, weights in [0.5, 4.5) with fractions so sums depend on their order.
+  static testhost::EdgeList random_edges(int32_t n, int32_t extra, uint32_t seed, bool ring = true) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int32_t> node(0, n - 1);
+    std::uniform_real_distribution<double> weight(0.5, 4.5);
+    testhost::EdgeList edges;
+    edges.node_count = n;
+    auto add = [&](int32_t a, int32_t b) {
+      edges.from.push_back(a);
+      edges.to.push_back(b);
+      edges.weights.push_back(weight(rng));
+    };
+    if (ring)
+      for (int32_t i = 0; i < n; ++i) add(i, (i + 1) % n);
+    for (int32_t i = 0; i < extra; ++i) {
+      const int32_t a = node(rng), b = node(rng);
+      if (a != b) add(a, b);
+    }
     return edges;
   }
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "brontelk/src/summary_records/summary_options.h"
@@ -34,28 +33,6 @@ class SummaryTestBase : public GraphTest {
         testhost::build_graph(&settings, edges, {{kBuildGraphType, type}, {kBuildSummary, 1}}, &status));
     EXPECT_EQ(status, kStatusOk);
     return graph;
-  }
-
-  // n nodes on a ring (so the undirected graph is connected) plus extra random
-  // links, weights in [0.5, 4.5) with fractions so sums depend on their order.
-  static testhost::EdgeList random_edges(int32_t n, int32_t extra, uint32_t seed, bool ring = true) {
-    std::mt19937 rng(seed);
-    std::uniform_int_distribution<int32_t> node(0, n - 1);
-    std::uniform_real_distribution<double> weight(0.5, 4.5);
-    testhost::EdgeList edges;
-    edges.node_count = n;
-    auto add = [&](int32_t a, int32_t b) {
-      edges.from.push_back(a);
-      edges.to.push_back(b);
-      edges.weights.push_back(weight(rng));
-    };
-    if (ring)
-      for (int32_t i = 0; i < n; ++i) add(i, (i + 1) % n);
-    for (int32_t i = 0; i < extra; ++i) {
-      const int32_t a = node(rng), b = node(rng);
-      if (a != b) add(a, b);
-    }
-    return edges;
   }
 
   SummaryResultsHandle make_results(int32_t directed, int32_t n, int32_t groups = 0) {
