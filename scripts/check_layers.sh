@@ -27,6 +27,7 @@ brontelk/src/summary_records 8
 brontelk/src/centrality 8
 brontelk/src/neighbourhood 8
 brontelk/src/spectral 9
+brontelk/src/betweenness 9
 brontelk/src/path_stats 9
 brontelk/src/summary 10
 brontelk/src/centrality_run 10

@@ -1,0 +1,50 @@
+// What one betweenness or closeness run searches: the compact adjacency of its
+// weighting, built once on the run's pool and read by every thread, and the
+// checks that the searches over the graph make before they start.
+#pragma once
+
+#include <cstdint>
+
+#include "core/adjacency/compact_adjacency.h"
+
+struct Graph;
+struct GraphExtSettings;
+struct HostPool;
+
+enum class SearchMode : int32_t {
+  brandes = 0,    // path counts and dependencies, closeness from the same distances
+  closeness = 1,  // distances alone
+};
+
+class SearchGraph {
+ public:
+  // Weighted runs follow the links along their direction (out-links on type 2)
+  // with lengths from link attribute 61 when the graph declares it, else 60;
+  // unweighted runs follow every adjacency entry, each counting 1. With
+  // link_serials each entry carries its link's serial, which must lie in 0 to
+  // m - 1. 0; 0x803fc002 when memory runs out; 0x803fc003 for serials that
+  // are absent (no link attribute 120) or out of range.
+  int32_t build(const Graph* graph, HostPool* pool, bool weighted, SearchMode mode, bool link_serials);
+
+  // The checks of the searches, each refusal with its message through the
+  // settings' handler: Dijkstra's Init flag and weights for weighted runs, the
+  // breadth-first Init flag for unweighted closeness alone (the unweighted
+  // Brandes search is a loop of its own and checks nothing). 0 or the code.
+  int32_t check(GraphExtSettings* settings) const;
+
+  const Graph* graph() const { return graph_; }
+  const CompactAdjacency& adjacency() const { return adjacency_; }
+  int32_t node_count() const { return adjacency_.node_count(); }
+  int32_t type() const { return type_; }
+  bool weighted() const { return weighted_; }
+  SearchMode mode() const { return mode_; }
+  bool link_serials() const { return adjacency_.serials() != nullptr; }
+
+ private:
+  const Graph* graph_ = nullptr;
+  CompactAdjacency adjacency_;
+  int32_t type_ = 0;
+  bool weighted_ = false;
+  bool second_weight_ = false;  // lengths from attribute 61
+  SearchMode mode_ = SearchMode::brandes;
+};

@@ -1,0 +1,403 @@
+#include "brontelk/src/betweenness/source_search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "brontelk/src/centrality/centr_options.h"
+#include "brontelk/src/centrality/centr_state.h"
+#include "brontelk/src/paths/compact_searches.h"
+#include "brontelk/src/paths/path_distance.h"
+#include "core/containers/indexed_heap.h"
+#include "core/graph/graph.h"
+#include "core/graph/graph_access.h"
+#include "core/settings/assert_abort.h"
+#include "host/host_kernel.h"
+#include "host/status.h"
+
+namespace {
+
+constexpr int32_t kHarmonicVariant = 3;
+// Two path lengths within this of each other are equal: both paths count.
+constexpr double kTieTolerance = 1e-14;
+
+template <typename T>
+T* take(HostPool* pool, int64_t count) {
+  return static_cast<T*>(host_pool_alloc(pool, static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(T), false));
+}
+
+template <typename T>
+void give_back(HostPool* pool, T*& block) {
+  if (block != nullptr) host_pool_free(pool, block);
+  block = nullptr;
+}
+
+bool brandes_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
+  if (w.head.distance == nullptr || w.path_counts == nullptr) return false;
+  if (!weighted) return true;
+  return w.head.colour != nullptr && w.head.heap != nullptr && w.dependencies != nullptr &&
+         w.predecessor_counts != nullptr && w.predecessor_offsets != nullptr && w.predecessor_entries != nullptr;
+}
+
+bool closeness_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
+  if (!weighted) return true;
+  return w.head.colour != nullptr && w.head.distance != nullptr && w.head.heap != nullptr &&
+         w.tree_predecessors != nullptr;
+}
+
+// Predecessor areas of the weighted search: a node's area holds one entry for
+// every adjacency entry that leads to it, since each such entry can make its
+// start a predecessor once per source.
+int32_t lay_out_predecessor_areas(const CompactAdjacency& adjacency, int64_t link_count,
+                                  GraphCentrBrandesWork* work) {
+  const int32_t n = adjacency.node_count();
+  const int64_t entries = adjacency.entry_count();
+  if (!QV_ASSERT(work->head.settings, entries <= 2 * link_count && entries <= std::numeric_limits<int32_t>::max())) {
+    return kStatusBadArgument;
+  }
+  int32_t* offsets = work->predecessor_offsets;
+  std::fill(offsets, offsets + n + 1, 0);
+  const int32_t* far = adjacency.far();
+  for (int64_t e = 0; e < entries; ++e) ++offsets[far[e] + 1];
+  for (int32_t v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
+  std::fill(work->predecessor_counts, work->predecessor_counts + n, 0);
+  return kStatusOk;
+}
+
+}  // namespace
+
+int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work, HostPool* pool,
+                           const GraphCentrOptions* options) {
+  close();
+  graph_ = &graph;
+  work_ = work;
+  pool_ = pool;
+  harmonic_ = options->closeness_variant == kHarmonicVariant;
+  const int32_t n = graph.node_count();
+  const bool weighted = graph.weighted();
+  if (work == nullptr || work->head.node_count != n) return kStatusBadArgument;
+
+  if (graph.mode() == SearchMode::closeness) {
+    if (!closeness_arrays_present(*work, weighted)) return kStatusBadArgument;
+    if (weighted) return kStatusOk;
+    masks_ = take<uint64_t>(pool, 3 * int64_t{n});
+    if (masks_ == nullptr) return kStatusOutOfMemory;
+    std::fill(masks_, masks_ + 3 * int64_t{n}, 0);
+    return kStatusOk;
+  }
+
+  if (!brandes_arrays_present(*work, weighted)) return kStatusBadArgument;
+  order_ = take<int32_t>(pool, n);
+  if (order_ == nullptr) return kStatusOutOfMemory;
+  std::fill(work->head.distance, work->head.distance + n, kInfiniteDistance);
+  if (!weighted) {
+    coefficient_ = take<double>(pool, n);
+    return coefficient_ != nullptr ? kStatusOk : kStatusOutOfMemory;
+  }
+  std::fill(work->head.colour, work->head.colour + n, kColourWhite);
+  const CompactAdjacency& adjacency = graph.adjacency();
+  const int32_t status = lay_out_predecessor_areas(adjacency, Graph_LinkCount(graph.graph()), work);
+  if (status != kStatusOk) return status;
+  if (graph.link_serials()) {
+    predecessor_entry_ = take<int32_t>(pool, adjacency.entry_count());
+    if (predecessor_entry_ == nullptr) return kStatusOutOfMemory;
+  }
+  return kStatusOk;
+}
+
+void SourceSearch::close() {
+  if (pool_ != nullptr) {
+    give_back(pool_, order_);
+    give_back(pool_, coefficient_);
+    give_back(pool_, predecessor_entry_);
+    give_back(pool_, masks_);
+  }
+  pool_ = nullptr;
+}
+
+int32_t SourceSearch::batch_limit() const {
+  return graph_->mode() == SearchMode::closeness && !graph_->weighted() ? kClosenessBatch : 1;
+}
+
+void SourceSearch::run(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
+                       double* largest_distance) {
+  if (graph_->mode() == SearchMode::closeness && !graph_->weighted()) {
+    closeness_unweighted(sources, count, targets, largest_distance);
+    return;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t s = sources[i];
+    if (graph_->mode() == SearchMode::closeness) {
+      closeness_weighted(s);
+      accumulate(s, targets, largest_distance);
+      continue;
+    }
+    const int32_t reached = graph_->weighted() ? brandes_weighted(s, targets) : brandes_unweighted(s, targets);
+    if (targets.closeness != nullptr) accumulate(s, targets, largest_distance);
+    reset_reached(s, reached);
+  }
+}
+
+void SourceSearch::reset_reached(int32_t source, int32_t reached) {
+  double* dist = work_->head.distance;
+  int32_t* colour = graph_->weighted() ? work_->head.colour : nullptr;
+  dist[source] = kInfiniteDistance;
+  if (colour != nullptr) colour[source] = kColourWhite;
+  for (int32_t i = 0; i < reached; ++i) {
+    dist[order_[i]] = kInfiniteDistance;
+    if (colour != nullptr) colour[order_[i]] = kColourWhite;
+  }
+}
+
+// Breadth-first from the source over every adjacency entry, counting the
+// shortest paths to each node; then, from the farthest node back, each
+// node's dependency from those of the nodes one step farther that it leads
+// to: δ(v) = σ(v) Σ (1 + δ(w)) / σ(w). The coefficient (1 + δ(w)) / σ(w) is
+// kept per node, so a link on a shortest path costs one multiplication.
+int32_t SourceSearch::brandes_unweighted(int32_t source, const BetweenCloseTargets& targets) {
+  const CompactAdjacency& adjacency = graph_->adjacency();
+  const int64_t* offsets = adjacency.offsets();
+  const int32_t* far = adjacency.far();
+  const int64_t* serials = adjacency.serials();
+  double* dist = work_->head.distance;
+  double* sigma = work_->path_counts;
+  double* coefficient = coefficient_;
+  int32_t* order = order_;
+  double* node_betweenness = targets.node_betweenness;
+  double* link_betweenness = targets.link_betweenness;
+
+  dist[source] = 0.0;
+  sigma[source] = 1.0;
+  order[0] = source;
+  int32_t reached = 1;
+  for (int32_t head = 0; head < reached; ++head) {
+    const int32_t u = order[head];
+    const double next = dist[u] + 1.0;
+    const double paths = sigma[u];
+    for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) {
+      const int32_t v = far[e];
+      const double d = dist[v];
+      if (d == kInfiniteDistance) {
+        dist[v] = next;
+        sigma[v] = paths;
+        order[reached++] = v;
+      } else if (d == next) {
+        sigma[v] += paths;
+      }
+    }
+  }
+
+  for (int32_t i = reached - 1; i >= 0; --i) {
+    const int32_t v = order[i];
+    const double next = dist[v] + 1.0;
+    const double paths = sigma[v];
+    double sum = 0.0;
+    for (int64_t e = offsets[v], end = offsets[v + 1]; e < end; ++e) {
+      const int32_t w = far[e];
+      if (dist[w] != next) continue;
+      sum += coefficient[w];
+      if (link_betweenness != nullptr) link_betweenness[serials[e]] += paths * coefficient[w];
+    }
+    const double dependency = paths * sum;
+    if (v != source) node_betweenness[v] += dependency;
+    coefficient[v] = (1.0 + dependency) / paths;
+  }
+  return reached;
+}
+
+// Dijkstra from the source along the links' direction. A link that shortens
+// the best path to its far end by more than the tolerance makes its start the
+// only predecessor so far and hands on its path count; a link whose path is
+// as long, within the tolerance, adds its start as a further predecessor and
+// its paths. Nodes are kept in the order their distance became final (the
+// source, never taken from the heap, is not among them); from the last back,
+// each hands (1 + δ(w)) / σ(w) times their path count to its predecessors.
+int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets& targets) {
+  const CompactAdjacency& adjacency = graph_->adjacency();
+  const int64_t* offsets = adjacency.offsets();
+  const int32_t* far = adjacency.far();
+  const double* lengths = adjacency.lengths();
+  const int64_t* serials = adjacency.serials();
+  GraphCentrBrandesWork* w = work_;
+  double* dist = w->head.distance;
+  int32_t* colour = w->head.colour;
+  double* sigma = w->path_counts;
+  double* delta = w->dependencies;
+  const int32_t* area = w->predecessor_offsets;
+  int32_t* count = w->predecessor_counts;
+  int32_t* predecessor = w->predecessor_entries;
+  int32_t* predecessor_entry = predecessor_entry_;
+  IndexedHeap* heap = w->head.heap;
+  int32_t* order = order_;
+
+  IndexedHeapOps.clear(heap);
+  dist[source] = 0.0;
+  colour[source] = kColourGrey;
+  sigma[source] = 1.0;
+  delta[source] = 0.0;
+  count[source] = 0;
+
+  auto relax = [&](int32_t u, double d) {
+    for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) {
+      const int32_t v = far[e];
+      const double length = lengths[e];
+      const double candidate = length + d;
+      if (dist[v] - kPathImprovement > candidate) {
+        dist[v] = candidate;
+        const int32_t slot = area[v];
+        predecessor[slot] = u;
+        if (predecessor_entry != nullptr) predecessor_entry[slot] = static_cast<int32_t>(e);
+        count[v] = 1;
+        sigma[v] = sigma[u];
+        if (colour[v] == kColourWhite) {
+          colour[v] = kColourGrey;
+          delta[v] = 0.0;
+          IndexedHeapOps.insert(heap, v, candidate);
+        } else if (colour[v] == kColourGrey && v != source) {
+          // The source is grey without being in the heap.
+          IndexedHeapOps.decrease_key(heap, v, candidate);
+        }
+      } else if (std::fabs(dist[v] - length - d) <= kTieTolerance) {
+        const int32_t slot = area[v] + count[v]++;
+        predecessor[slot] = u;
+        if (predecessor_entry != nullptr) predecessor_entry[slot] = static_cast<int32_t>(e);
+        sigma[v] += sigma[u];
+      }
+    }
+  };
+
+  // The source is relaxed outside the heap: never examined, never finished.
+  relax(source, 0.0);
+  int32_t reached = 0;
+  while (IndexedHeapOps.size(heap) > 0) {
+    const int32_t u = IndexedHeapOps.pop_min(heap);
+    const double d = dist[u];
+    if (d >= kInfiniteDistance) break;
+    order[reached++] = u;
+    relax(u, d);
+    colour[u] = kColourBlack;
+  }
+
+  double* node_betweenness = targets.node_betweenness;
+  double* link_betweenness = targets.link_betweenness;
+  for (int32_t i = reached - 1; i >= 0; --i) {
+    const int32_t v = order[i];
+    const double coefficient = (1.0 + delta[v]) / sigma[v];
+    for (int32_t slot = area[v], end = area[v] + count[v]; slot < end; ++slot) {
+      const int32_t u = predecessor[slot];
+      const double share = sigma[u] * coefficient;
+      delta[u] += share;
+      if (link_betweenness != nullptr) link_betweenness[serials[predecessor_entry[slot]]] += share;
+    }
+    node_betweenness[v] += delta[v];
+  }
+  return reached;
+}
+
+void SourceSearch::closeness_weighted(int32_t source) {
+  GraphCentrBrandesWork* w = work_;
+  CompactPaths_Dijkstra(graph_->adjacency(), source, w->head.colour, w->tree_predecessors, w->head.distance,
+                        w->head.heap);
+}
+
+void SourceSearch::accumulate(int32_t source, const BetweenCloseTargets& targets, double* largest_distance) const {
+  const int32_t n = graph_->node_count();
+  const double* dist = work_->head.distance;
+  const bool undirected = graph_->type() == kGraphUndirected;
+  int32_t unreached = targets.unreached_as_source[source];
+  double sum = targets.closeness[source];
+  double out_sum = 0.0;
+  double largest = *largest_distance;
+  for (int32_t t = 0; t < n; ++t) {
+    if (t == source) continue;
+    const double d = dist[t];
+    if (!(d < kInfiniteDistance)) {
+      ++targets.unreached_as_target[t];
+      ++unreached;
+      continue;
+    }
+    largest = std::max(largest, d);
+    // A reachable node at distance 0 adds +inf to a harmonic sum.
+    const double term = harmonic_ ? 1.0 / d : d;
+    if (undirected) {
+      sum += term;
+    } else {
+      out_sum += term;
+      if (targets.in_sum != nullptr) targets.in_sum[t] += term;
+    }
+  }
+  targets.unreached_as_source[source] = unreached;
+  targets.closeness[source] = sum;
+  if (!undirected && targets.out_sum != nullptr) targets.out_sum[source] = out_sum;
+  *largest_distance = largest;
+}
+
+// Up to 64 breadth-first searches at once, one bit per source: each level
+// ORs the frontier masks of its nodes into their neighbours', so a node is
+// looked at once per level for all the batch's sources. The per-source sums
+// and counts follow from the levels at which each bit first reaches a node.
+void SourceSearch::closeness_unweighted(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
+                                        double* largest_distance) {
+  const int32_t n = graph_->node_count();
+  const CompactAdjacency& adjacency = graph_->adjacency();
+  const int64_t* offsets = adjacency.offsets();
+  const int32_t* far = adjacency.far();
+  uint64_t* seen = masks_;
+  uint64_t* frontier = masks_ + n;
+  uint64_t* next = masks_ + 2 * int64_t{n};
+  std::fill(seen, seen + n, 0);
+  std::fill(frontier, frontier + n, 0);
+  double sums[kClosenessBatch];
+  int64_t reached[kClosenessBatch];
+  const bool undirected = graph_->type() == kGraphUndirected;
+  for (int32_t i = 0; i < count; ++i) {
+    const uint64_t bit = uint64_t{1} << i;
+    seen[sources[i]] |= bit;
+    frontier[sources[i]] |= bit;
+    sums[i] = undirected ? targets.closeness[sources[i]] : 0.0;
+    reached[i] = 0;
+  }
+
+  double largest = *largest_distance;
+  for (int64_t level = 1;; ++level) {
+    for (int32_t u = 0; u < n; ++u) {
+      const uint64_t mask = frontier[u];
+      if (mask == 0) continue;
+      for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) next[far[e]] |= mask;
+    }
+    const double distance = static_cast<double>(level);
+    const double term = harmonic_ ? 1.0 / distance : distance;
+    bool any = false;
+    for (int32_t v = 0; v < n; ++v) {
+      const uint64_t fresh = next[v] & ~seen[v];
+      next[v] = 0;
+      frontier[v] = fresh;
+      if (fresh == 0) continue;
+      any = true;
+      seen[v] |= fresh;
+      if (!undirected && targets.in_sum != nullptr) {
+        targets.in_sum[v] += term * static_cast<double>(__builtin_popcountll(fresh));
+      }
+      for (uint64_t bits = fresh; bits != 0; bits &= bits - 1) {
+        const int32_t i = __builtin_ctzll(bits);
+        sums[i] += term;
+        ++reached[i];
+      }
+    }
+    if (!any) break;
+    largest = std::max(largest, distance);
+  }
+  *largest_distance = largest;
+
+  for (int32_t v = 0; v < n; ++v) targets.unreached_as_target[v] += count - __builtin_popcountll(seen[v]);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t s = sources[i];
+    targets.unreached_as_source[s] += static_cast<int32_t>(n - 1 - reached[i]);
+    if (undirected) {
+      targets.closeness[s] = sums[i];
+    } else if (targets.out_sum != nullptr) {
+      targets.out_sum[s] = sums[i];
+    }
+  }
+}
