@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brontelk/src/betweenness/between_close.h"
+#include "brontelk/src/betweenness/between_close_threaded.h"
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
 #include "core/graph/graph_build_options.h"
@@ -69,19 +70,29 @@ class BetweennessTest : public GraphTest {
     int64_t memory = 0;
   };
 
-  // One call on the state's arrays of the weighting; a null list means every node.
-  Outcome run(const Graph* g, bool weighted, const Sources* sources = nullptr) {
+  // One call on the state's arrays of the weighting; a null list means every
+  // node. With threads above 0 the threaded run on that many workers.
+  Outcome run(const Graph* g, bool weighted, const Sources* sources = nullptr, int32_t threads = 0) {
     const int32_t w = weighted ? 0 : 1;
     Outcome out;
     const int32_t count = sources != nullptr ? static_cast<int32_t>(sources->size()) : 0;
     // An empty list is a list all the same, not "every node".
     static const int32_t kNoSource = -1;
     const int32_t* list = sources == nullptr ? nullptr : sources->empty() ? &kNoSource : sources->data();
-    out.rc = GraphCentr_BetweenClose(g, options, state->work, state->node_betweenness[w],
+    if (threads > 0) {
+      options->threads = threads;
+      out.rc = GraphCentr_BetweenCloseThreaded(
+          g, options, state->work, state->threads, state->node_betweenness[w], state->link_betweenness[w],
+          state->closeness[w], state->closeness_in_sum[w], state->closeness_out_sum[w], &state->largest_distance[w],
+          state->unreached_as_target[w], state->unreached_as_source[w], weighted ? 1 : 0, count, list, &out.status,
+          &out.memory);
+    } else {
+      out.rc = GraphCentr_BetweenClose(g, options, state->work, state->node_betweenness[w],
                                        state->link_betweenness[w], state->closeness[w], state->closeness_in_sum[w],
                                        state->closeness_out_sum[w], &state->largest_distance[w],
                                        state->unreached_as_target[w], state->unreached_as_source[w],
                                        weighted ? 1 : 0, count, list, &out.status);
+    }
     return out;
   }
 
