@@ -16,30 +16,6 @@ bool in_heap(const IndexedHeap* heap, int32_t node) {
   return position >= 1 && position <= heap->count && heap->entries[position].node == node;
 }
 
-void add_comparisons(IndexedHeap* heap, int64_t compared) {
-  const int64_t total = heap->comparisons + compared;
-  heap->comparisons = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
-}
-
-// Moves (node, key) up from entry i while it is strictly below its parent.
-void sift_up(IndexedHeap* heap, int64_t i, int32_t node, double key) {
-  IndexedHeapEntry* entries = heap->entries;
-  int32_t* positions = heap->positions;
-  int64_t compared = 0;
-  while (i >= 2) {
-    ++compared;
-    const int64_t parent = i >> 1;
-    if (key >= entries[parent].key) break;
-    entries[i] = entries[parent];
-    positions[entries[i].node] = static_cast<int32_t>(i);
-    i = parent;
-  }
-  entries[i].node = node;
-  entries[i].key = key;
-  positions[node] = static_cast<int32_t>(i);
-  add_comparisons(heap, compared);
-}
-
 }  // namespace
 
 IndexedHeap* IndexedHeap_Create(GraphExtSettings* settings, int32_t capacity) {
@@ -70,7 +46,7 @@ IndexedHeap* IndexedHeap_Create(GraphExtSettings* settings, int32_t capacity) {
 
 void IndexedHeap_Insert(IndexedHeap* heap, int32_t node, double key) {
   if (!QV_ASSERT(heap->settings, valid_node(heap, node) && !in_heap(heap, node))) return;
-  sift_up(heap, ++heap->count, node, key);
+  IndexedHeap_InsertUnchecked(heap, node, key);
 }
 
 void IndexedHeap_DecreaseKey(IndexedHeap* heap, int32_t node, double key) {
@@ -78,7 +54,7 @@ void IndexedHeap_DecreaseKey(IndexedHeap* heap, int32_t node, double key) {
   const int32_t position = heap->positions[node];
   // Sifting up only: a larger key would break the heap order.
   if (!QV_ASSERT(heap->settings, !(key > heap->entries[position].key))) return;
-  sift_up(heap, position, node, key);
+  IndexedHeap_DecreaseKeyUnchecked(heap, node, key);
 }
 
 void IndexedHeap_DecreaseBy(IndexedHeap* heap, int32_t node, double delta) {
@@ -89,30 +65,7 @@ void IndexedHeap_DecreaseBy(IndexedHeap* heap, int32_t node, double delta) {
 
 int32_t IndexedHeap_PopMin(IndexedHeap* heap) {
   if (!QV_ASSERT(heap->settings, heap->count > 0)) return -1;
-  IndexedHeapEntry* entries = heap->entries;
-  int32_t* positions = heap->positions;
-  const int32_t result = entries[1].node;
-  const int64_t count = --heap->count;
-  if (count == 0) return result;
-
-  const IndexedHeapEntry moving = entries[count + 1];
-  int64_t compared = 1;
-  int64_t i = 1;
-  while (2 * i <= count) {
-    int64_t child = 2 * i;
-    if (child < count) {
-      ++compared;
-      if (entries[child].key > entries[child + 1].key) ++child;
-    }
-    if (entries[child].key >= moving.key) break;
-    entries[i] = entries[child];
-    positions[entries[i].node] = static_cast<int32_t>(i);
-    i = child;
-  }
-  entries[i] = moving;
-  positions[moving.node] = static_cast<int32_t>(i);
-  add_comparisons(heap, compared);
-  return result;
+  return IndexedHeap_PopMinUnchecked(heap);
 }
 
 int32_t IndexedHeap_Size(const IndexedHeap* heap) { return heap->count; }

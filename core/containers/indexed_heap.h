@@ -71,6 +71,78 @@ static_assert(offsetof(IndexedHeapTable, clear) == 56);
 static_assert(offsetof(IndexedHeapTable, destroy) == 64);
 static_assert(sizeof(IndexedHeapTable) == 72);
 
+namespace indexed_heap_detail {
+
+inline void add_comparisons(IndexedHeap* heap, int64_t compared) {
+  const int64_t total = heap->comparisons + compared;
+  heap->comparisons = total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
+}
+
+// Moves (node, key) up from entry i while it is strictly below its parent;
+// gives the number of key comparisons.
+inline int64_t sift_up(IndexedHeap* heap, int64_t i, int32_t node, double key) {
+  IndexedHeapEntry* entries = heap->entries;
+  int32_t* positions = heap->positions;
+  int64_t compared = 0;
+  while (i >= 2) {
+    ++compared;
+    const int64_t parent = i >> 1;
+    if (key >= entries[parent].key) break;
+    entries[i] = entries[parent];
+    positions[entries[i].node] = static_cast<int32_t>(i);
+    i = parent;
+  }
+  entries[i].node = node;
+  entries[i].key = key;
+  positions[node] = static_cast<int32_t>(i);
+  return compared;
+}
+
+// Takes the root of a heap that is not empty and refills from the last
+// entry: *root gets the node; gives the number of key comparisons.
+inline int64_t pop_root(IndexedHeap* heap, int32_t* root) {
+  IndexedHeapEntry* entries = heap->entries;
+  int32_t* positions = heap->positions;
+  *root = entries[1].node;
+  const int64_t count = --heap->count;
+  if (count == 0) return 0;
+  const IndexedHeapEntry moving = entries[count + 1];
+  int64_t compared = 1;
+  int64_t i = 1;
+  while (2 * i <= count) {
+    int64_t child = 2 * i;
+    if (child < count) {
+      ++compared;
+      if (entries[child].key > entries[child + 1].key) ++child;
+    }
+    if (entries[child].key >= moving.key) break;
+    entries[i] = entries[child];
+    positions[entries[i].node] = static_cast<int32_t>(i);
+    i = child;
+  }
+  entries[i] = moving;
+  positions[moving.node] = static_cast<int32_t>(i);
+  return compared;
+}
+
+}  // namespace indexed_heap_detail
+
+// The operations without their misuse checks, for searches that keep the
+// contract themselves (a node inserted only while out of the heap, keys only
+// lowered, no pop from an empty heap): the same entries, order and comparison
+// count as the checked operations, inlined into the search loop.
+inline void IndexedHeap_InsertUnchecked(IndexedHeap* heap, int32_t node, double key) {
+  indexed_heap_detail::add_comparisons(heap, indexed_heap_detail::sift_up(heap, ++heap->count, node, key));
+}
+inline void IndexedHeap_DecreaseKeyUnchecked(IndexedHeap* heap, int32_t node, double key) {
+  indexed_heap_detail::add_comparisons(heap, indexed_heap_detail::sift_up(heap, heap->positions[node], node, key));
+}
+inline int32_t IndexedHeap_PopMinUnchecked(IndexedHeap* heap) {
+  int32_t root = -1;
+  indexed_heap_detail::add_comparisons(heap, indexed_heap_detail::pop_root(heap, &root));
+  return root;
+}
+
 // Constant, so calls through it compile to direct calls.
 inline constexpr IndexedHeapTable IndexedHeapOps = {
     IndexedHeap_PopMin, IndexedHeap_Insert,      IndexedHeap_DecreaseKey,

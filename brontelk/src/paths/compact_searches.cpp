@@ -63,18 +63,18 @@ void CompactPaths_Dijkstra(const CompactAdjacency& adjacency, int32_t source, in
       pred[v] = u;
       if (colour[v] == kColourWhite) {
         colour[v] = kColourGrey;
-        IndexedHeapOps.insert(heap, v, candidate);
+        IndexedHeap_InsertUnchecked(heap, v, candidate);
       } else if (colour[v] == kColourGrey && v != source) {
         // The source is grey without being in the heap.
-        IndexedHeapOps.decrease_key(heap, v, candidate);
+        IndexedHeap_DecreaseKeyUnchecked(heap, v, candidate);
       }
     }
   };
 
   // The source is relaxed outside the heap: never examined, never finished.
   relax(source, 0.0);
-  while (IndexedHeapOps.size(heap) > 0) {
-    const int32_t u = IndexedHeapOps.pop_min(heap);
+  while (heap->count > 0) {
+    const int32_t u = IndexedHeap_PopMinUnchecked(heap);
     const double d = dist[u];
     if (d >= kInfiniteDistance) break;
     relax(u, d);
