@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int32_t kHarmonicVariant = 3;
+constexpr int32_t kUnreachedLevel = -1;
 // Two path lengths within this of each other are equal: both paths count.
 constexpr double kTieTolerance = 1e-14;
 
@@ -34,10 +35,17 @@ void give_back(HostPool* pool, T*& block) {
 }
 
 bool brandes_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
-  if (w.head.distance == nullptr || w.path_counts == nullptr) return false;
+  if (w.path_counts == nullptr || w.predecessor_offsets == nullptr || w.predecessor_entries == nullptr) return false;
   if (!weighted) return true;
-  return w.head.colour != nullptr && w.head.heap != nullptr && w.dependencies != nullptr &&
-         w.predecessor_counts != nullptr && w.predecessor_offsets != nullptr && w.predecessor_entries != nullptr;
+  return w.head.distance != nullptr && w.head.colour != nullptr && w.head.heap != nullptr &&
+         w.dependencies != nullptr && w.predecessor_counts != nullptr;
+}
+
+// The predecessor entries hold one int32 per adjacency entry: as the weighted
+// search's predecessor areas, or as the unweighted search's successor lists.
+bool entries_fit(const CompactAdjacency& adjacency, int64_t link_count, const GraphExtSettings* settings) {
+  const int64_t entries = adjacency.entry_count();
+  return QV_ASSERT(settings, entries <= 2 * link_count && entries <= std::numeric_limits<int32_t>::max());
 }
 
 bool closeness_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
@@ -49,20 +57,15 @@ bool closeness_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
 // Predecessor areas of the weighted search: a node's area holds one entry for
 // every adjacency entry that leads to it, since each such entry can make its
 // start a predecessor once per source.
-int32_t lay_out_predecessor_areas(const CompactAdjacency& adjacency, int64_t link_count,
-                                  GraphCentrBrandesWork* work) {
+void lay_out_predecessor_areas(const CompactAdjacency& adjacency, GraphCentrBrandesWork* work) {
   const int32_t n = adjacency.node_count();
   const int64_t entries = adjacency.entry_count();
-  if (!QV_ASSERT(work->head.settings, entries <= 2 * link_count && entries <= std::numeric_limits<int32_t>::max())) {
-    return kStatusBadArgument;
-  }
   int32_t* offsets = work->predecessor_offsets;
   std::fill(offsets, offsets + n + 1, 0);
   const int32_t* far = adjacency.far();
   for (int64_t e = 0; e < entries; ++e) ++offsets[far[e] + 1];
   for (int32_t v = 0; v < n; ++v) offsets[v + 1] += offsets[v];
   std::fill(work->predecessor_counts, work->predecessor_counts + n, 0);
-  return kStatusOk;
 }
 
 }  // namespace
@@ -88,17 +91,20 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   }
 
   if (!brandes_arrays_present(*work, weighted)) return kStatusBadArgument;
+  const CompactAdjacency& adjacency = graph.adjacency();
+  if (!entries_fit(adjacency, Graph_LinkCount(graph.graph()), work->head.settings)) return kStatusBadArgument;
   order_ = take<int32_t>(pool, n);
   if (order_ == nullptr) return kStatusOutOfMemory;
-  std::fill(work->head.distance, work->head.distance + n, kInfiniteDistance);
   if (!weighted) {
+    level_ = take<int32_t>(pool, n);
     coefficient_ = take<double>(pool, n);
-    return coefficient_ != nullptr ? kStatusOk : kStatusOutOfMemory;
+    if (level_ == nullptr || coefficient_ == nullptr) return kStatusOutOfMemory;
+    std::fill(level_, level_ + n, kUnreachedLevel);
+    return kStatusOk;
   }
+  std::fill(work->head.distance, work->head.distance + n, kInfiniteDistance);
   std::fill(work->head.colour, work->head.colour + n, kColourWhite);
-  const CompactAdjacency& adjacency = graph.adjacency();
-  const int32_t status = lay_out_predecessor_areas(adjacency, Graph_LinkCount(graph.graph()), work);
-  if (status != kStatusOk) return status;
+  lay_out_predecessor_areas(adjacency, work);
   if (graph.link_serials()) {
     predecessor_entry_ = take<int32_t>(pool, adjacency.entry_count());
     if (predecessor_entry_ == nullptr) return kStatusOutOfMemory;
@@ -109,6 +115,7 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
 void SourceSearch::close() {
   if (pool_ != nullptr) {
     give_back(pool_, order_);
+    give_back(pool_, level_);
     give_back(pool_, coefficient_);
     give_back(pool_, predecessor_entry_);
     give_back(pool_, masks_);
@@ -128,76 +135,97 @@ void SourceSearch::run(const int32_t* sources, int32_t count, const BetweenClose
   }
   for (int32_t i = 0; i < count; ++i) {
     const int32_t s = sources[i];
+    const double* dist = work_->head.distance;
     if (graph_->mode() == SearchMode::closeness) {
       closeness_weighted(s);
-      accumulate(s, targets, largest_distance);
+      accumulate(s, targets, largest_distance, [dist](int32_t t) { return dist[t]; });
       continue;
     }
-    const int32_t reached = graph_->weighted() ? brandes_weighted(s, targets) : brandes_unweighted(s, targets);
-    if (targets.closeness != nullptr) accumulate(s, targets, largest_distance);
-    reset_reached(s, reached);
+    if (graph_->weighted()) {
+      const int32_t reached = brandes_weighted(s, targets);
+      if (targets.closeness != nullptr) accumulate(s, targets, largest_distance, [dist](int32_t t) { return dist[t]; });
+      reset_reached(s, reached);
+      continue;
+    }
+    const int32_t reached = brandes_unweighted(s, targets);
+    const int32_t* level = level_;
+    if (targets.closeness != nullptr) {
+      accumulate(s, targets, largest_distance, [level](int32_t t) {
+        return level[t] == kUnreachedLevel ? kInfiniteDistance : static_cast<double>(level[t]);
+      });
+    }
+    for (int32_t i = 0; i < reached; ++i) level_[order_[i]] = kUnreachedLevel;
   }
 }
 
 void SourceSearch::reset_reached(int32_t source, int32_t reached) {
   double* dist = work_->head.distance;
-  int32_t* colour = graph_->weighted() ? work_->head.colour : nullptr;
+  int32_t* colour = work_->head.colour;
   dist[source] = kInfiniteDistance;
-  if (colour != nullptr) colour[source] = kColourWhite;
+  colour[source] = kColourWhite;
   for (int32_t i = 0; i < reached; ++i) {
     dist[order_[i]] = kInfiniteDistance;
-    if (colour != nullptr) colour[order_[i]] = kColourWhite;
+    colour[order_[i]] = kColourWhite;
   }
 }
 
 // Breadth-first from the source over every adjacency entry, counting the
-// shortest paths to each node; then, from the farthest node back, each
-// node's dependency from those of the nodes one step farther that it leads
-// to: δ(v) = σ(v) Σ (1 + δ(w)) / σ(w). The coefficient (1 + δ(w)) / σ(w) is
-// kept per node, so a link on a shortest path costs one multiplication.
+// shortest paths to each node and listing, node by node in the order of the
+// search, the entries that lead one step farther (most entries of a
+// small-world graph join nodes of the same level and are not listed). Then,
+// from the farthest node back, each node's dependency from its listed
+// successors: δ(v) = σ(v) Σ (1 + δ(w)) / σ(w), the coefficient
+// (1 + δ(w)) / σ(w) kept per node, so a link on a shortest path costs one
+// multiplication.
 int32_t SourceSearch::brandes_unweighted(int32_t source, const BetweenCloseTargets& targets) {
   const CompactAdjacency& adjacency = graph_->adjacency();
   const int64_t* offsets = adjacency.offsets();
   const int32_t* far = adjacency.far();
   const int64_t* serials = adjacency.serials();
-  double* dist = work_->head.distance;
+  int32_t* level = level_;
   double* sigma = work_->path_counts;
   double* coefficient = coefficient_;
   int32_t* order = order_;
+  int32_t* successor = work_->predecessor_entries;
+  int32_t* first_successor = work_->predecessor_offsets;  // by position in the order
   double* node_betweenness = targets.node_betweenness;
   double* link_betweenness = targets.link_betweenness;
 
-  dist[source] = 0.0;
+  level[source] = 0;
   sigma[source] = 1.0;
   order[0] = source;
   int32_t reached = 1;
+  int32_t listed = 0;
   for (int32_t head = 0; head < reached; ++head) {
     const int32_t u = order[head];
-    const double next = dist[u] + 1.0;
+    const int32_t next = level[u] + 1;
     const double paths = sigma[u];
+    first_successor[head] = listed;
     for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) {
       const int32_t v = far[e];
-      const double d = dist[v];
-      if (d == kInfiniteDistance) {
-        dist[v] = next;
+      const int32_t d = level[v];
+      if (d == kUnreachedLevel) {
+        level[v] = next;
         sigma[v] = paths;
         order[reached++] = v;
+        successor[listed++] = static_cast<int32_t>(e);
       } else if (d == next) {
         sigma[v] += paths;
+        successor[listed++] = static_cast<int32_t>(e);
       }
     }
   }
+  first_successor[reached] = listed;
 
   for (int32_t i = reached - 1; i >= 0; --i) {
     const int32_t v = order[i];
-    const double next = dist[v] + 1.0;
     const double paths = sigma[v];
     double sum = 0.0;
-    for (int64_t e = offsets[v], end = offsets[v + 1]; e < end; ++e) {
-      const int32_t w = far[e];
-      if (dist[w] != next) continue;
-      sum += coefficient[w];
-      if (link_betweenness != nullptr) link_betweenness[serials[e]] += paths * coefficient[w];
+    for (int32_t k = first_successor[i], end = first_successor[i + 1]; k < end; ++k) {
+      const int32_t e = successor[k];
+      const double c = coefficient[far[e]];
+      sum += c;
+      if (link_betweenness != nullptr) link_betweenness[serials[e]] += paths * c;
     }
     const double dependency = paths * sum;
     if (v != source) node_betweenness[v] += dependency;
@@ -253,10 +281,10 @@ int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets
         if (colour[v] == kColourWhite) {
           colour[v] = kColourGrey;
           delta[v] = 0.0;
-          IndexedHeapOps.insert(heap, v, candidate);
+          IndexedHeap_InsertUnchecked(heap, v, candidate);
         } else if (colour[v] == kColourGrey && v != source) {
           // The source is grey without being in the heap.
-          IndexedHeapOps.decrease_key(heap, v, candidate);
+          IndexedHeap_DecreaseKeyUnchecked(heap, v, candidate);
         }
       } else if (std::fabs(dist[v] - length - d) <= kTieTolerance) {
         const int32_t slot = area[v] + count[v]++;
@@ -270,8 +298,8 @@ int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets
   // The source is relaxed outside the heap: never examined, never finished.
   relax(source, 0.0);
   int32_t reached = 0;
-  while (IndexedHeapOps.size(heap) > 0) {
-    const int32_t u = IndexedHeapOps.pop_min(heap);
+  while (heap->count > 0) {
+    const int32_t u = IndexedHeap_PopMinUnchecked(heap);
     const double d = dist[u];
     if (d >= kInfiniteDistance) break;
     order[reached++] = u;
@@ -301,9 +329,10 @@ void SourceSearch::closeness_weighted(int32_t source) {
                         w->head.heap);
 }
 
-void SourceSearch::accumulate(int32_t source, const BetweenCloseTargets& targets, double* largest_distance) const {
+template <typename Distance>
+void SourceSearch::accumulate(int32_t source, const BetweenCloseTargets& targets, double* largest_distance,
+                              Distance distance) const {
   const int32_t n = graph_->node_count();
-  const double* dist = work_->head.distance;
   const bool undirected = graph_->type() == kGraphUndirected;
   int32_t unreached = targets.unreached_as_source[source];
   double sum = targets.closeness[source];
@@ -311,7 +340,7 @@ void SourceSearch::accumulate(int32_t source, const BetweenCloseTargets& targets
   double largest = *largest_distance;
   for (int32_t t = 0; t < n; ++t) {
     if (t == source) continue;
-    const double d = dist[t];
+    const double d = distance(t);
     if (!(d < kInfiniteDistance)) {
       ++targets.unreached_as_target[t];
       ++unreached;

@@ -60,8 +60,10 @@ class SourceSearch {
   void closeness_unweighted(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
                             double* largest_distance);
   // The closeness sums and unreached counts of one source from its distances.
-  void accumulate(int32_t source, const BetweenCloseTargets& targets, double* largest_distance) const;
-  // Leaves the distances of the nodes the last search reached unreached again.
+  template <typename Distance>
+  void accumulate(int32_t source, const BetweenCloseTargets& targets, double* largest_distance,
+                  Distance distance) const;
+  // Leaves the nodes the last weighted search reached unreached again.
   void reset_reached(int32_t source, int32_t reached);
 
   const SearchGraph* graph_ = nullptr;
@@ -69,6 +71,7 @@ class SourceSearch {
   HostPool* pool_ = nullptr;
   bool harmonic_ = false;  // closeness variant 3: sums of reciprocal distances
   int32_t* order_ = nullptr;       // n: nodes in the order their distance became final
+  int32_t* level_ = nullptr;       // n: breadth-first level, -1 unreached (unweighted Brandes)
   double* coefficient_ = nullptr;  // n: (1 + dependency) / path count, unweighted Brandes
   int32_t* predecessor_entry_ = nullptr;  // the adjacency entry behind each predecessor: weighted links
   uint64_t* masks_ = nullptr;      // 3n: seen, frontier, next of the batched closeness search
