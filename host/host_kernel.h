@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "host/kernel.h"
 
@@ -17,6 +18,20 @@ int32_t host_pool_destroy(HostPool* pool);
 void* host_pool_alloc(HostPool* pool, std::size_t size, bool zero);
 int32_t host_pool_free(HostPool* pool, void* block);
 void* host_pool_realloc(HostPool* pool, void* block, std::size_t size);
+
+// An array of count elements, one at least (a host may answer a request for
+// zero bytes with null); null when the pool cannot give it.
+template <typename T>
+T* host_pool_alloc_array(HostPool* pool, int64_t count, bool zero) {
+  const std::size_t elements = count > 1 ? static_cast<std::size_t>(count) : 1;
+  return static_cast<T*>(host_pool_alloc(pool, elements * sizeof(T), zero));
+}
+// Gives a block back, when there is one, and forgets it.
+template <typename T>
+void host_pool_release(HostPool* pool, T*& block) {
+  if (block != nullptr) host_pool_free(pool, block);
+  block = nullptr;
+}
 
 // Loads a host extension by its UTF-16 name through the stored kernel; null when absent.
 HostExtension* host_load_extension(const char16_t* name, HostOwner* owner);

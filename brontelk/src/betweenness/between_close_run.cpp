@@ -26,6 +26,24 @@ const char16_t* job_name_of(bool links, bool weighted) {
 
 }  // namespace
 
+BetweenCloseCall BetweenClose_Gather(const Graph* graph, const GraphCentrOptions* options,
+                                     GraphCentrBrandesWork* work, double* node_betweenness, double* link_betweenness,
+                                     double* closeness, double* in_sum, double* out_sum, double* largest_distance,
+                                     int32_t* unreached_as_target, int32_t* unreached_as_source, int32_t weighted,
+                                     int32_t source_count, const int32_t* sources) {
+  BetweenCloseCall call{};
+  call.graph = graph;
+  call.options = options;
+  call.work = work;
+  call.results = {node_betweenness, link_betweenness,    closeness,          in_sum,
+                  out_sum,          unreached_as_target, unreached_as_source};
+  call.largest_distance = largest_distance;
+  call.weighted = weighted;
+  call.source_count = source_count;
+  call.sources = sources;
+  return call;
+}
+
 BetweenCloseRun::BetweenCloseRun(const BetweenCloseCall& call)
     : call_(call), settings_(Graph_GetSettings(call.graph)) {
   ProgressName_Fill(job_name_, job_name_of(call.results.link_betweenness != nullptr, call.weighted != 0));
@@ -57,7 +75,7 @@ int32_t BetweenCloseRun::check_arguments() const {
   if (call_.sources == nullptr) return kStatusOk;
   if (call_.source_count < 0) return kStatusBadArgument;
   const int32_t n = Graph_NodeCount(call_.graph);
-  HostBlockGuard marks(settings_->pool, host_pool_alloc(settings_->pool, std::max<size_t>(n, 1), true));
+  HostBlockGuard marks(settings_->pool, host_pool_alloc_array<unsigned char>(settings_->pool, n, true));
   if (!marks) return kStatusOutOfMemory;
   auto* listed = static_cast<unsigned char*>(marks.get());
   for (int32_t i = 0; i < call_.source_count; ++i) {
@@ -83,8 +101,7 @@ int32_t BetweenCloseRun::take_sources() {
     return kStatusOk;
   }
   const int32_t n = Graph_NodeCount(call_.graph);
-  made_sources_ = static_cast<int32_t*>(
-      host_pool_alloc(settings_->pool, static_cast<size_t>(std::max(n, 1)) * sizeof(int32_t), false));
+  made_sources_ = host_pool_alloc_array<int32_t>(settings_->pool, n, false);
   if (made_sources_ == nullptr) return kStatusOutOfMemory;
   std::iota(made_sources_, made_sources_ + n, 0);
   sources_ = made_sources_;

@@ -28,6 +28,13 @@ struct BetweenCloseCall {
   const int32_t* sources;  // null: every node in order
 };
 
+// The arguments in the order both entry points take them.
+BetweenCloseCall BetweenClose_Gather(const Graph* graph, const GraphCentrOptions* options,
+                                     GraphCentrBrandesWork* work, double* node_betweenness, double* link_betweenness,
+                                     double* closeness, double* in_sum, double* out_sum, double* largest_distance,
+                                     int32_t* unreached_as_target, int32_t* unreached_as_source, int32_t weighted,
+                                     int32_t source_count, const int32_t* sources);
+
 // Where the assertions of the runs report from, as the host's logs have always shown them.
 constexpr char16_t kSerialAssertSource[] = u"brontelk/src/grcentr";
 constexpr char16_t kThreadedAssertSource[] = u"brontelk/src/grtcentr";

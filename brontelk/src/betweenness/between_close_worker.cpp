@@ -69,8 +69,7 @@ int32_t begin(WorkerBody* body) {
   if (local->state == nullptr || status != kStatusOk) return status != kStatusOk ? status : kStatusOutOfMemory;
   local->own = own_targets(*local->state, work->weighted);
   const int32_t count = work->dealt->item_count;
-  local->sources = static_cast<int32_t*>(
-      host_pool_alloc(body->pool, static_cast<size_t>(std::max(count, 1)) * sizeof(int32_t), false));
+  local->sources = host_pool_alloc_array<int32_t>(body->pool, count, false);
   if (local->sources == nullptr) return kStatusOutOfMemory;
   for (int32_t k = 0; k < count; ++k) local->sources[k] = work->sources[work->dealt->items[k]];
   return local->search.open(*work->graph, local->state->work, body->pool, &local->options);

@@ -23,17 +23,6 @@ constexpr int32_t kUnreachedLevel = -1;
 // Two path lengths within this of each other are equal: both paths count.
 constexpr double kTieTolerance = 1e-14;
 
-template <typename T>
-T* take(HostPool* pool, int64_t count) {
-  return static_cast<T*>(host_pool_alloc(pool, static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(T), false));
-}
-
-template <typename T>
-void give_back(HostPool* pool, T*& block) {
-  if (block != nullptr) host_pool_free(pool, block);
-  block = nullptr;
-}
-
 bool brandes_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
   if (w.path_counts == nullptr || w.predecessor_offsets == nullptr || w.predecessor_entries == nullptr) return false;
   if (!weighted) return true;
@@ -84,7 +73,7 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   if (graph.mode() == SearchMode::closeness) {
     if (!closeness_arrays_present(*work, weighted)) return kStatusBadArgument;
     if (weighted) return kStatusOk;
-    masks_ = take<uint64_t>(pool, 3 * int64_t{n});
+    masks_ = host_pool_alloc_array<uint64_t>(pool, 3 * int64_t{n}, false);
     if (masks_ == nullptr) return kStatusOutOfMemory;
     std::fill(masks_, masks_ + 3 * int64_t{n}, 0);
     return kStatusOk;
@@ -93,11 +82,11 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   if (!brandes_arrays_present(*work, weighted)) return kStatusBadArgument;
   const CompactAdjacency& adjacency = graph.adjacency();
   if (!entries_fit(adjacency, Graph_LinkCount(graph.graph()), work->head.settings)) return kStatusBadArgument;
-  order_ = take<int32_t>(pool, n);
+  order_ = host_pool_alloc_array<int32_t>(pool, n, false);
   if (order_ == nullptr) return kStatusOutOfMemory;
   if (!weighted) {
-    level_ = take<int32_t>(pool, n);
-    coefficient_ = take<double>(pool, n);
+    level_ = host_pool_alloc_array<int32_t>(pool, n, false);
+    coefficient_ = host_pool_alloc_array<double>(pool, n, false);
     if (level_ == nullptr || coefficient_ == nullptr) return kStatusOutOfMemory;
     std::fill(level_, level_ + n, kUnreachedLevel);
     return kStatusOk;
@@ -106,7 +95,7 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   std::fill(work->head.colour, work->head.colour + n, kColourWhite);
   lay_out_predecessor_areas(adjacency, work);
   if (graph.link_serials()) {
-    predecessor_entry_ = take<int32_t>(pool, adjacency.entry_count());
+    predecessor_entry_ = host_pool_alloc_array<int32_t>(pool, adjacency.entry_count(), false);
     if (predecessor_entry_ == nullptr) return kStatusOutOfMemory;
   }
   return kStatusOk;
@@ -114,11 +103,11 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
 
 void SourceSearch::close() {
   if (pool_ != nullptr) {
-    give_back(pool_, order_);
-    give_back(pool_, level_);
-    give_back(pool_, coefficient_);
-    give_back(pool_, predecessor_entry_);
-    give_back(pool_, masks_);
+    host_pool_release(pool_, order_);
+    host_pool_release(pool_, level_);
+    host_pool_release(pool_, coefficient_);
+    host_pool_release(pool_, predecessor_entry_);
+    host_pool_release(pool_, masks_);
   }
   pool_ = nullptr;
 }
