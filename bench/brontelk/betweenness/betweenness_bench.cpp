@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/best_time.h"
 #include "bench/support/counting_pool.h"
 #include "bench/support/graph_from_links.h"
 #include "bench/support/kronecker_links.h"
@@ -43,18 +44,6 @@ constexpr int32_t kMaxWeight = 100;
 constexpr int32_t kThreads = 8;
 
 enum class Measure { betweenness, closeness };
-
-template <typename F>
-double median_seconds(int repeats, F run) {
-  std::vector<double> times;
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 double load_average() {
   double load = -1.0;

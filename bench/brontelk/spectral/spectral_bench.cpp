@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/best_time.h"
 #include "bench/support/counting_pool.h"
 #include "bench/support/graph_from_links.h"
 #include "bench/support/kronecker_links.h"
@@ -111,18 +112,6 @@ struct StepCounter : HostMessageHandler {
     return 0;
   }
 };
-
-template <typename F>
-double median_seconds(int runs, F run) {
-  std::vector<double> times;
-  for (int r = 0; r < runs; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
 
 void report_page_rank_step() {
   int32_t status = 0;
