@@ -11,25 +11,10 @@ networkx halves undirected betweenness; the values here are networkx's own
 (normalized=False), so undirected raw sums are twice these. Closeness is
 networkx's (distance-weighted where weighted), which is variant 0.
 Run: /usr/bin/python3 tests/reference/betweenness_reference.py > tests/reference/betweenness_expected.h"""
-import os
-
 import networkx as nx
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def karate_links():
-    links = []
-    with open(os.path.join(HERE, "..", "..", "data", "karate.txt")) as f:
-        for line in f:
-            line = line.split("#")[0].split()
-            if line:
-                links.append((int(line[0]), int(line[1])))
-    return links
-
-
-def karate_weight(a, b):
-    return 1 + (a + 2 * b) % 5
+from spectral_reference import karate_links
+from spectral_reference import weight as karate_weight
 
 
 def graph_of(n, links, weights, directed=False):

@@ -4,6 +4,7 @@
 // interrupts and allocation failures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -265,7 +266,15 @@ TEST_F(BetweennessTest, BadArgumentsAreRefusedBeforeAnyWrite) {
   ASSERT_EQ(built, kStatusOk);
   make_state(plain.get(), 2, true, true, false);
   EXPECT_EQ(run(plain.get(), false).rc, kStatusBadArgument);
-  options->link_betweenness = 0;
+
+  // A serial outside 0 to m - 1 would index past the array.
+  GraphLink* first = GraphNode_GetLink(Graph_GetNode(g.get(), 0), 0);
+  void* slot = Graph_AttrSlot(g->link_layout, first->row, kLinkAttrSerial, sizeof(int64_t));
+  ASSERT_NE(slot, nullptr);
+  const int64_t past_the_end = Graph_LinkCount(g.get());
+  std::memcpy(slot, &past_the_end, sizeof(past_the_end));
+  make_state(g.get(), 2, true, true, false);
+  EXPECT_EQ(run(g.get(), false).rc, kStatusBadArgument);
 }
 
 TEST_F(BetweennessTest, MissingWorkspaceIsAnAssertion) {
