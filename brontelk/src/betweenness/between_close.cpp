@@ -119,13 +119,10 @@ int32_t GraphCentr_BetweenClose(const Graph* graph, const GraphCentrOptions* opt
     Assert_Fail(settings, kSerialAssertSource, kNoWorkspaceLine);
     return kStatusBadArgument;
   }
-  const BetweenCloseCall call =
-      BetweenClose_Gather(graph, options, work, node_betweenness, link_betweenness, closeness, in_sum, out_sum,
-                          largest_distance, unreached_as_target, unreached_as_source, weighted, source_count, sources);
-  BetweenCloseRun run(call);
-  int32_t rc = run.check_arguments();
-  if (rc != kStatusOk) return rc;
-  rc = run.start_stopwatch();
+  BetweenCloseRun run(BetweenClose_Gather(graph, options, work, node_betweenness, link_betweenness, closeness, in_sum,
+                                          out_sum, largest_distance, unreached_as_target, unreached_as_source,
+                                          weighted, source_count, sources));
+  int32_t rc = run.begin();
   if (rc != kStatusOk) return rc;
   *largest_distance = 0.0;
   run.send_headers();

@@ -58,6 +58,11 @@ SearchMode BetweenCloseRun::mode() const {
   return call_.results.node_betweenness != nullptr ? SearchMode::brandes : SearchMode::closeness;
 }
 
+int32_t BetweenCloseRun::begin() {
+  const int32_t status = check_arguments();
+  return status != kStatusOk ? status : start_stopwatch();
+}
+
 int32_t BetweenCloseRun::check_arguments() const {
   const BetweenCloseTargets& r = call_.results;
   if (r.closeness != nullptr) {

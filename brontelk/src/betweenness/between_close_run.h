@@ -51,11 +51,11 @@ class BetweenCloseRun {
   // The checks that come before any write: every listed source within 0 to
   // n - 1 and listed once (a repeat would be searched and normalised twice),
   // a closeness array with both unreached-count arrays (and on directed
-  // graphs both sums) and a variant from 0 to 3, link betweenness only on a graph whose links carry serials.
-  // 0, 0x803fc003, or 0x803fc002 when the check's marks cannot be had.
-  int32_t check_arguments() const;
-  // The stopwatch when the settings have a timer service; 0 or its code.
-  int32_t start_stopwatch();
+  // graphs both sums) and a variant from 0 to 3, link betweenness only on a
+  // graph whose links carry serials (0x803fc003, or 0x803fc002 when the
+  // check's marks cannot be had); then the stopwatch, when the settings have
+  // a timer service (its code). 0 when the run may go on.
+  int32_t begin();
   // The listed sources, or a list of every node made here; 0 or 0x803fc002.
   int32_t take_sources();
   // Clears every result array given.
@@ -79,6 +79,9 @@ class BetweenCloseRun {
   const char16_t* job_name() const { return job_name_; }
 
  private:
+  int32_t check_arguments() const;
+  int32_t start_stopwatch();
+
   BetweenCloseCall call_;
   GraphExtSettings* settings_;  // the graph's: messages, memory, timer
   Stopwatch* stopwatch_ = nullptr;

@@ -115,13 +115,10 @@ int32_t GraphCentr_BetweenCloseThreaded(const Graph* graph, const GraphCentrOpti
       threads->count < count_of_threads) {
     return kStatusBadArgument;
   }
-  const BetweenCloseCall call =
-      BetweenClose_Gather(graph, options, work, node_betweenness, link_betweenness, closeness, in_sum, out_sum,
-                          largest_distance, unreached_as_target, unreached_as_source, weighted, source_count, sources);
-  BetweenCloseRun run(call);
-  int32_t rc = run.check_arguments();
-  if (rc != kStatusOk) return rc;
-  rc = run.start_stopwatch();
+  BetweenCloseRun run(BetweenClose_Gather(graph, options, work, node_betweenness, link_betweenness, closeness, in_sum,
+                                          out_sum, largest_distance, unreached_as_target, unreached_as_source,
+                                          weighted, source_count, sources));
+  int32_t rc = run.begin();
   if (rc != kStatusOk) return rc;
   if (node_betweenness != nullptr && work->stack != nullptr && work->stack->top >= 0) {
     Assert_Fail(settings, kThreadedAssertSource, kStackInUseLine);
