@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ constexpr int32_t kMaxWeight = 100;
 constexpr int32_t kThreads = 8;
 
 enum class Measure { betweenness, closeness };
+
+// Processor seconds of the whole process (every thread) spent in run.
+template <typename F>
+double processor_seconds(F run) {
+  timespec start{}, end{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+  run();
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+  return static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+}
 
 double load_average() {
   double load = -1.0;
@@ -213,8 +224,15 @@ void bench_scale(int32_t scale, int repeats) {
       const double t_one = median_seconds(repeats, [&] { ours.run(1); });
       const double load = load_average();
       const double t_eight = median_seconds(repeats, [&] { ours.run(kThreads); });
+      // On a shared machine the wall time of 8 threads says more about the
+      // other jobs than about ours: the processor time they spend together
+      // against one thread's tells what they would reach on 8 free cores.
+      const double cpu_one = processor_seconds([&] { ours.run(1); });
+      const double cpu_eight = processor_seconds([&] { ours.run(kThreads); });
       std::printf("  ours, 1 thread %.3f s; %d threads %.3f s: speed-up %.2f (load average %.1f on %d cores)\n",
                   t_one, kThreads, t_eight, t_one / t_eight, load, kThreads);
+      std::printf("  processor time: 1 thread %.3f s, %d threads together %.3f s (on %d free cores: speed-up %.2f)\n",
+                  cpu_one, kThreads, cpu_eight, kThreads, kThreads * cpu_one / cpu_eight);
 #ifdef QV_BENCH_WITH_IGRAPH
       std::printf("  igraph %.3f s; ratio ours / igraph: 1 thread %.3f, %d threads %.3f\n", t_igraph,
                   t_one / t_igraph, kThreads, t_eight / t_igraph);
