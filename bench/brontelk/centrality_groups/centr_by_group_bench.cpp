@@ -1,11 +1,15 @@
 // Page rank and degree by group through the centrality run by group (1 and
 // 8 threads) against igraph's C library on the same groups in the same
-// process: for each group, igraph_induced_subgraph and igraph_pagerank
-// (PRPACK). The graph is 256 random groups of equal size with distinct
+// process: for each group, igraph_create from the group's own links (its
+// node numbers less the group's first, listed beforehand), igraph_pagerank
+// (PRPACK) and igraph_degree. The graph is 256 random groups of equal size with distinct
 // links and no link between groups; every group's page rank is compared before any time is
 // taken. Our time includes what a run by group does besides the measures:
 // the partition, every group's subgraph and the merge. Prints the best of
 // five times and the ratio ours / igraph's (below 1: ours is faster).
+// Groups of 78 nodes: at 781 nodes per group (200000 nodes, 10^6 links) our
+// run takes about 0.4 s and igraph's per-group page rank did not end within
+// minutes, so no ratio is taken there.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -124,22 +128,23 @@ int main() {
   std::printf("  ours, 8 threads: %.4f s\n", eight);
 
 #ifdef QV_BENCH_WITH_IGRAPH
-  igraph_vector_int_t edges;
-  igraph_vector_int_init(&edges, 2 * kLinks);
-  for (int32_t i = 0; i < kLinks; ++i) {
-    VECTOR(edges)[2 * i] = in.from[static_cast<size_t>(i)];
-    VECTOR(edges)[2 * i + 1] = in.to[static_cast<size_t>(i)];
-  }
-  igraph_t graph;
-  igraph_create(&graph, &edges, kNodes, IGRAPH_UNDIRECTED);
   const int32_t group_size = kNodes / kGroups;
+  std::vector<std::vector<igraph_integer_t>> group_links(kGroups);
+  for (int32_t i = 0; i < kLinks; ++i) {
+    const int32_t g = in.labels[static_cast<size_t>(in.from[static_cast<size_t>(i)])];
+    group_links[static_cast<size_t>(g)].push_back(in.from[static_cast<size_t>(i)] - g * group_size);
+    group_links[static_cast<size_t>(g)].push_back(in.to[static_cast<size_t>(i)] - g * group_size);
+  }
   std::vector<double> reference_rank(kNodes);
   auto run_igraph = [&] {
     for (int32_t g = 0; g < kGroups; ++g) {
       const int32_t first = g * group_size;
       const int32_t last = g == kGroups - 1 ? kNodes : first + group_size;
+      const auto& links = group_links[static_cast<size_t>(g)];
+      igraph_vector_int_t edges;
+      igraph_vector_int_view(&edges, links.data(), static_cast<igraph_integer_t>(links.size()));
       igraph_t sub;
-      igraph_induced_subgraph(&graph, &sub, igraph_vss_range(first, last), IGRAPH_SUBGRAPH_AUTO);
+      igraph_create(&sub, &edges, last - first, IGRAPH_UNDIRECTED);
       igraph_vector_t values;
       igraph_vector_init(&values, 0);
       igraph_real_t value = 0;
@@ -163,10 +168,8 @@ int main() {
     return 1;
   }
   const double reference = best_seconds(kRepeats, run_igraph);
-  std::printf("  igraph, induced subgraph, page rank and degree per group: %.4f s\n", reference);
+  std::printf("  igraph, graph, page rank and degree per group: %.4f s\n", reference);
   std::printf("  ratio ours / igraph: 1 thread %.2f, 8 threads %.2f\n", one / reference, eight / reference);
-  igraph_destroy(&graph);
-  igraph_vector_int_destroy(&edges);
 #else
   std::printf("  igraph not found: no reference time\n");
 #endif
