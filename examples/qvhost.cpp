@@ -41,8 +41,8 @@ int usage() {
                        "  RESOLUTIONS: comma-separated, e.g. 2,1,0.5 (default 1)\n"
                        "  LABEL_FILE: one group label per node, one per line; reach then runs\n"
                        "    within the groups on worker threads\n"
-                       "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank\n"
-                       "    (default: all), weighted when the edge file gives weights\n"
+                       "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank,\n"
+                       "    betweenness,closeness (default: all), weighted when the edge file gives weights\n"
                        "  --threads N: worker threads (option 108, default 1; community: the engine's)\n"
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n");

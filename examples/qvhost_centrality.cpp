@@ -30,6 +30,8 @@ const MeasureColumn kColumns[] = {
     {"influence", 208, 0, 1118, 1119},
     {"eigenvector", 200, 0, 1100, 1101},
     {"pagerank", 207, 0, 1116, 1117},
+    {"betweenness", 203, 0, 1108, 1109},
+    {"closeness", 202, 0, 1102, 1103},
 };
 
 bool pick_columns(const char* list, std::vector<const MeasureColumn*>* picked) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/graph/graph_build_options.h"
+#include "tests/reference/betweenness_expected.h"
 #include "tests/reference/centrality_groups_expected.h"
 #include "tests/reference/neighbourhood_expected.h"
 #include "tests/support/bound_table_fixture.h"
@@ -63,14 +64,37 @@ class CentralitySlot : public BoundTableTest<SpectralTest> {
     return all;
   }
 
+  // The club built for every centrality search (path lengths of both
+  // weightings, link serials), with the reference weights or none.
+  testhost::GraphHandle searchable_karate(bool weighted) {
+    const testhost::EdgeList edges = karate_edges();
+    Links links;
+    for (size_t k = 0; k < edges.from.size(); ++k) links.emplace_back(edges.from[k], edges.to[k]);
+    return graph(edges.node_count, 0, links, weighted ? kKarateLinkWeights : Doubles{},
+                 {{kBuildCentrPath, 3}, {kBuildCentrLinkA, 3}});
+  }
+
   GraphExtInstance* instance = nullptr;
 };
 
-const Selection kUndirectedSelection = {{200, 3}, {207, 3}, {201, 2}, {209, 1}, {208, 3}};
-const Ints kUndirectedCodes = {1100, 1101, 1116, 1117, 1118, 1119, 1120, 1121, 1122};
+std::vector<double> twice(const std::vector<double>& values) {
+  std::vector<double> out(values);
+  for (double& v : out) v *= 2.0;
+  return out;
+}
+
+// Every measure of an undirected graph, betweenness as raw sums (networkx's
+// halved sums twice over) and closeness as networkx gives it (variant 0).
+const Selection kUndirectedSelection = {{200, 3}, {207, 3}, {201, 2}, {209, 1}, {208, 3}, {202, 3},
+                                        {203, 3}, {204, 3}, {210, 0}, {212, 0}};
+// Betweenness sums its sources' shares in another order on several threads,
+// so it is compared apart, to the last few bits.
+const Ints kUndirectedCodes = {1100, 1101, 1102, 1103, 1104, 1105, 1106, 1107,
+                               1116, 1117, 1118, 1119, 1120, 1121, 1122};
+const Ints kBetweennessCodes = {1108, 1109};
 
 TEST_F(CentralitySlot, KarateMeasuresEqualTheirReferences) {
-  auto g = karate(0, true);
+  auto g = searchable_karate(true);
   select(kUndirectedSelection);
   ASSERT_EQ(table->set_double_option(instance, 321, 1e-15), 0);
   ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
@@ -85,6 +109,12 @@ TEST_F(CentralitySlot, KarateMeasuresEqualTheirReferences) {
   expect_near(array(1119), kKarateInfluence, 1e-14, "influence");
   expect_near(array(1120), kKarateSecondInfluenceWeighted, 1e-13, "second-order influence, weighted");
   expect_near(array(1121), kKarateSecondInfluence, 1e-13, "second-order influence");
+  expect_near(array(1108), twice(kKarateNodeBetweennessWeighted), 1e-9, "betweenness, weighted");
+  expect_near(array(1109), twice(kKarateNodeBetweenness), 1e-9, "betweenness");
+  expect_near(array(1110, 78), twice(kKarateLinkBetweennessWeighted), 1e-9, "link betweenness, weighted");
+  expect_near(array(1111, 78), twice(kKarateLinkBetweenness), 1e-9, "link betweenness");
+  expect_near(array(1102), kKarateClosenessWeighted, 1e-12, "closeness, weighted");
+  expect_near(array(1103), kKarateCloseness, 1e-12, "closeness");
   int32_t rc = -1;
   EXPECT_EQ(table->get_centrality_int_array(instance, 920, &rc), nullptr) << "no in-degree asked";
   EXPECT_EQ(rc, 0);
@@ -110,14 +140,27 @@ TEST_F(CentralitySlot, OrientedKarateHubsAuthoritiesAndDegrees) {
 }
 
 TEST_F(CentralitySlot, TwoThreadsGiveWhatOneGives) {
-  auto g = karate(0, true);
+  auto g = searchable_karate(true);
   select(kUndirectedSelection);
   ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
   const auto one = every_array(kUndirectedCodes);
+  std::vector<Doubles> one_betweenness;
+  for (int32_t code : kBetweennessCodes) one_betweenness.push_back(array(code));
+  one_betweenness.push_back(array(1110, 78));
   select({{108, 2}});
   ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
   EXPECT_EQ(status(), 0);
   EXPECT_EQ(every_array(kUndirectedCodes), one);
+  for (size_t k = 0; k < kBetweennessCodes.size(); ++k)
+    expect_near(array(kBetweennessCodes[k]), one_betweenness[k], 1e-10, "betweenness on two threads");
+  expect_near(array(1110, 78), one_betweenness.back(), 1e-10, "link betweenness on two threads");
+  // Closeness alone, on the threads and on one.
+  select({{203, 0}, {204, 0}});
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  const auto threaded = every_array({1102, 1103});
+  select({{108, 1}});
+  ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, 0, nullptr), 0);
+  EXPECT_EQ(every_array({1102, 1103}), threaded);
 }
 
 TEST_F(CentralitySlot, EveryRunHasFreshResultsAndChecksItsArguments) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "brontelk/src/betweenness/between_close.h"
+#include "brontelk/src/betweenness/between_close_threaded.h"
 #include "brontelk/src/centrality/centr_messages.h"
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
@@ -86,10 +88,38 @@ int32_t influence(const MeasureRun& r) {
                               s.influence_second[1], r.count, r.sources);
 }
 
+// Betweenness with closeness, or closeness alone, of one weighting; on the
+// state's thread set when more than one thread is asked for. The run leaves
+// 7 in the state's status when it was interrupted.
+int32_t searches(const MeasureRun& r, bool weighted, bool betweenness) {
+  const GraphCentrOptions& o = *r.options;
+  GraphCentrState& s = *r.state;
+  const int32_t w = weighted ? 0 : 1;
+  double* node = betweenness ? s.node_betweenness[w] : nullptr;
+  double* link = betweenness ? s.link_betweenness[w] : nullptr;
+  if (o.threads > 1)
+    return GraphCentr_BetweenCloseThreaded(r.graph, &o, s.work, s.threads, node, link, s.closeness[w],
+                                           s.closeness_in_sum[w], s.closeness_out_sum[w], &s.largest_distance[w],
+                                           s.unreached_as_target[w], s.unreached_as_source[w], weighted ? 1 : 0,
+                                           r.count, r.sources, &s.status, r.memory);
+  return GraphCentr_BetweenClose(r.graph, &o, s.work, node, link, s.closeness[w], s.closeness_in_sum[w],
+                                 s.closeness_out_sum[w], &s.largest_distance[w], s.unreached_as_target[w],
+                                 s.unreached_as_source[w], weighted ? 1 : 0, r.count, r.sources, &s.status);
+}
+
+int32_t weighted_between_close(const MeasureRun& r) { return searches(r, true, true); }
+int32_t unweighted_between_close(const MeasureRun& r) { return searches(r, false, true); }
+int32_t weighted_close(const MeasureRun& r) { return searches(r, true, false); }
+int32_t unweighted_close(const MeasureRun& r) { return searches(r, false, false); }
+
+bool weighted(int32_t selector) { return selector == 1 || selector == 3; }
+bool unweighted(int32_t selector) { return selector == 2 || selector == 3; }
+
 struct Measure {
   bool runs;
   const char16_t* name;
   int32_t (*compute)(const MeasureRun&);
+  bool searches = false;  // betweenness or closeness: its own start message, its status checked
 };
 
 // The run's outcome from the code that ended it.
@@ -125,7 +155,10 @@ int32_t map_code(const MeasureRun& r, int32_t code) {
 
 // Computes one measure between its start message and its report; 0 to go on.
 int32_t run_measure(const MeasureRun& r, const Measure& m, Stopwatch* stopwatch) {
-  if (r.options->print_level >= 2)
+  if (r.options->print_level >= 2 && m.searches)
+    Settings_Report(r.settings, kLevelNote, HostCode{kMessageThreadedMeasureStart}, WideStr_Length(m.name), m.name,
+                    int64_t{r.options->threads});
+  else if (r.options->print_level >= 2)
     centr_report_text(r.settings, kLevelNote, kMessageMeasureStart, m.name);
   *r.memory = 0;
   if (stopwatch != nullptr) {
@@ -135,7 +168,7 @@ int32_t run_measure(const MeasureRun& r, const Measure& m, Stopwatch* stopwatch)
   const int32_t computed = m.compute(r);
   const double cpu = Stopwatch_CpuSeconds(stopwatch);
   const double elapsed = Stopwatch_RealSeconds(stopwatch);
-  if (computed != kStatusOk) return computed;
+  if (computed != kStatusOk || (m.searches && r.state->status != kStatusOk)) return computed;
   return GraphCentr_ReportMeasure(r.settings, r.options, r.state, cpu, elapsed, m.name, r.memory, 0);
 }
 
@@ -148,6 +181,11 @@ int32_t run_sequence(const MeasureRun& r, Stopwatch* stopwatch) {
       {o.degree != 0, u"degree", degree},
       {o.clustering != 0, u"clustering coefficient", clustering},
       {o.influence != 0, u"influence", influence},
+      // Closeness rides along with betweenness of its weighting, or runs alone.
+      {weighted(o.node_betweenness), u"weighted between/close", weighted_between_close, true},
+      {unweighted(o.node_betweenness), u"unweighted between/close", unweighted_between_close, true},
+      {weighted(o.closeness) && !weighted(o.node_betweenness), u"weighted close", weighted_close, true},
+      {unweighted(o.closeness) && !unweighted(o.node_betweenness), u"unweighted close", unweighted_close, true},
   };
   for (const Measure& m : measures) {
     if (!m.runs) continue;

@@ -23,7 +23,8 @@ class CentralityRun : public CentralityRunTest {
  protected:
   // Path 0-1-2 of the given type with link weights 60 and 61 and node weights 52, all 1.
   testhost::GraphHandle weighted_path(int32_t type) {
-    auto g = graph(3, type, {{0, 1}, {1, 2}}, {1.0, 1.0}, {{kLinkAttrWeight2, 1}, {kNodeAttrWeight, 1}});
+    auto g = graph(3, type, {{0, 1}, {1, 2}}, {1.0, 1.0},
+                   {{kLinkAttrWeight2, 1}, {kNodeAttrWeight, 1}, {kBuildCentrPath, 3}, {kBuildCentrLinkA, 3}});
     for (int32_t v = 0; v < 3; ++v) GraphNode_SetDouble(Graph_GetNode(g.get(), v), g.get(), kNodeAttrWeight, 1.0);
     for (int32_t v = 0; v < 2; ++v) GraphLink_SetWeight2(GraphNode_GetLink(Graph_GetNode(g.get(), v + 1), 0), g.get(), 1.0);
     return g;
@@ -310,6 +311,90 @@ TEST_F(CentralityRun, TheMeasureRunMapsItsMeasuresCodes) {
   const std::vector<int32_t> sources(21, 0);
   EXPECT_EQ(GraphCentr_CalcMeasures(undirected.get(), nullptr, state, options, 21, sources.data()), kStatusOk);
   EXPECT_EQ(options->progress_step, 3);
+}
+
+}  // namespace
+
+namespace {
+
+class CentralitySearches : public CentralityRun {
+ protected:
+  testhost::GraphHandle searchable_karate() {
+    const testhost::EdgeList edges = karate_edges();
+    Links links;
+    for (size_t k = 0; k < edges.from.size(); ++k) links.emplace_back(edges.from[k], edges.to[k]);
+    return graph(edges.node_count, 0, links, kKarateLinkWeights, {{kBuildCentrPath, 3}, {kBuildCentrLinkA, 3}});
+  }
+  std::vector<std::u16string> started_searches() const {
+    std::vector<std::u16string> names;
+    for (const auto& report : handler.reports_with(0x82fff1a9u)) {
+      names.push_back(std::get<std::u16string>(report.arguments.at(0)));
+      EXPECT_EQ(std::get<int64_t>(report.arguments.at(1)), options->threads);
+    }
+    return names;
+  }
+};
+
+TEST_F(CentralitySearches, ClosenessRidesWithBetweennessOfItsWeightingOrRunsAlone) {
+  const struct {
+    int32_t closeness;
+    int32_t betweenness;
+    std::vector<std::u16string> runs;
+  } cases[] = {
+      {3, 3, {u"weighted between/close", u"unweighted between/close"}},
+      {3, 1, {u"weighted between/close", u"unweighted close"}},
+      {1, 2, {u"unweighted between/close", u"weighted close"}},
+      {3, 0, {u"weighted close", u"unweighted close"}},
+      {0, 2, {u"unweighted between/close"}},
+  };
+  auto g = searchable_karate();
+  set(100, 2);
+  for (int32_t threads : {1, 2}) {
+    set(108, threads);
+    for (const auto& c : cases) {
+      set(202, c.closeness);
+      set(203, c.betweenness);
+      handler.clear();
+      ASSERT_EQ(run(g.get()), kStatusOk);
+      EXPECT_EQ(state->status, 0);
+      EXPECT_EQ(started_searches(), c.runs) << "closeness " << c.closeness << ", betweenness " << c.betweenness;
+      if (c.closeness & 2) EXPECT_NEAR(state->closeness[1][0], 0.5689655172413793, 1e-12);
+    }
+  }
+}
+
+TEST_F(CentralitySearches, AnInterruptedSearchKeepsTheEarlierMeasures) {
+  auto g = searchable_karate();
+  set(201, 2);
+  set(203, 3);
+  for (int32_t threads : {1, 2}) {
+    set(108, threads);
+    for (int64_t k : {1, 2, 4}) {
+      testhost::InterruptSwitch interrupt;
+      interrupt.install(&settings);
+      interrupt.stop_after(k);
+      handler.clear();
+      ASSERT_EQ(run(g.get()), kStatusOk) << k;
+      EXPECT_EQ(state->status, kStatusInterrupted) << "threads " << threads << ", polls " << k;
+      EXPECT_EQ(state->interrupted, 1);
+      EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), 1u) << "threads " << threads << ", polls " << k;
+      EXPECT_EQ(state->out_degree[0], 16) << "degree ran first";
+      settings.interrupt_check = nullptr;
+    }
+  }
+}
+
+TEST_F(CentralitySearches, EveryAllocationFailureOfASearchRunEndsWithItsCode) {
+  auto g = searchable_karate();
+  for (auto [code, value] : Options{{202, 3}, {203, 1}, {204, 3}, {201, 2}, {100, 2}}) set(code, value);
+  for (int32_t threads : {1, 2}) {
+    set(108, threads);
+    sweep_allocation_failures([&] {
+      const int32_t code = GraphCentr_CalcCentrality(g.get(), nullptr, 0, nullptr, options, nullptr);
+      EXPECT_EQ(host.running_threads(), 0);
+      return code;
+    });
+  }
 }
 
 }  // namespace
