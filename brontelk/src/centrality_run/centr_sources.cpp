@@ -6,23 +6,12 @@
 #include "host/host_kernel.h"
 #include "host/status.h"
 
-namespace {
-
-// One element at least: a request for zero bytes may come back null.
-template <typename T>
-T* alloc_array(HostPool* pool, int32_t count, bool zero) {
-  const std::size_t elements = count > 1 ? static_cast<std::size_t>(count) : 1;
-  return static_cast<T*>(host_pool_alloc(pool, elements * sizeof(T), zero));
-}
-
-}  // namespace
-
 int32_t centr_check_sources(HostPool* pool, int32_t n, int32_t count, const int32_t* list) {
   if (list == nullptr) return kStatusOk;
   if (count < 0 || count > n) return kStatusBadArgument;
   for (int32_t k = 0; k < count; ++k)
     if (list[k] < 0 || list[k] >= n) return kStatusBadArgument;
-  HostBlockGuard marks(pool, alloc_array<unsigned char>(pool, n, true));
+  HostBlockGuard marks(pool, host_pool_alloc_array<unsigned char>(pool, n, true));
   if (!marks) return kStatusOutOfMemory;
   auto* seen = static_cast<unsigned char*>(marks.get());
   for (int32_t k = 0; k < count; ++k) {
@@ -38,7 +27,7 @@ CentrSources::~CentrSources() {
 
 int32_t CentrSources::take(int32_t n) {
   if (list_ != nullptr) return kStatusOk;
-  made_ = alloc_array<int32_t>(pool_, n, false);
+  made_ = host_pool_alloc_array<int32_t>(pool_, n, false);
   if (made_ == nullptr) return kStatusOutOfMemory;
   std::iota(made_, made_ + n, 0);
   list_ = made_;

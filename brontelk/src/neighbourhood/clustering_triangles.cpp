@@ -1,7 +1,6 @@
 #include "brontelk/src/neighbourhood/clustering_triangles.h"
 
 #include <algorithm>
-#include <cstddef>
 
 #include "core/graph/graph_access.h"
 #include "host/host_block_guard.h"
@@ -91,11 +90,10 @@ int32_t clustering_pairs_by_triangles(const Graph* graph, HostPool* pool, int32_
   const int32_t n = Graph_NodeCount(graph);
   int64_t entries = 0;
   for (int32_t v = 0; v < n; ++v) entries += GraphNode_LinkCount(Graph_GetNode(graph, v));
-  auto take = [&](std::size_t bytes) { return host_pool_alloc(pool, std::max<std::size_t>(bytes, 1), false); };
-  HostBlockGuard offsets(pool, take((static_cast<std::size_t>(n) + 1) * sizeof(int64_t)));
-  HostBlockGuard far(pool, take(static_cast<std::size_t>(entries) * sizeof(int32_t)));
-  HostBlockGuard multiplicity(pool, take(static_cast<std::size_t>(entries) * sizeof(int32_t)));
-  HostBlockGuard higher(pool, take(static_cast<std::size_t>(n) * sizeof(int32_t)));
+  HostBlockGuard offsets(pool, host_pool_alloc_array<int64_t>(pool, int64_t{n} + 1, false));
+  HostBlockGuard far(pool, host_pool_alloc_array<int32_t>(pool, entries, false));
+  HostBlockGuard multiplicity(pool, host_pool_alloc_array<int32_t>(pool, entries, false));
+  HostBlockGuard higher(pool, host_pool_alloc_array<int32_t>(pool, n, false));
   if (!offsets || !far || !multiplicity || !higher) return kStatusOutOfMemory;
   auto* offset_array = static_cast<int64_t*>(offsets.get());
   DistinctAdjacency a{offset_array, static_cast<int32_t*>(far.get()), static_cast<int32_t*>(multiplicity.get()),
