@@ -218,6 +218,24 @@ TEST_F(CentralityRun, MessagesFollowThePrintLevelQuietAndWidth) {
   EXPECT_EQ(std::get<double>(run_times.at(0).arguments.at(1)), 1.5);
 }
 
+TEST_F(CentralityRun, WithoutATimerEveryTimeIsZero) {
+  settings.timer_service = nullptr;
+  set(100, 2);
+  set(209, 1);
+  auto g = graph(3, 0, {{0, 1}, {1, 2}, {0, 2}});
+  ASSERT_EQ(run(g.get()), kStatusOk);
+  EXPECT_EQ(state->status, 0);
+  EXPECT_EQ(state->cpu_seconds, 0.0);
+  EXPECT_EQ(state->elapsed_seconds, 0.0);
+  for (uint32_t code : {0x82fff1abu, kRunTimes}) {
+    const auto reports = handler.reports_with(code);
+    ASSERT_EQ(reports.size(), 1u);
+    const auto& arguments = reports[0].arguments;
+    EXPECT_EQ(std::get<double>(arguments.at(arguments.size() - 1)), 0.0);
+    EXPECT_EQ(std::get<double>(arguments.at(arguments.size() - 2)), 0.0);
+  }
+}
+
 TEST_F(CentralityRun, AnInterruptStopsAfterTheMeasureThatSawItAndKeepsItsResults) {
   auto g = karate(0, false);
   set(201, 2);
