@@ -209,16 +209,12 @@ TEST_F(Neighbourhood, AHubMakesTheRunListTriangles) {
   const Doubles listed = clustering(g.get(), most, true);
   EXPECT_EQ(listed[100], 0.0) << "not listed";
   EXPECT_EQ(listed[99], all[99]);
-  const int64_t blocks = host.live_blocks();
-  for (int64_t k = 1; k <= 4; ++k) {
+  const int64_t failed = sweep_allocation_failures([&] {
     std::vector<int32_t> mark(101, 0);
     Doubles result(101, -1.0);
-    host.fail_allocation_at(k);
-    EXPECT_EQ(GraphCentr_Clustering(g.get(), settings.pool, mark.data(), result.data(), 0, nullptr),
-              kStatusOutOfMemory);
-    host.fail_allocation_at(0);
-    EXPECT_EQ(host.live_blocks(), blocks);
-  }
+    return GraphCentr_Clustering(g.get(), settings.pool, mark.data(), result.data(), 0, nullptr);
+  });
+  EXPECT_GT(failed, 0) << "the listing takes its arrays from the pool";
 }
 
 TEST_F(Neighbourhood, MissingArraysAreRefused) {
