@@ -1,6 +1,7 @@
 #include "commlib/merge/merge_small_comms.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "commlib/base/sort_int_pairs.h"
 #include "commlib/relay/relay.h"
@@ -19,11 +20,51 @@ constexpr double kTieWidth = 1e-6;
 constexpr double kGeneratorRange = 2147483647.0;
 // Communities of more than this many nodes stay when their best score is negative.
 constexpr int32_t kMovableWhenNegative = 2;
+// Whole-number sums stay exact in any order while they stay below this.
+constexpr double kExactWholeSums = 4503599627370496.0;  // 2^52
 
 struct MergeState {
   int32_t* target;
   int32_t* working_size;
+  // With whole-number weights a row is summed per target in these (zero
+  // between rows) rather than sorted: the sums are exact in any order, so
+  // the outcome is the sort's. Null otherwise.
+  double* sum_by_target;
+  uint8_t* listed;
 };
+
+// True when every weight is a whole number and their magnitudes add up below 2^52.
+bool whole_number_weights(const SmallCommunityGraph& graph, int32_t count) {
+  double total = 0;
+  for (int32_t e = 0; e < graph.row_starts[count]; ++e) {
+    const double w = graph.weights[e];
+    if (!(std::isfinite(w) && w == std::trunc(w))) return false;
+    total += std::fabs(w);
+  }
+  return total < kExactWholeSums;
+}
+
+// The distinct targets of a row, ascending, with their summed weights; their number.
+int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t length, const MergeState& state,
+                      int32_t* candidate, double* weight) {
+  int32_t k = 0;
+  for (int32_t e = first; e < first + length; ++e) {
+    const int32_t t = state.target[graph.neighbours[e]];
+    state.sum_by_target[t] += graph.weights[e];
+    if (state.listed[t] == 0) {
+      state.listed[t] = 1;
+      candidate[k++] = t;
+    }
+  }
+  std::sort(candidate, candidate + k);
+  for (int32_t j = 0; j < k; ++j) {
+    const int32_t t = candidate[j];
+    weight[j] = state.sum_by_target[t];
+    state.sum_by_target[t] = 0;
+    state.listed[t] = 0;
+  }
+  return k;
+}
 
 // The per-pass arrays, sized by the longest row.
 struct PassArrays {
@@ -40,11 +81,16 @@ bool move_community(int32_t g, const SmallCommunityGraph& graph, double resoluti
   const int32_t current = state.target[g];
   const int32_t first = graph.row_starts[g];
   const int32_t length = graph.row_starts[g + 1] - first;
-  for (int32_t e = 0; e < length; ++e) {
-    pass.candidate[e] = state.target[graph.neighbours[first + e]];
-    pass.weight[e] = graph.weights[first + e];
+  int32_t k = 0;
+  if (state.sum_by_target != nullptr) {
+    k = sum_by_target(graph, first, length, state, pass.candidate, pass.weight);
+  } else {
+    for (int32_t e = 0; e < length; ++e) {
+      pass.candidate[e] = state.target[graph.neighbours[first + e]];
+      pass.weight[e] = graph.weights[first + e];
+    }
+    k = sortAndSumPairs(pass.candidate, pass.weight, length);
   }
-  const int32_t k = sortAndSumPairs(pass.candidate, pass.weight, length);
   const double charge = static_cast<double>(size) * resolution;
   double best = kScoreFloor;
   for (int32_t j = 0; j < k; ++j) {
@@ -99,6 +145,9 @@ int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug
   const int32_t count = *community_count;
   MergeState state{};
   if (!pool_array(pool, count, false, &state.target) || !pool_array(pool, count, false, &state.working_size))
+    return kStatusOutOfMemory;
+  if (whole_number_weights(graph, count) &&
+      (!pool_array(pool, count, true, &state.sum_by_target) || !pool_array(pool, count, true, &state.listed)))
     return kStatusOutOfMemory;
   for (int32_t g = 0; g < count; ++g) {
     state.target[g] = g;

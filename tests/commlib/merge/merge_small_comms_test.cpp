@@ -20,7 +20,8 @@ struct Merge {
 
 class MergeSmallCommsTest : public EngineTest {
  protected:
-  int32_t merge(const Merge& m, std::vector<int32_t>* labels, int32_t* count) {
+  // Weights and resolution scaled alike scale every score alike.
+  int32_t merge(const Merge& m, std::vector<int32_t>* labels, int32_t* count, double scale = 1.0) {
     std::vector<int32_t> row_starts = {0};
     std::vector<int32_t> neighbours;
     std::vector<double> weights;
@@ -28,7 +29,7 @@ class MergeSmallCommsTest : public EngineTest {
     for (const auto& row : m.rows) {
       for (const auto& [h, w] : row) {
         neighbours.push_back(h);
-        weights.push_back(w);
+        weights.push_back(w * scale);
       }
       row_starts.push_back(static_cast<int32_t>(neighbours.size()));
       longest = std::max(longest, static_cast<int32_t>(row.size()));
@@ -37,7 +38,7 @@ class MergeSmallCommsTest : public EngineTest {
     *labels = m.labels;
     *count = static_cast<int32_t>(m.sizes.size());
     HostPool* pool = host.create_test_pool("merge");
-    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, 1.0,
+    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, scale,
                                          static_cast<int32_t>(labels->size()), count,
                                          {row_starts.data(), neighbours.data(), weights.data(), longest},
                                          sizes.data(), labels->data());
@@ -73,6 +74,32 @@ TEST_F(MergeSmallCommsTest, WhoJoinsWhom) {
     EXPECT_EQ(merge(m, &labels, &count), 0) << m.name;
     EXPECT_EQ(labels, m.merged) << m.name;
     EXPECT_EQ(count, m.count) << m.name;
+  }
+}
+
+// Whole-number weights are summed per target instead of sorted: halving
+// weights and resolution (halves are not whole, so the rows are sorted)
+// must give the same merge, over passes where many neighbours share a target.
+TEST_F(MergeSmallCommsTest, SummedAndSortedRowsMergeAlike) {
+  for (int64_t seed : {7, 99, 2026}) {
+    int64_t state = seed;
+    auto below = [&](int32_t n) { return static_cast<int32_t>(Random_Next(&state) % n); };
+    Merge m{"seed " + std::to_string(seed), {}, {}, {}, {}, 0};
+    const int32_t communities = 60;
+    for (int32_t g = 0; g < communities; ++g) m.sizes.push_back(1 + below(3));
+    m.rows.resize(communities);
+    for (int32_t g = 0; g < communities; ++g) {
+      for (int32_t h = 0; h < communities; ++h)
+        if (h != g && below(8) == 0) m.rows[g].push_back({h, 1.0 + below(3)});
+      m.labels.push_back(g);
+    }
+    std::vector<int32_t> whole, halves;
+    int32_t whole_count = 0, halves_count = 0;
+    ASSERT_EQ(merge(m, &whole, &whole_count), 0) << m.name;
+    ASSERT_EQ(merge(m, &halves, &halves_count, 0.5), 0) << m.name;
+    EXPECT_LT(whole_count, communities) << m.name;
+    EXPECT_EQ(whole_count, halves_count) << m.name;
+    EXPECT_EQ(whole, halves) << m.name;
   }
 }
 
@@ -160,6 +187,44 @@ TEST_F(MergeSmallCommsTest, SecondPhaseFailuresAndEmptyGraphs) {
     return 0;
   }), 0);
   host.answer_zero_bytes_with_null(false);
+}
+
+// A path of 40 singletons needs several blocks of tree entries: a block
+// refused after others were taken still ends out of memory, labels as they
+// were and nothing left.
+TEST_F(MergeSmallCommsTest, SecondPhaseSurvivesALaterBlockRefused) {
+  testhost::EdgeList edges = edge_list(40, {});
+  for (int32_t v = 1; v < 40; ++v) edges.from.push_back(v - 1), edges.to.push_back(v);
+  std::vector<int32_t> before(40);
+  for (int32_t v = 0; v < 40; ++v) before[v] = v;
+  GraphLinkTable* table = table_of(edges);
+  int64_t failures = 0;
+  for (int64_t k = 1;; ++k, ++failures) {
+    int32_t code = -1;
+    std::vector<int32_t> labels;
+    int32_t count = 0;
+    EXPECT_EQ(run_inspecting(table, [&](CommApp& app) {
+      std::copy(before.begin(), before.end(), app.labels);
+      std::fill(app.community_sizes, app.community_sizes + 40, 1);
+      app.community_count = 40;
+      app.current_resolution = 1.0;
+      host.fail_allocation_at(k);
+      code = secondPhase(&app, kRoleSoloist, record);
+      host.fail_allocation_at(0);
+      count = app.community_count;
+      labels.assign(app.labels, app.labels + 40);
+      return 0;
+    }), 0);
+    expect_nothing_left(("allocation " + std::to_string(k)).c_str());
+    if (code == 0) {
+      EXPECT_LT(count, 40);
+      break;
+    }
+    ASSERT_EQ(code, kStatusOutOfMemory) << "allocation " << k;
+    EXPECT_EQ(count, 40);
+    EXPECT_EQ(labels, before);
+  }
+  EXPECT_GT(failures, 3);
 }
 
 }  // namespace
