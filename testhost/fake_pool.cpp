@@ -10,6 +10,8 @@ namespace testhost {
 
 namespace {
 constexpr unsigned char kPoison = 0xA5;  // uninitialised memory must not read as zeros
+// A host's memory is finite: a larger request fails as out of memory does.
+constexpr int64_t kLargestBlock = int64_t{1} << 30;
 constexpr int32_t kUnknownBlock = static_cast<int32_t>(0x803fc003u);
 }  // namespace
 
@@ -46,6 +48,7 @@ bool FakePool::injected_failure() {
 }
 
 void* FakePool::take(int64_t size, bool zero) {
+  if (size > kLargestBlock) return nullptr;
   // Size 0 still gives a distinct block, as callers may store it.
   void* block = std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)));
   if (block == nullptr) return nullptr;

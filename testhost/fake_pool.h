@@ -1,5 +1,5 @@
 // Stand-in host memory pools: tracked blocks, usage counters, double-free
-// detection and allocation failure injection.
+// detection and allocation failure injection. Blocks above 1 GiB are refused.
 #pragma once
 
 #include <mutex>

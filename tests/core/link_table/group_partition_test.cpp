@@ -1,6 +1,7 @@
 #include "core/link_table/group_partition.h"
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -368,6 +369,12 @@ TEST_F(GroupSubgraphTest, GroupNodesLinksAndColumns) {
        "nodes 0 2 3; links 0-1:1 1-0:5 2-0:6",
        "nodes 1 4; links 0-1:2"},
       {"no weight attribute", {}, "nodes 0 2 3; links 0-1 2-0", "nodes 1 4; links 0-1"},
+      // Capacities the host gives for the whole graph are no measure of a group.
+      {"capacities of the whole table",
+       {{kBuildNodeCapacity, std::numeric_limits<int32_t>::max()},
+        {kBuildLinkCapacity, std::numeric_limits<int32_t>::max()}},
+       "nodes 0 2 3; links 0-1 2-0",
+       "nodes 1 4; links 0-1"},
   };
   for (const Case& c : cases) {
     const GraphBuildOptions* o = options(c.codes);
