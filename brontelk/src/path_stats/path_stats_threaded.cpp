@@ -12,6 +12,7 @@
 #include "core/threads/worker_progress.h"
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
+#include "core/settings/print_level.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
@@ -135,7 +136,7 @@ int32_t PathStats_RunThreaded(const PathStatsRun& run, int32_t threads, uint64_t
   int32_t rc = prepare(&job, run);
   if (rc != kStatusOk) return rc;
 
-  const int32_t print_level = run.options->print_level - 1;
+  const int32_t print_level = PrintLevel_Nested(run.options->print_level);
   WorkerProgress progress{};
   progress.workers = job.set->workers;
   progress.count = threads;

@@ -9,6 +9,7 @@
 #include "core/graph/graph_access.h"
 #include "core/util/missing_value.h"
 #include "core/settings/options_free.h"
+#include "core/settings/print_level.h"
 #include "host/status.h"
 
 void SummaryBlock_Basic(const Graph* graph, GraphSummaryResults* results, const GraphSummaryOptions* options) {
@@ -51,7 +52,7 @@ int32_t SummaryBlock_Components(Graph* graph, GraphSummaryResults* results, cons
   GraphConCompOptions* search = GraphConComp_CreateOptions(Graph_GetSettings(graph), &status);
   if (search == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
   search->quiet = 1;
-  search->print_level = options->print_level - 1;
+  search->print_level = PrintLevel_Nested(options->print_level);
   GraphConCompResult* result = GraphConComp_Comp(graph, nullptr, search, &status);
   if (status == kStatusOk && result != nullptr) results->counts.components = result->component_count;
   if (status == kStatusInterrupted) {
@@ -69,7 +70,7 @@ int32_t SummaryBlock_Biconnected(Graph* graph, GraphSummaryResults* results, con
   GraphBiConCompOptions* search = GraphBiConComp_CreateOptions(Graph_GetSettings(graph), &status);
   if (search == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
   search->quiet = 1;
-  search->print_level = options->print_level - 1;
+  search->print_level = PrintLevel_Nested(options->print_level);
   GraphBiConCompResult* result = GraphBiConComp_CalcComp(graph, search, &status);
   if (status == kStatusOk && result != nullptr) {
     results->counts.biconnected_components = result->component_count;

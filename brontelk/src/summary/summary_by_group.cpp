@@ -16,6 +16,7 @@
 #include "host/host_sync.h"
 #include "core/link_table/link_table.h"
 #include "core/link_table/link_table_weight_check.h"
+#include "core/settings/print_level.h"
 #include "core/settings/separator_report.h"
 #include "core/threads/stopwatch.h"
 #include "core/threads/thread_set.h"
@@ -251,7 +252,7 @@ int32_t run_large_groups(ByGroup& run, int32_t first) {
     SummaryReport_Send(run.settings, kLevelNote, kMessageLargeGroups);
     Settings_ReportSeparator(run.settings);
   }
-  run.copy.print_level = run.print_level - 1;
+  run.copy.print_level = PrintLevel_Nested(run.print_level);
   run.copy.nested_run = 1;
   run.new_index = static_cast<int32_t*>(
       host_pool_alloc(run.settings->pool, sizeof(int32_t) * static_cast<size_t>(std::max(n, 1)), true));
@@ -265,10 +266,10 @@ int32_t run_large_groups(ByGroup& run, int32_t first) {
       return kStatusOk;
     }
     const int32_t group = run.groups[i].first;
-    if (run.print_level - 1 > 0) {
+    if (run.copy.print_level > 0) {
       SummaryReport_Send(run.settings, kLevelNote, kMessageLargeGroup, static_cast<int64_t>(run.empty_groups) + i + 1,
                          static_cast<int64_t>(run.partition->view_count), static_cast<int64_t>(run.groups[i].second));
-      if (run.print_level - 1 > 1) Settings_ReportSeparator(run.settings);
+      if (run.copy.print_level > 1) Settings_ReportSeparator(run.settings);
     }
     Graph* subgraph = GraphGroups_Subgraph(run.settings, run.table, run.labels, group, run.new_index,
                                            run.partition->node_lists[group], run.partition->link_lists[group],

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,28 @@ TEST_F(SummaryTest, InterruptEndsWithSevenAndItsWarning) {
     EXPECT_EQ(results->counts.finite_pairs, 0) << c.name;
     EXPECT_EQ(results->counts.components, 0) << c.name;
     EXPECT_EQ(results->counts.biconnected_components, 0) << c.name;
+  }
+}
+
+// The host may set any print level: nested steps print at one less without
+// passing below the lowest, on one graph, by group, in threaded statistics.
+TEST_F(SummaryTest, PrintLevelsAtTheEndsOfTheRange) {
+  auto graph = summary_graph(0, karate_edges());
+  Table t;
+  make_table(graph.get(), 0, &t);
+  select_every_figure();
+  options->threads = 2;
+  options->thread_threshold = 10;
+  for (int32_t level : {std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    options->print_level = level;
+    int32_t rc = -1;
+    auto results = comp(graph.get(), &rc);
+    EXPECT_EQ(rc, kStatusOk) << level;
+    EXPECT_EQ(results->status, 0) << level;
+    results = by_group(t, kKarateClub, &rc);
+    EXPECT_EQ(rc, kStatusOk) << level;
+    EXPECT_EQ(results->status, 0) << level;
+    EXPECT_EQ(results->group_entries[1].nodes, 17) << level;
   }
 }
 
