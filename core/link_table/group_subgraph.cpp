@@ -1,7 +1,6 @@
 #include "core/link_table/group_subgraph.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -116,11 +115,10 @@ Graph* GraphGroups_Subgraph(GraphExtSettings* settings, const GraphLinkTable* ta
   GraphBuildOptions subgraph_options = *options;
   subgraph_options.settings = settings;
   subgraph_options.node_index = 1;
-  // The host's capacities are those of the whole graph: a group reserves for itself.
+  // The host's capacities are those of the whole graph: a group reserves for its own nodes.
   const int32_t group_nodes = builder.count_nodes(node_list);
   subgraph_options.node_capacity = group_nodes;
-  subgraph_options.link_capacity =
-      link_list != nullptr ? static_cast<int32_t>(std::min<int64_t>(link_list->count, INT32_MAX)) : group_nodes;
+  subgraph_options.link_capacity = group_nodes;
   int32_t code = kStatusOk;
   Graph* graph = Graph_Create(&subgraph_options, group_nodes, &code);
   if (code == kStatusOk && graph == nullptr) code = kStatusOutOfMemory;

@@ -483,6 +483,7 @@ Graph* subgraph_link_by_link(GraphExtSettings* settings, const GraphLinkTable& t
     index.push_back(labels[i] == g ? static_cast<int32_t>(members.size()) : -1);
     if (labels[i] == g) members.push_back(i);
   }
+  copy.node_capacity = copy.link_capacity = static_cast<int32_t>(members.size());
   int32_t status = -1;
   Graph* graph = Graph_Create(&copy, static_cast<int32_t>(members.size()), &status);
   for (size_t k = 0; k < members.size(); ++k) {
