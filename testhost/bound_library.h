@@ -22,12 +22,14 @@ class BoundLibrary {
   int32_t extver(HostKernel* kernel, int64_t* major, int64_t* minor) const { return extver_(kernel, major, minor); }
   int32_t extent(HostKernel* kernel) const { return extent_(kernel); }
   int32_t version_stamp(void* buffer) const { return stamp_(buffer); }
+  // Each factory is called through a pointer of its own type: a call through
+  // another function type is undefined, whatever the two have in common.
   GraphExtEntryTable* create(HostKernel* kernel, HostOwner* owner) const {
-    return reinterpret_cast<GraphExtEntryTable*>(factory_(kernel, owner));
+    return reinterpret_cast<GraphExtEntryTable* (*)(HostKernel*, HostOwner*)>(factory_)(kernel, owner);
   }
   // The engine library's factory: its first argument is ignored.
   CommEngineInterface* create_engine(HostKernel* kernel, HostOwner* owner) const {
-    return reinterpret_cast<CommEngineInterface*>(factory_(kernel, owner));
+    return reinterpret_cast<CommEngineInterface* (*)(void*, HostOwner*)>(factory_)(kernel, owner);
   }
 
  private:
@@ -36,7 +38,7 @@ class BoundLibrary {
   int32_t (*extver_)(HostKernel*, int64_t*, int64_t*) = nullptr;
   int32_t (*extent_)(HostKernel*) = nullptr;
   int32_t (*stamp_)(void*) = nullptr;
-  void* (*factory_)(HostKernel*, HostOwner*) = nullptr;
+  void (*factory_)() = nullptr;  // the factory export, cast to its own type at the call
 };
 
 // The quorvel library of this build.
