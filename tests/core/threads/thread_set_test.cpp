@@ -40,10 +40,29 @@ TEST_F(ThreadSetTest, SetHasZeroedSlotsAndARunLock) {
 }
 
 TEST_F(ThreadSetTest, BadSetsAreRefused) {
-  EXPECT_EQ(ThreadSet_Destroy(nullptr), kStatusBadArgument);
-  ThreadSet orphan{};
-  EXPECT_EQ(ThreadSet_Destroy(&orphan), kStatusBadArgument);
   int32_t status = 0;
+  ThreadSet* held = ThreadSet_Create(&settings, 1, &status);
+  ASSERT_EQ(status, 0);
+  // Left held by a journal copy, and the host will not release it.
+  HostLock* own_lock = held->lock;
+  HostLock stuck = *own_lock;
+  stuck.release = [](HostLock*) { return int32_t{5}; };
+  held->lock = &stuck;
+  held->lock_held = 1;
+  ThreadSet orphan{};
+  struct Case {
+    const char* set_name;
+    ThreadSet* set;
+  };
+  const Case cases[] = {{"null", nullptr}, {"no settings", &orphan}, {"held lock not released", held}};
+  for (const Case& c : cases) EXPECT_EQ(ThreadSet_Destroy(c.set), kStatusBadArgument) << c.set_name;
+  // A refused set is left whole: once its lock is its own again, it goes.
+  held->lock = own_lock;
+  held->lock_held = 0;
+  EXPECT_EQ(ThreadSet_Destroy(held), 0);
+  EXPECT_EQ(host.live_blocks(), 0);
+  EXPECT_EQ(host.live_objects(ObjectKind::lock), 0);
+
   EXPECT_EQ(ThreadSet_Create(nullptr, 2, &status), nullptr);
   EXPECT_EQ(status, kStatusBadArgument);
 }
