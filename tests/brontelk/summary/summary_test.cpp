@@ -79,6 +79,13 @@ class SummaryTest : public SummaryTestBase {
     ASSERT_EQ(status, kStatusOk);
   }
 
+  // Zachary's karate club as a graph, and flat into the table.
+  testhost::GraphHandle karate_with_table(Table* out) {
+    auto graph = summary_graph(0, karate_edges());
+    make_table(graph.get(), 0, out);
+    return graph;
+  }
+
   SummaryResultsHandle by_group(const Table& t, const std::vector<int32_t>& labels, int32_t* rc) {
     GraphSummaryResults* results = nullptr;
     *rc = GraphSummary_CompByGroup(t.table, t.build, labels.data(), options, &results);
@@ -242,9 +249,8 @@ TEST_F(SummaryTest, InterruptEndsWithSevenAndItsWarning) {
 // The host may set any print level: nested steps print at one less without
 // passing below the lowest, on one graph, by group, in threaded statistics.
 TEST_F(SummaryTest, PrintLevelsAtTheEndsOfTheRange) {
-  auto graph = summary_graph(0, karate_edges());
   Table t;
-  make_table(graph.get(), 0, &t);
+  auto graph = karate_with_table(&t);
   select_every_figure();
   options->threads = 2;
   options->thread_threshold = 10;
@@ -301,9 +307,8 @@ TEST_F(SummaryTest, AllocationFailuresInOneRunLeaveNothingBehind) {
 
 // Every group's entry equals a run of the core on that group's subgraph.
 TEST_F(SummaryTest, ByGroupEntriesEqualRunsOnTheSubgraphs) {
-  auto graph = summary_graph(0, karate_edges());
   Table t;
-  make_table(graph.get(), 0, &t);
+  auto graph = karate_with_table(&t);
   select_every_figure();
   options->approx_diameter = 2;
   options->print_level = 0;
@@ -424,9 +429,8 @@ TEST_F(SummaryTest, ByGroupRefusesLabelsAndEndsOutsideTheTable) {
 }
 
 TEST_F(SummaryTest, ByGroupInterruptGivesSevenWhateverTheCallingThreadFlag) {
-  auto graph = summary_graph(0, karate_edges());
   Table t;
-  make_table(graph.get(), 0, &t);
+  auto graph = karate_with_table(&t);
   options->path_statistics = 2;
   options->print_level = 0;
   testhost::InterruptSwitch interrupt;
@@ -450,9 +454,8 @@ TEST_F(SummaryTest, ByGroupInterruptGivesSevenWhateverTheCallingThreadFlag) {
 }
 
 TEST_F(SummaryTest, AllocationFailuresInAByGroupRunLeaveNothingBehind) {
-  auto graph = summary_graph(0, karate_edges());
   Table t;
-  make_table(graph.get(), 0, &t);
+  auto graph = karate_with_table(&t);
   select_every_figure();
   options->print_level = 0;
   options->threads = 2;
