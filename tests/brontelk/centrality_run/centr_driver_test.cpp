@@ -376,7 +376,7 @@ TEST_F(CentralitySearches, ClosenessRidesWithBetweennessOfItsWeightingOrRunsAlon
       ASSERT_EQ(run(g.get()), kStatusOk);
       EXPECT_EQ(state->status, 0);
       EXPECT_EQ(started_searches(), c.runs) << "closeness " << c.closeness << ", betweenness " << c.betweenness;
-      if (c.closeness & 2) EXPECT_NEAR(state->closeness[1][0], 0.5689655172413793, 1e-12);
+      if (c.closeness & 2) { EXPECT_NEAR(state->closeness[1][0], 0.5689655172413793, 1e-12); }
     }
   }
 }

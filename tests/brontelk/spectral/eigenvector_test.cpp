@@ -118,9 +118,10 @@ TEST_F(Eigenvector, PowerIterationStopsAtItsLimits) {
     options->iteration_limit = c.limit;
     ASSERT_EQ(run(pair.get(), 2), c.code) << c.limit;
     const Doubles scores = result(1101, 2);
-    if (c.limit == 0) EXPECT_EQ(scores, (Doubles{kStart[0], kStart[1]}));
-    if (c.code == kStatusOk && c.limit > 0)
+    if (c.limit == 0) { EXPECT_EQ(scores, (Doubles{kStart[0], kStart[1]})); }
+    if (c.code == kStatusOk && c.limit > 0) {
       EXPECT_EQ(scores, (Doubles{1.0, kStart[0] / kStart[1]})) << "the iterate after an odd number of steps";
+    }
     EXPECT_EQ(report_codes(), c.code == kStatusOk ? std::vector<uint32_t>{} : std::vector<uint32_t>{0x82fff283u});
   }
 }

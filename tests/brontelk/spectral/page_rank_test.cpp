@@ -52,7 +52,7 @@ TEST_F(PageRank, SmallGraphsSettleOnTheirRanks) {
     double sum = 0.0;
     for (double r : ranks) sum += r;
     EXPECT_NEAR(sum, 1.0, 1e-12) << c.name;
-    if (c.steps > 0) EXPECT_EQ(steps(), c.steps) << c.name;
+    if (c.steps > 0) { EXPECT_EQ(steps(), c.steps) << c.name; }
   }
 }
 
