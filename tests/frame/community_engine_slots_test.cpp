@@ -154,8 +154,8 @@ TEST_F(EngineSlots, EveryAllocationRefusedInTurn) {
     }
     const bool engine_asked = host.engine_library().loads() > loads;
     in_engine += engine_asked;
-    if (code != kOutOfMemory) ASSERT_TRUE(code == -1 && engine_asked) << where << ": code " << code;
-    if (table->get_results(instance) != nullptr) EXPECT_EQ(status_result(), -2) << where;
+    if (code != kOutOfMemory) { ASSERT_TRUE(code == -1 && engine_asked) << where << ": code " << code; }
+    if (table->get_results(instance) != nullptr) { EXPECT_EQ(status_result(), -2) << where; }
   }
   EXPECT_GT(in_engine, 0);
 }

@@ -107,7 +107,7 @@ class LocalCommunitySlots : public BoundTableTest<CommunityHostTest> {
   }
 
   void new_instance() {
-    if (instance != nullptr) EXPECT_EQ(table->destroy_instance(instance), 0);
+    if (instance != nullptr) { EXPECT_EQ(table->destroy_instance(instance), 0); }
     int32_t status = -1;
     instance = table->create_instance(table, 4, &status);
     ASSERT_EQ(status, 0);
@@ -212,8 +212,8 @@ TEST_F(LocalCommunitySlots, EveryInterruptLeavesStatusSevenAndNothingLive) {
       ASSERT_EQ(run(kind.on_table), 0) << k;
       run_status = status();
       // An estimate's summary says it was interrupted too.
-      if (run_status == 7) EXPECT_GE(handler.reports_with(0x82fff0dau).size(), 1u) << k;
-      if (run_status != 7) EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), 0u) << k;
+      if (run_status == 7) { EXPECT_GE(handler.reports_with(0x82fff0dau).size(), 1u) << k; }
+      if (run_status != 7) { EXPECT_EQ(handler.reports_with(0x82fff0dau).size(), 0u) << k; }
       ASSERT_EQ(table->inst_set_interrupt_check(instance, nullptr, nullptr), 0);
       free_results();
       EXPECT_EQ(extensions.live_objects(), 0) << k;
@@ -248,7 +248,7 @@ TEST_F(LocalCommunitySlots, EveryAllocationFailureIsOutOfMemoryAndLeavesNothing)
         EXPECT_EQ(extensions.live_objects(), 0) << k;
         if (code == 0) break;
         EXPECT_EQ(code, kStatusOutOfMemory) << k;
-        if (table->get_results(instance) != nullptr) EXPECT_EQ(status(), -2) << k;
+        if (table->get_results(instance) != nullptr) { EXPECT_EQ(status(), -2) << k; }
         free_results();
         EXPECT_EQ(host.live_pools(), pools) << k;
         EXPECT_EQ(host.live_blocks(), blocks) << k;

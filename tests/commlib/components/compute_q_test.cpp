@@ -47,7 +47,7 @@ TEST_F(ComputeQTest, ModularityOfALabelling) {
         for (int32_t l = 0; l < app.nodes; ++l) EXPECT_EQ(app.label_counters[l].count, 0);
         const auto texts = handler.texts();
         EXPECT_EQ(texts.size(), 2u);
-        if (texts.size() == 2) EXPECT_EQ(texts[1].text, "nComms " + std::to_string(app.community_count));
+        if (texts.size() == 2) { EXPECT_EQ(texts[1].text, "nComms " + std::to_string(app.community_count)); }
         return 0;
       }), 0) << c.name;
     }

@@ -60,7 +60,7 @@ TEST_F(EngineSizeLimitTest, CommunitiesWithinTheLimitOrOneWarningAfterTheLastLev
     ASSERT_EQ(solution->levels, 3) << c.name;
     for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(solution->resolutions[r], resolutions[r]) << c.name;
     for (int32_t size : sizes_of_last_level())
-      if (c.warnings == 0) EXPECT_LE(size, c.limit) << c.name;
+      if (c.warnings == 0) { EXPECT_LE(size, c.limit) << c.name; }
     EXPECT_EQ(handler.reports_with(kMessageEngineStillTooLarge).size(), c.warnings) << c.name;
     expect_nothing_left(c.name.c_str());
   }

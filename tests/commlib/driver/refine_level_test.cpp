@@ -59,7 +59,7 @@ TEST_F(RefineLevelTest, LargeCommunitiesRefinedSplitAndWarnedAfterTheLastLevel) 
     EXPECT_EQ(handler.reports_with(kMessageEngineStillTooLarge).size(), c.still_too_large) << c.name;
     const auto largest = handler.reports_with(kMessageEngineLargestAfterRecursion);
     ASSERT_EQ(largest.size(), c.limit > 0 ? 1u : 0u) << c.name;
-    if (!largest.empty()) EXPECT_EQ(std::get<double>(largest[0].arguments.at(0)), 5.0) << c.name;
+    if (!largest.empty()) { EXPECT_EQ(std::get<double>(largest[0].arguments.at(0)), 5.0) << c.name; }
   }
 }
 

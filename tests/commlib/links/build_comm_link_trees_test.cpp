@@ -84,9 +84,10 @@ TEST_F(CommLinksTest, KarateBlockSumsAsNetworkxGivesThem) {
     for (size_t i = 0; i < list.size(); ++i) {
       const int32_t part = commLinkPartition(std::get<0>(list[i]), threads);
       EXPECT_GE(part, worker) << "link " << i;
-      if (part == worker && i > 0)
+      if (part == worker && i > 0) {
         EXPECT_LT(std::make_pair(std::get<0>(list[i - 1]), std::get<1>(list[i - 1])),
                   std::make_pair(std::get<0>(list[i]), std::get<1>(list[i])));
+      }
       worker = part;
     }
     std::sort(list.begin(), list.end());

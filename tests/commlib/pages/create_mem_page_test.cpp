@@ -65,7 +65,7 @@ TEST_F(PagesTest, LargeRangesSpanLinkedPagesInNodeOrder) {
     EXPECT_EQ(static_cast<int32_t>(records.size()), nodes);
     for (int32_t v = 0; v < nodes && v < static_cast<int32_t>(records.size()); ++v) {
       EXPECT_EQ(records[v].node, v);
-      if (v > 0 && v + 1 < nodes) EXPECT_EQ(records[v].neighbours, (std::vector<int32_t>{v - 1, v + 1}));
+      if (v > 0 && v + 1 < nodes) { EXPECT_EQ(records[v].neighbours, (std::vector<int32_t>{v - 1, v + 1})); }
     }
     EXPECT_EQ(records.back().page, 1);
     return 0;

@@ -65,7 +65,7 @@ TEST_F(SetupTest, RefusesWhatTheEngineCannotRunInOrder) {
     options->diameter_limit = c.diameter;
     EXPECT_EQ(set_up(), c.code) << c.name;
     EXPECT_EQ(codes(), c.messages) << c.name;
-    if (!c.messages.empty()) EXPECT_EQ(handler.reports()[0].level, c.level) << c.name;
+    if (!c.messages.empty()) { EXPECT_EQ(handler.reports()[0].level, c.level) << c.name; }
     const bool loaded = c.code == 0;
     EXPECT_EQ(app->ferqon != nullptr && app->gulbo != nullptr && app->suvek != nullptr, loaded) << c.name;
     release();

@@ -309,11 +309,12 @@ TEST_F(CommMainTest, MemoryAndPagesAgreeAndEveryLevelKeepsItsPartitionsModularit
         std::vector<int32_t> input_sizes(static_cast<size_t>(solution->communities[r]));
         for (int32_t k : composed(r)) ++input_sizes[static_cast<size_t>(k)];
         levels.sizes.push_back(input_sizes);
-        if (mode == Mode::pages)
+        if (mode == Mode::pages) {
           EXPECT_EQ(std::vector<int32_t>(solution->community_sizes[r],
                                          solution->community_sizes[r] + solution->communities[r]),
                     input_sizes)
               << r;
+        }
         levels.modularity.push_back(solution->modularity[r]);
         std::vector<double> links;
         for (int32_t k = 0; k < solution->community_link_counts[r]; ++k) {

@@ -105,7 +105,7 @@ TEST_F(PopulateOutputTest, FinalModularityAndSizesFromEitherSource) {
       ASSERT_EQ(populate(c.edges, source), kStatusOk);
       for (int32_t l = 0; l < solution->levels; ++l) EXPECT_EQ(sizes(l), c.sizes[static_cast<size_t>(l)]) << l;
       EXPECT_NEAR(solution->modularity[solution->levels - 1], c.modularity, 1e-15);
-      if (solution->levels > 1) EXPECT_EQ(solution->modularity[0], 42.0) << "only the last level's is replaced";
+      if (solution->levels > 1) { EXPECT_EQ(solution->modularity[0], 42.0) << "only the last level's is replaced"; }
       EXPECT_EQ(solution->overlap_rows, 0);
     }
   }

@@ -144,7 +144,7 @@ TEST_F(ReduceCommSizeTest, FinalCommunitiesFirstThenTheirPartsSolvedAgain) {
       }
     }
     for (size_t v = 0; v < numbers.size(); ++v)
-      if (c.numbers[v] < 0) EXPECT_GT(numbers[v], last_final) << "node " << v;
+      if (c.numbers[v] < 0) { EXPECT_GT(numbers[v], last_final) << "node " << v; }
     EXPECT_EQ(solution->communities[0], *std::max_element(numbers.begin(), numbers.end()) + 1);
     EXPECT_EQ(progress_rows(), c.rows);
     EXPECT_EQ(handler.reports_with(kProgressHeader).size(), c.rows.empty() ? 0u : 1u);
@@ -223,7 +223,7 @@ TEST_F(ReduceCommSizeTest, KarateWithASizeLimitThroughTheDriver) {
       }
       EXPECT_EQ(count, members.size()) << "community " << k << " is connected";
     }
-    if (limits.size != 0) EXPECT_EQ(handler.reports_with(kAboveSizeLimit).size(), above ? 1u : 0u);
+    if (limits.size != 0) { EXPECT_EQ(handler.reports_with(kAboveSizeLimit).size(), above ? 1u : 0u); }
   }
   expect_nothing_left("karate");
 }
@@ -324,7 +324,7 @@ TEST_F(ReduceCommSizeTest, EveryAllocationFailureLeavesNothing) {
       EXPECT_EQ(code, kStatusOutOfMemory) << k;
       // Only the first level, stored before the reduction failed, may stay:
       // never a numbering of a part solved again.
-      if (solution->levels != 0) EXPECT_EQ(level_numbers(), g_first_level) << k;
+      if (solution->levels != 0) { EXPECT_EQ(level_numbers(), g_first_level) << k; }
       freeSolutionMemory(solution);
       EXPECT_EQ(host.live_pools(), pools) << k;
       EXPECT_EQ(host.live_blocks(), blocks) << k;
