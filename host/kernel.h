@@ -17,6 +17,16 @@ constexpr int64_t kHostServiceClockFlags = 0x11800000;
 constexpr int64_t kHostServiceAbort = 18;  // null out
 constexpr int64_t kHostServiceAbortFlags = 0x11000000;
 
+// Service 8 fills the host's memory-statistics block.
+constexpr int64_t kHostServiceMemory = 8;
+constexpr int64_t kHostServiceMemoryFlags = 0x11000000;
+struct HostMemoryStatistics {
+  int64_t bytes_in_use;  // every pool of the process
+  int64_t reserved[7];
+};
+static_assert(sizeof(HostMemoryStatistics) == 64);
+static_assert(offsetof(HostMemoryStatistics, bytes_in_use) == 0);
+
 constexpr int64_t kHostOptionTypeInt64 = 3;
 
 using HostCreateEventFn = HostEvent* (*)(HostKernel* kernel, HostEventAttributes* attributes, int64_t zero,
