@@ -33,6 +33,7 @@ BoundLibrary::BoundLibrary(const std::string& path) {
     return;
   }
   factory_ = factory;
+  grid_entry_ = find<GridEntryFn>(handle_, "dranfeldGrid");
 }
 
 BoundLibrary::~BoundLibrary() {

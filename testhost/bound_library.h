@@ -5,6 +5,7 @@
 
 #include "commlib/base/engine_interface.h"
 #include "frame/entry_table.h"
+#include "host/grid.h"
 
 namespace testhost {
 
@@ -31,6 +32,9 @@ class BoundLibrary {
   CommEngineInterface* create_engine(HostKernel* kernel, HostOwner* owner) const {
     return reinterpret_cast<CommEngineInterface* (*)(void*, HostOwner*)>(factory_)(kernel, owner);
   }
+  // The engine library's grid entry; null in a library without one.
+  using GridEntryFn = int32_t (*)(HostGrid* grid, HostMessageHandler* handler, int32_t* status);
+  GridEntryFn grid_entry() const { return grid_entry_; }
 
  private:
   void* handle_ = nullptr;
@@ -39,6 +43,7 @@ class BoundLibrary {
   int32_t (*extent_)(HostKernel*) = nullptr;
   int32_t (*stamp_)(void*) = nullptr;
   void (*factory_)() = nullptr;  // the factory export, cast to its own type at the call
+  GridEntryFn grid_entry_ = nullptr;
 };
 
 // The quorvel library of this build.

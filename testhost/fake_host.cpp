@@ -185,6 +185,13 @@ int32_t FakeHost::system_service_slot(int64_t code, void* out, int64_t flags) {
     return 0;
   }
   if (int32_t answer = 0; answer_trap_service(code, out, flags, &answer)) return answer;
+  if (code == kHostServiceMemory && flags == kHostServiceMemoryFlags && out != nullptr) {
+    HostMemoryStatistics statistics{};
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    for (const auto& pool : self->pools_) statistics.bytes_in_use += pool->live_bytes();
+    *static_cast<HostMemoryStatistics*>(out) = statistics;
+    return 0;
+  }
   if (code == kHostServiceAbort && flags == kHostServiceAbortFlags) {
     ++self->aborts_;
     return 0;

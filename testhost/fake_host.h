@@ -53,6 +53,10 @@ class FakeHost : public HostKernel {
   // On: every pool answers a request for zero bytes with null, as a host may.
   void answer_zero_bytes_with_null(bool on) { zero_bytes_null_ = on; }
   bool zero_bytes_answer_null() const { return zero_bytes_null_; }
+  // Off: blocks not asked zeroed come as the system gives them, untouched
+  // (for timing); on (the default) they are filled with a pattern that is not zero.
+  void poison_fresh_blocks(bool on) { poison_ = on; }
+  bool poisons_fresh_blocks() const { return poison_; }
 
   // Clock and abort.
   void set_fake_clock(double first, double second);
@@ -157,6 +161,7 @@ class FakeHost : public HostKernel {
   std::atomic<int64_t> pool_creations_{0};
   std::atomic<int64_t> fail_pool_creation_at_{0};
   std::atomic<bool> zero_bytes_null_{false};
+  std::atomic<bool> poison_{true};
 
   std::atomic<bool> fake_clock_{false};
   double clock_first_ = 0.0;

@@ -52,7 +52,8 @@ void* FakePool::take(int64_t size, bool zero) {
   // Size 0 still gives a distinct block, as callers may store it.
   void* block = std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)));
   if (block == nullptr) return nullptr;
-  std::memset(block, zero ? 0 : kPoison, static_cast<size_t>(std::max<int64_t>(size, 1)));
+  if (zero || host_->poisons_fresh_blocks())
+    std::memset(block, zero ? 0 : kPoison, static_cast<size_t>(std::max<int64_t>(size, 1)));
   blocks_.emplace(block, size);
   bytes_ += size;
   peak_bytes_ = std::max(peak_bytes_, bytes_);

@@ -10,8 +10,10 @@
 #include "testhost/extensions/gulbo_stand_in.h"
 #include "testhost/extensions/hobrint_stand_in.h"
 #include "testhost/extensions/misuse_ledger.h"
+#include "testhost/extensions/plisk_stand_in.h"
 #include "testhost/extensions/scripted_engine.h"
 #include "testhost/extensions/suvek_stand_in.h"
+#include "testhost/extensions/wenzo_stand_in.h"
 
 namespace testhost {
 
@@ -31,6 +33,8 @@ class CommunityExtensions {
     host.register_extension(kHobrintName, [this](HostOwner* owner) { return checked(owner, hobrint.load()); });
     host.register_extension(kGulboName, [this](HostOwner* owner) { return checked(owner, gulbo.load()); });
     host.register_extension(kSuvekName, [this](HostOwner* owner) { return checked(owner, suvek.load()); });
+    host.register_extension(kWenzoName, [this](HostOwner* owner) { return checked(owner, wenzo.load()); });
+    host.register_extension(kPliskName, [this](HostOwner* owner) { return checked(owner, plisk.load()); });
   }
 
   // The engine library of this build (the stand-in host's default), the
@@ -52,7 +56,8 @@ class CommunityExtensions {
   }
 
   // Tables loaded and not released, trees, maps, file objects, stored files,
-  // read pages and names that are still live, over the stand-ins.
+  // read pages and names that are still live, over the stand-ins but "plisk"
+  // (whose tables a caller keeps: it is never released).
   int64_t live_objects() const;
 
   FerqonStandIn ferqon;
@@ -62,6 +67,8 @@ class CommunityExtensions {
   GulboStandIn gulbo;
   SuvekStandIn suvek;
   ScriptedEngine engine;
+  WenzoStandIn wenzo;
+  PliskStandIn plisk;
 
  private:
   static HostExtension* checked(HostOwner* owner, HostExtension* table) {
