@@ -68,22 +68,6 @@ int32_t GraphComm_FreeResults(CommSolution* solution) {
   return kStatusOk;
 }
 
-int32_t createSolutionMemory(CommSolution* solution) {
-  if (solution == nullptr) return kStatusBadArgument;
-  // A pool still present would be lost with every block in it.
-  destroy_pool(solution->level_pool);
-  solution->level_pool = create_named_pool("createSolutionMemory");
-  solution->level_pool_words[0] = 0;
-  solution->level_pool_words[1] = 0;
-  return kStatusOk;
-}
-
-int32_t freeSolutionMemory(CommSolution* solution) {
-  if (solution == nullptr) return kStatusBadArgument;
-  destroy_pool(solution->level_pool);
-  return kStatusOk;
-}
-
 int32_t initLevelResults(CommSolution* solution, int32_t nodes, int32_t count, const double* resolutions) {
   if (solution == nullptr || nodes < 0 || count < 1) return kStatusBadArgument;
   HostPool* pool = solution->level_pool;

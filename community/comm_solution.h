@@ -82,10 +82,6 @@ static_assert(sizeof(CommSolution) == 264);
 CommSolution* initComm(const CommOptions* options, int32_t* status);
 // Destroys the pools that exist and frees the record; 0 also for a missing record.
 int32_t GraphComm_FreeResults(CommSolution* solution);
-// A fresh level pool; the caller tests the field for success.
-int32_t createSolutionMemory(CommSolution* solution);
-// Destroys the level pool and every array held in it.
-int32_t freeSolutionMemory(CommSolution* solution);
 // The slots of count levels from the level pool, zero-filled, with a copy of
 // the resolutions; levels stays 0 until the caller stores one. 0, 0x803fc002,
 // or 0x803fc003 for a count below 1 or negative nodes.

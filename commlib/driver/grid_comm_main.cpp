@@ -1,17 +1,22 @@
 #include "commlib/driver/grid_comm_main.h"
 
-#include "commlib/base/comm_worker.h"
 #include "commlib/base/adjacency_page.h"
+#include "commlib/base/comm_worker.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/driver/command_table.h"
 #include "commlib/driver/level_loop.h"
 #include "commlib/input/read_link_data.h"
+#include "commlib/results/grid_level_store.h"
 #include "commlib/results/level_store.h"
 #include "commlib/setup/init_run_state.h"
 #include "commlib/workers/worker_threads.h"
+#include "community/solution_memory.h"
 #include "community/state/pool_array.h"
+#include "core/util/clock.h"
 #include "host/host_kernel.h"
 #include "host/host_sync.h"
 #include "host/status.h"
+#include "host/wenzo.h"
 
 namespace {
 
@@ -21,6 +26,49 @@ bool refused_options(int32_t code) {
 }
 bool refused_input(int32_t code) { return code >= 1 && code <= 5; }
 bool working(int32_t role) { return role == kRoleSoloist || role == kRoleCaptain; }
+bool grid_role(int32_t role) { return role == kRoleGeneral || role == kRoleCaptain; }
+
+// What a grid process holds beyond the run state.
+struct GridProcess {
+  HostGrid* grid = nullptr;
+  HostExtension* wenzo = nullptr;
+  HostPool* pool = nullptr;  // "gridCommMain"
+  int32_t default_threads = 0;
+};
+
+// The general tells the client that nothing more follows.
+void send_end_marker(CommEngineInterface* record, int32_t role) {
+  if (role == kRoleGeneral) grid_client_send_int32(record, kLinkEnd);
+}
+
+// Grid start: the grid extension joins this process to the run. A refused
+// start ends the run at once (the binding's abort is asked); any other
+// failure goes through the clean-up.
+enum class GridStart { ok, failed, refused };
+GridStart start_grid(CommEngineInterface* record, CommApp* app, int32_t own_rank, GridProcess* process,
+                     int32_t* code) {
+  const double mark = Clock_Seconds(nullptr);
+  process->wenzo = host_load_extension(kWenzoName, nullptr);
+  if (process->wenzo == nullptr) {
+    *code = kStatusOutOfMemory;
+    return GridStart::failed;
+  }
+  WenzoExtension* wenzo = wenzo_of(process->wenzo);
+  if (wenzo->start(wenzo, record, own_rank, process->grid) != 0) {
+    process->grid->abort(process->grid->comm, -1);
+    *code = 1;
+    return GridStart::refused;
+  }
+  if (app->role == kRoleGeneral) app->task_times[kTaskGridSetup] = Clock_Seconds(nullptr) - mark;
+  const auto* info = static_cast<const WenzoProcessInfo*>(wenzo->item(wenzo, kWenzoItemProcess));
+  if (info != nullptr) process->default_threads = info->default_threads;
+  process->pool = host_create_pool(HostKernel_Get(), nullptr, "gridCommMain");
+  if (process->pool == nullptr) {
+    *code = kStatusOutOfMemory;
+    return GridStart::failed;
+  }
+  return GridStart::ok;
+}
 
 template <typename T>
 void free_work_array(HostPool* pool, T*& block) {
@@ -98,12 +146,13 @@ void clean_up(CommApp* app, CommSolution* solution, HostPool* pool) {
 
 int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,
             GraphLinkTable* links, CommOptions* options, JobDescriptor* job, CommSolution* solution, CommApp* app,
-            HostPool* pool) {
-  int32_t code = initRunState(record, app, options, job, role, 0, own_rank, 0);
+            HostPool* pool, const GridProcess& process) {
+  const int32_t general = process.grid != nullptr ? host_grid_general(process.grid) : 0;
+  int32_t code = initRunState(record, app, options, job, role, general, own_rank, process.default_threads);
   bool refused = refused_options(code);
   if (code == kStatusOk) code = start_workers(app, solution, pool);
   if (code == kStatusOk) {
-    code = readLinkData(record, role, links, app, nullptr, pool);
+    code = readLinkData(record, role, links, app, process.wenzo, pool);
     refused = refused_input(code);
   }
   if (code == kStatusOk) code = make_level_arrays(app, pool);
@@ -115,7 +164,20 @@ int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role,
     void* table = nullptr;
     code = saveLevelSolution(record, role, nullptr, app, &app->options, solution, &table);
   }
+  if (code == kStatusOk) send_end_marker(record, role);
   return code;
+}
+
+// The grid process's own part of the clean-up, after the run's.
+void clean_up_grid(CommEngineInterface* record, CommApp* app, CommSolution* solution, GridProcess* process,
+                   int32_t code) {
+  if (code != kStatusOk) send_end_marker(record, app->role);
+  if (process->wenzo != nullptr) host_release_extension(process->wenzo);
+  process->wenzo = nullptr;
+  if (process->pool != nullptr) host_pool_destroy(process->pool);
+  process->pool = nullptr;
+  // The levels of a grid process live on the client's side.
+  freeSolutionMemory(solution);
 }
 
 }  // namespace
@@ -135,20 +197,30 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
                               CommSolution* solution) {
   if (solution == nullptr) return kStatusBadArgument;
   solution->status = 7;
-  // The grid roles run only with a grid binding, which no entry point sets.
-  if (role != kRoleSoloist || options == nullptr) {
+  GridProcess process;
+  process.grid = GridBinding_Get();
+  // The grid roles run only in a process of a grid run; the soloist needs its options.
+  const bool runnable = grid_role(role) ? process.grid != nullptr : role == kRoleSoloist && options != nullptr;
+  if (!runnable) {
     solution->status = -2;
     return kStatusBadArgument;
   }
-  HostPool* pool = solution->work_pool;
   CommApp app{};
+  app.role = role;
   app.engine_state.commands = engineCommandTable();
+  int32_t code = kStatusOk;
+  // A refused start leaves everything as it is: the abort ends the process.
+  if (grid_role(role) && start_grid(record, &app, own_rank, &process, &code) == GridStart::refused) return code;
+  HostPool* pool = grid_role(role) ? process.pool : solution->work_pool;
   app.engine_state.work_pool = pool;
-  int32_t code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool)
-                                 : kStatusOutOfMemory;
+  if (code == kStatusOk)
+    code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool, process)
+                           : kStatusOutOfMemory;
   clean_up(&app, solution, pool);
+  if (grid_role(role)) clean_up_grid(record, &app, solution, &process, code);
   // An interrupted run never passes for a finished one, whatever levels it stored.
   if (code == kStatusInterrupted) solution->status = 7;
   if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;
+  if (grid_role(role) && code != kStatusOk) process.grid->abort(process.grid->comm, -1);
   return code;
 }

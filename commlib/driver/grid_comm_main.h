@@ -1,6 +1,7 @@
 // One community problem of the engine from start to end: set-up, workers,
-// input, the levels, clean-up. Only the single-machine role (2) runs until
-// the grid binding is there.
+// input, the levels, clean-up. The single-machine role (2) runs on the
+// caller's link table; the general (0) and the captains (1) run only in a
+// process whose grid entry stored the grid binding.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ const EngineSteps& gridCommMain_LibrarySteps();
 // solution's status set as the run ends: 0 when every level is stored, 7
 // interrupted (also after stored levels, which stay), -2 after a failure.
 // Nothing the run made outlives it but the levels.
+// Grid roles: 1 when the grid extension refused the start (the binding's
+// abort asked, nothing cleaned up); the general ends the client's loop with
+// the end marker; a failure asks the binding's abort after the clean-up.
 int32_t gridCommMain(CommEngineInterface* record, int32_t role, int32_t own_rank, GraphLinkTable* links,
                      CommOptions* options, JobDescriptor* job, CommSolution* solution);
 int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,

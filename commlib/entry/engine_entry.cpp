@@ -1,5 +1,6 @@
 #include "commlib/entry/engine_entry.h"
 
+#include "commlib/client/client_run.h"
 #include "commlib/driver/grid_comm_main.h"
 #include "core/exports/ext_head.h"
 #include "host/host_kernel.h"
@@ -37,9 +38,9 @@ int32_t commTerminate(HostExtension* record) {
   return 0;
 }
 
-int32_t commEngineRun(CommEngineInterface* record, HostClientChannel*, int32_t client_flag, GraphLinkTable* links,
-                      CommOptions* options, JobDescriptor* job, CommSolution* solution, void**) {
-  // The client side of a grid run needs the host's client channel binding.
-  if (client_flag != 0) return kStatusBadArgument;
+int32_t commEngineRun(CommEngineInterface* record, HostClientChannel* channel, int32_t client_flag,
+                      GraphLinkTable* links, CommOptions* options, JobDescriptor* job, CommSolution* solution,
+                      void** table_out) {
+  if (client_flag != 0) return commClientRun(record, channel, options, job, solution, table_out);
   return gridCommMain(record, kRoleSoloist, 0, links, options, job, solution);
 }

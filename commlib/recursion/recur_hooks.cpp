@@ -4,6 +4,7 @@
 #include "commlib/recursion/recur_state.h"
 #include "commlib/relay/relay.h"
 #include "commlib/subsolver/solve_sub_community.h"
+#include "community/solution_memory.h"
 #include "community/state/comm_app.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"

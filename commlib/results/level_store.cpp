@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "commlib/results/grid_level_store.h"
 #include "community/state/pool_array.h"
 #include "host/status.h"
 
@@ -25,12 +26,14 @@ int32_t allocSolutionLevels(CommSolution* solution, int32_t nodes, int32_t level
   return kStatusOk;
 }
 
-int32_t saveLevelSolution(CommEngineInterface*, int32_t role, HostClientChannel*, CommApp* app,
-                          const CommOptions* options, CommSolution* solution, void**) {
-  // The grid roles and the client store their levels through the grid binding.
-  if (role != kRoleSoloist) return kStatusBadArgument;
+int32_t saveLevelSolution(CommEngineInterface* record, int32_t role, HostClientChannel*, CommApp* app,
+                          const CommOptions* options, CommSolution* solution, void** table_out) {
   const int32_t k = app->resolution_index;
   if (k < 0 || k >= options->resolution_count) return kStatusBadArgument;
+  if (role == kRoleGeneral) return saveGeneralLevel(record, app, options, solution, table_out);
+  if (role == kRoleCaptain) return saveCaptainLevel(app, options, solution);
+  // The client receives its levels in its own loop.
+  if (role != kRoleSoloist) return kStatusBadArgument;
   solution->nodes = app->nodes;
   if (k == 0) {
     const int32_t code = allocSolutionLevels(solution, app->nodes, options->resolution_count, options->resolutions);

@@ -2,7 +2,11 @@
 
 #include <initializer_list>
 
+#include <algorithm>
+
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/grid_binding.h"
+#include "commlib/base/job_wire.h"
 #include "commlib/relay/relay.h"
 #include "host/ferqon.h"
 #include "host/gulbo.h"
@@ -40,16 +44,52 @@ int32_t check_options(CommEngineInterface* record, const CommApp* app) {
   return kStatusOk;
 }
 
+// Grid label width: the smaller of the from-label and to-label widths.
+constexpr int kGridFromWidth = 2;
+constexpr int kGridToWidth = 3;
+constexpr int kGridLabelWidth = 4;
+
+// The general reads a record from the client and every process takes it from
+// the general's broadcast. A failed read asks the binding to end the run.
+int32_t receive_and_share(CommEngineInterface* record, HostGrid* grid, int32_t role, void* buffer, int64_t bytes,
+                          const int32_t* elements) {
+  if (role == kRoleGeneral && grid->client_receive(record, buffer, bytes, elements) != 0) {
+    grid->abort(grid->comm, -1);
+    return kSetupNoClientRecord;
+  }
+  return grid->broadcast(buffer, static_cast<int32_t>(bytes), grid->byte_type, host_grid_general(grid), grid->comm);
+}
+
+// The options and the job of a grid run, as the client sent them to the general.
+int32_t receive_grid_problem(CommEngineInterface* record, CommApp* app, int32_t role) {
+  HostGrid* grid = GridBinding_Get();
+  if (grid == nullptr) return kStatusBadArgument;
+  int32_t code = receive_and_share(record, grid, role, &app->options, kOptionsWireBytes, kOptionsWireElements);
+  if (code != kStatusOk) return code;
+  uint8_t wire[kJobWireBytes] = {};
+  code = receive_and_share(record, grid, role, wire, kJobWireBytes, kJobWireElements);
+  if (code != kStatusOk) return code;
+  unpackJobDescriptor(wire, &app->job);
+  int32_t* words = app->options.grid_words;
+  words[kGridLabelWidth] = std::min(words[kGridFromWidth], words[kGridToWidth]);
+  app->options.settings = nullptr;
+  return kStatusOk;
+}
+
 }  // namespace
 
 int32_t initRunState(CommEngineInterface* record, CommApp* app, const CommOptions* options, const JobDescriptor* job,
                      int32_t role, int32_t general_rank, int32_t own_rank, int32_t default_threads) {
   app->journal = host_create_journal_holding("dranfeld_jnl", kJournalTextCapacity);
   app->general_rank = general_rank;
-  // The grid roles receive their options and job from the client through the grid binding.
-  if (grid(role) || options == nullptr) return kStatusBadArgument;
-  app->options = *options;
-  if (job != nullptr) app->job = *job;
+  if (grid(role)) {
+    const int32_t code = receive_grid_problem(record, app, role);
+    if (code != kStatusOk) return code;
+  } else {
+    if (options == nullptr) return kStatusBadArgument;
+    app->options = *options;
+    if (job != nullptr) app->job = *job;
+  }
   if (app->options.engine_threads == 0) app->options.engine_threads = default_threads;
   app->settings = app->options.settings;
   app->engine = record;

@@ -13,8 +13,13 @@
 constexpr int32_t kSetupGridUndirected = 6;
 constexpr int32_t kSetupLinksOneLevel = 7;
 constexpr int32_t kSetupOverlapOneLevel = 8;
+// The general could not read the options or the job from the client.
+constexpr int32_t kSetupNoClientRecord = 1;
 
-// 0; 6, 7 or 8 for a refused combination; 0x803fc003 for a number of
+// In the grid roles the general reads the options and the job from the
+// client and broadcasts both; the label width is written, the settings cleared.
+// 0; 6, 7 or 8 for a refused combination; 1 when the general cannot read
+// from the client (the binding's abort is asked); a broadcast's code; 0x803fc003 for a number of
 // resolutions outside 1 to 20; 0x803fc002 when an extension is missing (those
 // loaded stay in the run state for the driver to release). The run state is
 // zero-filled by the caller; a null job leaves the job copy zero.

@@ -2,6 +2,7 @@
 
 #include "commlib/subsolver/comm_main_old_new.h"
 #include "commlib/subsolver/sub_adjacency.h"
+#include "community/solution_memory.h"
 #include "community/state/pool_array.h"
 #include "core/util/quick_sort_scheme.h"
 #include "host/host_pool_guard.h"

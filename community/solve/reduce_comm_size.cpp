@@ -7,6 +7,7 @@
 #include "community/reduce/local_numbering.h"
 #include "community/reduce/page_links.h"
 #include "community/reduce/run_lists.h"
+#include "community/solution_memory.h"
 #include "community/solve/comm_solve.h"
 #include "community/state/pool_array.h"
 #include "host/host_pool_guard.h"

@@ -4,6 +4,7 @@
 
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
+#include "community/solution_memory.h"
 #include "core/settings/options_free.h"
 #include "tests/support/settings_fixture.h"
 

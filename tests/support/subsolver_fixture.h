@@ -12,6 +12,7 @@
 #include "commlib/subsolver/solve_sub_community.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
+#include "community/solution_memory.h"
 #include "core/settings/options_free.h"
 #include "host/ferqon.h"
 #include "tests/support/community_host_fixture.h"

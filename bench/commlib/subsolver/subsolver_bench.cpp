@@ -17,6 +17,7 @@
 #include "commlib/subsolver/solve_sub_community.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
+#include "community/solution_memory.h"
 #include "core/settings/ext_settings.h"
 #include "host/ferqon.h"
 #include "host/host_kernel.h"

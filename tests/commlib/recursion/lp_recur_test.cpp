@@ -5,6 +5,7 @@
 #include "commlib/base/engine_messages.h"
 #include "commlib/recursion/lp_recur.h"
 #include "commlib/recursion/recur_hooks.h"
+#include "community/solution_memory.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/partition.h"

@@ -6,6 +6,7 @@
 #include "commlib/recursion/recur_hooks.h"
 #include "commlib/recursion/recur_pool.h"
 #include "commlib/recursion/recur_state.h"
+#include "community/solution_memory.h"
 #include "community/state/comm_app.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/community_host_fixture.h"

@@ -3,6 +3,7 @@
 #include "commlib/subsolver/sub_adjacency.h"
 #include "commlib/subsolver/sub_local_moving.h"
 #include "community/multilevel/community_records.h"
+#include "community/solution_memory.h"
 #include "community/state/pool_array.h"
 #include "tests/reference/subsolver_karate_expected.h"
 #include "tests/support/subsolver_fixture.h"

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "community/solution_memory.h"
 #include "community/solve/comm_run_local.h"
 #include "community/solve/comm_solve.h"
 #include "community/solve/reduce_comm_size.h"

@@ -1,0 +1,111 @@
+// A real grid run for a test: the test's client listens on a private link,
+// mpirun starts the grid launcher on NP processes (the last the general),
+// and the test's client runs against it. Every wait is bounded; the mpirun
+// script is killed when it overstays.
+#pragma once
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testhost/grid/private_socket.h"
+#include "testhost/grid/socket_channel.h"
+
+extern char** environ;
+
+class GridRun {
+ public:
+  // Starts mpirun with the launcher and its extra arguments.
+  GridRun(int processes, std::vector<std::string> launcher_arguments) {
+    if (!listener_.ok()) return;
+    std::vector<std::string> args = {"bash", MPIRUN_SCRIPT, std::to_string(processes), GRID_LAUNCHER_PATH,
+                                     "--link", listener_.path(), "--timeout-ms", "20000"};
+    args.insert(args.end(), launcher_arguments.begin(), launcher_arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // The script ends mpirun's group when its time is up; a TERM to it does the same.
+    if (posix_spawnp(&pid_, "bash", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  }
+  ~GridRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  GridRun(const GridRun&) = delete;
+  GridRun& operator=(const GridRun&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& link_path() const { return listener_.path(); }
+
+  // The general's connection, or -1 when mpirun ended (or 60 s passed) first.
+  int accept_general() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int fd = listener_.accept_peer(200);
+      if (fd >= 0) return fd;
+      if (poll_end()) return -1;
+    }
+    return -1;
+  }
+
+  // mpirun's exit code once it ended (-1 when it had to be killed after the time-out).
+  int wait_end(int seconds = 150) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!poll_end()) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        ended_ = true;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return exit_code_;
+  }
+
+  // Processes still running with this run's link in their command line.
+  int leftover_processes() const {
+    int count = 0;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr) return 0;
+    while (dirent* entry = readdir(proc)) {
+      if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+      // A process may end while it is read: a failed read counts as gone.
+      const int fd = open((std::string("/proc/") + entry->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string cmdline;
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fd, buffer, sizeof buffer)) > 0) cmdline.append(buffer, static_cast<std::size_t>(n));
+      close(fd);
+      if (cmdline.find(listener_.path()) != std::string::npos) ++count;
+    }
+    closedir(proc);
+    return count;
+  }
+
+ private:
+  bool poll_end() {
+    if (ended_) return true;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    ended_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  testhost::PrivateListener listener_;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  int exit_code_ = -1;
+};
