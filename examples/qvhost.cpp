@@ -12,21 +12,25 @@
 #include <vector>
 
 #include "brontelk/src/reach/reach_work.h"
-#include "community/comm_solution.h"
 #include "brontelk/src/summary_records/summary_results.h"
+#include "community/comm_options.h"
+#include "community/comm_solution.h"
+#include "community/state/job_descriptor.h"
+#include "core/exports/version_stamp.h"
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/link_table.h"
-#include "core/util/missing_value.h"
 #include "core/settings/ext_settings.h"
-#include "host/host_kernel.h"
-#include "core/exports/version_stamp.h"
+#include "core/util/missing_value.h"
 #include "examples/qvhost_centrality.h"
-#include "testhost/graph_builder.h"
-#include "testhost/link_table_builder.h"
+#include "host/host_kernel.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
 #include "testhost/extensions/community_extensions.h"
 #include "testhost/fake_host.h"
+#include "testhost/graph_builder.h"
+#include "testhost/grid/private_socket.h"
+#include "testhost/grid/socket_channel.h"
+#include "testhost/link_table_builder.h"
 #include "testhost/recording_handler.h"
 
 namespace {
@@ -35,6 +39,7 @@ int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
                        "       | summary EDGE_FILE [LABEL_FILE] | centrality EDGE_FILE [MEASURES]\n"
                        "       | community EDGE_FILE [ALGORITHM] [RESOLUTIONS] [SIZE_LIMIT] [DIAMETER_LIMIT]\n"
+                       "       | grid-client [GRAPH_TYPE [RESOLUTIONS]]\n"
                        "       [--threads N] [--threshold N]\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
                        "  ALGORITHM: 10 multi-level (default), 11 label propagation, 12 the dranfeld engine\n"
@@ -455,24 +460,85 @@ int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& hos
   return terminated == 0 ? 0 : 1;
 }
 
-// The engine library, bound the same way: its factory reads the kernel that qvextver stored.
-int print_engine_version(testhost::FakeHost& host) {
-  testhost::BoundLibrary library(testhost::dranfeld_path());
+// The engine library, bound the same way: its factory reads the kernel that
+// qvextver stored. Null, with the reason told, when it cannot be had.
+CommEngineInterface* bind_engine(const testhost::BoundLibrary& library, testhost::FakeHost& host, int64_t* major,
+                                 int64_t* minor) {
   if (!library.ok()) {
     std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());
-    return 1;
+    return nullptr;
   }
-  int64_t major = 0, minor = 0;
-  library.extver(host.kernel(), &major, &minor);
+  library.extver(host.kernel(), major, minor);
   CommEngineInterface* record = library.create_engine(host.kernel(), nullptr);
-  if (record == nullptr) {
-    std::fprintf(stderr, "qvhost: the dranfeld factory failed\n");
-    return 1;
-  }
+  if (record == nullptr) std::fprintf(stderr, "qvhost: the dranfeld factory failed\n");
+  return record;
+}
+
+int print_engine_version(testhost::FakeHost& host) {
+  testhost::BoundLibrary library(testhost::dranfeld_path());
+  int64_t major = 0, minor = 0;
+  CommEngineInterface* record = bind_engine(library, host, &major, &minor);
+  if (record == nullptr) return 1;
   print_head("dranfeld", library, major, minor, &record->head);
   const int32_t terminated = record->head.terminate(&record->head);
   std::printf("terminated: %d\n", terminated);
   return terminated == 0 ? 0 : 1;
+}
+
+// The client of a grid run: prints its link's path on the first line, waits
+// for the general (started by mpirun with that path), sends the options and
+// the job and prints what comes back.
+int run_grid_client(testhost::FakeHost& host, int32_t graph_type, int32_t resolutions) {
+  testhost::CommunityExtensions extensions(host.kernel());
+  extensions.register_with(host);
+  testhost::BoundLibrary library(testhost::dranfeld_path());
+  int64_t major = 0, minor = 0;
+  CommEngineInterface* record = bind_engine(library, host, &major, &minor);
+  if (record == nullptr) return 1;
+  testhost::RecordingHandler handler;
+  record->message_handler = &handler;
+
+  // The layouts a host fills itself: the defaults of a new options record.
+  CommOptions options{};
+  options.print_level = 1;
+  options.pass_limit = 20;
+  options.light_link_percent = 10;
+  options.algorithm = 12;
+  options.graph_type = graph_type;
+  options.small_community_size = 2;
+  options.seed = 1234;
+  options.engine_line_width = 40;
+  options.resolution_count = resolutions;
+  for (int32_t k = 0; k < resolutions && k < 20; ++k) options.resolutions[k] = 1.0 / (k + 1);
+  options.tolerance = 0.001;
+  options.keep_label_probability = 0.15;
+  JobDescriptor job{};
+  CommSolution solution{};
+
+  testhost::PrivateListener listener;
+  if (!listener.ok()) return 1;
+  std::printf("link %s\n", listener.path().c_str());
+  std::fflush(stdout);
+  const int fd = listener.accept_peer(60000);
+  if (fd < 0) {
+    std::fprintf(stderr, "qvhost: no general came\n");
+    return 1;
+  }
+  testhost::SocketClientChannel channel(fd, 120000);
+  void* table = nullptr;
+  const int32_t code = record->run(record, &channel, 1, nullptr, &options, &job, &solution, &table);
+  for (const auto& report : handler.reports())
+    std::printf("message 0x%08x level %ld\n", report.code, static_cast<long>(report.level));
+  for (const auto& text : handler.texts()) std::printf("%s\n", text.text.c_str());
+  std::printf("code 0x%08x status %d levels %d\n", static_cast<unsigned>(code), solution.status, solution.levels);
+  for (int32_t k = 0; k < solution.levels; ++k)
+    std::printf("level %d: %d communities, modularity %.6f\n", k, solution.communities[k], solution.modularity[k]);
+  if (const auto* timing = extensions.plisk.table(static_cast<PliskTable*>(table)))
+    for (const auto& row : timing->rows)
+      std::printf("%-40s %10.6f\n", testhost::to_utf8(std::get<std::u16string>(row[0])).c_str(),
+                  std::get<double>(row[1]));
+  record->head.terminate(&record->head);
+  return code == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -486,6 +552,11 @@ int main(int argc, char** argv) {
   argv = const_cast<char**>(args.data());
   if (argc < 2) return usage();
   testhost::FakeHost host;
+  if (std::strcmp(argv[1], "grid-client") == 0 && argc <= 4) {
+    const int32_t graph_type = argc >= 3 ? std::atoi(argv[2]) : 1;
+    const int32_t resolutions = argc == 4 ? std::atoi(argv[3]) : 1;
+    return run_grid_client(host, graph_type, resolutions);
+  }
   testhost::BoundLibrary library(testhost::quorvel_path());
   if (!library.ok()) {
     std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());

@@ -53,6 +53,7 @@ commlib/components 18
 commlib/merge 18
 commlib/recursion 18
 commlib/links 18
+commlib/client 18
 commlib/grid 19
 commlib/driver 20
 commlib/entry 21
@@ -60,6 +61,8 @@ community/runs 22
 frame 23
 testhost 24
 testhost/extensions 24
+testhost/grid 25
+launcher 26
 "
 
 rank_of() {
@@ -85,7 +88,7 @@ while IFS= read -r file; do
       failures=$((failures + 1))
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find host core eigen brontelk community commlib frame testhost \
+done < <(find host core eigen brontelk community commlib frame testhost launcher \
            -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
 
 if [ "$failures" -ne 0 ]; then

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests, the fuzz target and the benchmarks need.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libopenblas-serial-dev liblapack-dev libigraph-dev
-          libarpack2-dev)
+          libarpack2-dev openmpi-bin libopenmpi-dev)
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 missing() {

@@ -1,0 +1,136 @@
+// One process of a grid run under mpirun: ranks 0 to n-1 are captains, the
+// last rank the general. Each binds the engine library as a host does, on
+// the stand-in host's kernel, fills the grid binding over MPI and runs the
+// library's grid entry once. The general first connects to the client's
+// link.
+//
+//   grid_launcher --link PATH [--timeout-ms MS] [--threads T]
+//                 [--rows PATTERN [--label-width W] [--weights 1]]
+//                 [--fail-start RANK] [--fail-allocation RANK:K]
+//
+// --rows gives each captain its input rows from a text file (%d in the
+// pattern becomes the rank; one row per line: from label, to label and a
+// weight with --weights 1); --fail-start makes the grid extension refuse the
+// start on that rank; --fail-allocation fails the K-th host allocation on
+// that rank.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "launcher/mpi_grid.h"
+#include "testhost/bound_library.h"
+#include "testhost/engine_library.h"
+#include "testhost/extensions/community_extensions.h"
+#include "testhost/fake_host.h"
+#include "testhost/grid/general_link.h"
+#include "testhost/grid/private_socket.h"
+#include "testhost/recording_handler.h"
+
+namespace {
+
+struct Settings {
+  std::string link;
+  int32_t timeout_ms = 60000;
+  int32_t threads = 2;
+  std::string rows;
+  int32_t label_width = 8;
+  bool weights = false;
+  int32_t fail_start_rank = -1;
+  int32_t fail_allocation_rank = -1;
+  int64_t fail_allocation_at = 0;
+};
+
+bool parse(int argc, char** argv, Settings* s) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string key = argv[i];
+    const char* value = argv[i + 1];
+    if (key == "--link") s->link = value;
+    else if (key == "--timeout-ms") s->timeout_ms = std::atoi(value);
+    else if (key == "--threads") s->threads = std::atoi(value);
+    else if (key == "--rows") s->rows = value;
+    else if (key == "--label-width") s->label_width = std::atoi(value);
+    else if (key == "--weights") s->weights = std::atoi(value) != 0;
+    else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
+    else if (key == "--fail-allocation") {
+      if (std::sscanf(value, "%d:%ld", &s->fail_allocation_rank, &s->fail_allocation_at) != 2) return false;
+    } else {
+      return false;
+    }
+  }
+  return (argc % 2) == 1;
+}
+
+// 0, 1 when the run failed (the others were told), 2 when this process could not take part.
+int run(const Settings& settings, HostGrid& grid) {
+  const int32_t rank = launcher::world_rank();
+  const int32_t size = launcher::world_size();
+  if (size < 2) {
+    std::fprintf(stderr, "grid_launcher: a grid run needs at least one captain and the general\n");
+    return 2;
+  }
+  testhost::FakeHost host;
+  testhost::CommunityExtensions extensions(host.kernel());
+  extensions.register_with(host);
+  extensions.wenzo.set_default_threads(settings.threads);
+  if (settings.fail_start_rank >= 0) extensions.wenzo.fail_start_on_rank(settings.fail_start_rank);
+
+  const bool general = rank == size - 1;
+  if (!settings.rows.empty() && !general) {
+    std::string path = settings.rows;
+    const std::size_t at = path.find("%d");
+    if (at != std::string::npos) path.replace(at, 2, std::to_string(rank));
+    const testhost::WenzoStandIn::InputLayout layout{settings.label_width, settings.label_width, settings.weights, false};
+    if (!extensions.wenzo.load_input(layout, path)) {
+      std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s\n", rank, path.c_str());
+      return 2;
+    }
+  }
+  int fd = -1;
+  if (general) {
+    fd = testhost::connect_to_listener(settings.link, settings.timeout_ms);
+    if (fd < 0) std::fprintf(stderr, "grid_launcher: no client link at %s\n", settings.link.c_str());
+  }
+  testhost::GeneralLink link(fd, settings.timeout_ms);
+  if (general) testhost::GeneralLink::install(&link);
+
+  testhost::BoundLibrary library(testhost::dranfeld_path());
+  if (!library.ok() || library.grid_entry() == nullptr) {
+    std::fprintf(stderr, "grid_launcher: %s\n", library.ok() ? "no grid entry" : library.error().c_str());
+    return 2;
+  }
+  int64_t major = 0;
+  int64_t minor = 0;
+  library.extver(host.kernel(), &major, &minor);
+  testhost::RecordingHandler handler;
+  if (rank == settings.fail_allocation_rank) host.fail_allocation_at(settings.fail_allocation_at);
+  int32_t status = -1;
+  const int32_t code = library.grid_entry()(&grid, &handler, &status);
+  testhost::GeneralLink::install(nullptr);
+  for (const auto& report : handler.reports())
+    std::fprintf(stderr, "rank %d: message 0x%08x level %ld\n", rank, report.code, static_cast<long>(report.level));
+  if (code == 0) return 0;
+  std::fprintf(stderr, "rank %d: code 0x%08x status %d\n", rank, static_cast<unsigned>(code), status);
+  // The others may still wait for this process.
+  grid.abort(grid.comm, -1);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (!parse(argc, argv, &settings)) {
+    std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T] [--fail-start RANK] "
+                         "[--fail-allocation RANK:K]\n");
+    return 2;
+  }
+  if (launcher::start_mpi(&argc, &argv) != 0) return 2;
+  HostGrid grid;
+  launcher::fill_grid_table(&grid);
+  const int result = run(settings, grid);
+  // The others wait for a process that could not take part.
+  if (result == 2) grid.abort(grid.comm, -1);
+  launcher::finish_mpi();
+  return result;
+}

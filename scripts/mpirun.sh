@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Runs a program on NP processes under mpirun, bounded in time, with the
+# settings CI needs: root allowed, oversubscription, shared-memory transport,
+# and the sanitizers told to skip Open MPI's own memory.
+# Usage: mpirun.sh NP [--expect-failure] PROGRAM [ARGS...]
+set -uo pipefail
+np=$1
+shift
+expect_failure=0
+if [ "${1:-}" = "--expect-failure" ]; then
+  expect_failure=1
+  shift
+fi
+supp=$(cd "$(dirname "$0")/../tests/launcher" && pwd)
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+export LSAN_OPTIONS="suppressions=$supp/mpi.supp:print_suppressions=0"
+export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
+# mpirun and every process it starts form a group of their own, ended whole when time is up.
+setsid mpirun --oversubscribe --mca btl self,vader \
+  -x ASAN_OPTIONS -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
+pid=$!
+end_group() { kill -KILL -- "-$pid" 2>/dev/null; }
+trap 'end_group; exit 1' TERM INT
+limit=$(( ${QV_MPI_TIMEOUT:-120} * 10 ))
+for ((tick = 0; tick < limit; ++tick)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -TERM -- "-$pid" 2>/dev/null
+  sleep 2
+  end_group
+  wait "$pid"
+  echo "mpirun did not end in time" >&2
+  exit 1
+fi
+wait "$pid"
+rc=$?
+if [ "$expect_failure" -eq 1 ]; then
+  [ "$rc" -ne 0 ] && exit 0
+  echo "mpirun ended 0 where a failure was expected" >&2
+  exit 1
+fi
+exit "$rc"
