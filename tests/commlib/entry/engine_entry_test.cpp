@@ -108,7 +108,7 @@ TEST_F(BoundEngine, RunEntryRefusesWithALevelOfNothing) {
   EXPECT_EQ(handler.reports_with(0x85ffe00bu).size(), 1u);
 
   EXPECT_EQ(record->run(record, nullptr, 1, nullptr, options, nullptr, solution, &table_out), kBadArgument)
-      << "the client side waits for the client channel";
+      << "a client without a channel (or job) is refused";
   EXPECT_EQ(table_out, sentinel);
   GraphComm_FreeResults(solution);
   Options_Free(options);
