@@ -83,8 +83,8 @@ struct HostGrid {
   HostSlot slots9_16[8];
   HostGridBroadcastFn broadcast;      // 17
   HostSlot slots18_22[5];
-  HostGridRankFn rank;                // 23
-  HostSlot slot24;
+  HostGridRankFn rank;                // 23: asked once at grid start
+  HostGridRankFn report_rank;         // 24: asked by the centrality runs by group
   HostGridSendFn send;                // 25
   HostGridReceiveFn receive;          // 26
   HostGridAbortFn abort;              // 27
@@ -121,6 +121,7 @@ struct HostGrid {
 static_assert(offsetof(HostGrid, general_rank) == host_slot_offset(0));
 static_assert(offsetof(HostGrid, byte_type) == host_slot_offset(1));
 static_assert(offsetof(HostGrid, int32_type) == host_slot_offset(3));
+static_assert(offsetof(HostGrid, report_rank) == host_slot_offset(24));
 static_assert(offsetof(HostGrid, int64_type) == host_slot_offset(4));
 static_assert(offsetof(HostGrid, byte_type_6) == host_slot_offset(6));
 static_assert(offsetof(HostGrid, double_type) == host_slot_offset(7));

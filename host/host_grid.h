@@ -1,16 +1,12 @@
-// Typed calls into the host's grid binding: a table of 8-byte words (values
-// and operations of a message-passing grid in which this process is a worker
-// and a root process collects reports). Only the words the centrality runs
-// by group use are read here, by their slot.
+// Typed calls into the host's grid binding as the centrality runs by group
+// use it: this process is a worker and the root (word 0) collects reports.
 #pragma once
 
 #include <cstdint>
 
 struct HostGrid;
 
-// Word 0, low 32 bits: the root's rank.
-int32_t host_grid_root(const HostGrid* grid);
-// Slot 24 on the communicator (word 8): this process's rank; 0 or the host's failure.
+// Slot 24 on the communicator: this process's rank; 0 or the host's failure.
 int32_t host_grid_own_rank(const HostGrid* grid, int32_t* rank);
 // Slot 25: one int32 to the root, of the integer type (word 3), tagged with the given tag.
 int32_t host_grid_send_int(const HostGrid* grid, int32_t value, int32_t tag);

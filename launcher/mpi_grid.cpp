@@ -130,6 +130,7 @@ void fill_grid_table(HostGrid* grid) {
   grid->min_operation = word(MPI_MIN);
   grid->broadcast = broadcast;
   grid->rank = rank_of;
+  grid->report_rank = rank_of;
   grid->send = send;
   grid->receive = receive;
   grid->abort = abort_run;

@@ -28,11 +28,13 @@ class GridTable : public ::testing::Test {
   int32_t processes = 0;
 };
 
-TEST_F(GridTable, TheGeneralIsTheLastRankAndSlot23AnswersTheOwnRank) {
+TEST_F(GridTable, TheGeneralIsTheLastRankAndSlots23And24AnswerTheOwnRank) {
   EXPECT_EQ(n, launcher::world_size() - 1);
-  int32_t answered = -1;
-  ASSERT_EQ(grid.rank(grid.comm, &answered), 0);
-  EXPECT_EQ(answered, rank);
+  for (HostGridRankFn slot : {grid.rank, grid.report_rank}) {
+    int32_t answered = -1;
+    ASSERT_EQ(slot(grid.comm, &answered), 0);
+    EXPECT_EQ(answered, rank);
+  }
 }
 
 TEST_F(GridTable, BroadcastFromTheGeneralWithEveryTypeWordAndZeroCount) {
