@@ -8,10 +8,9 @@
 #include "community/multilevel/community_records.h"
 #include "community/multilevel/level_figures.h"
 #include "community/multilevel/multilevel_report.h"
+#include "community/multilevel/multilevel_frame.h"
 #include "community/multilevel/next_level.h"
 #include "community/multilevel/pass_history.h"
-#include "community/state/pool_array.h"
-#include "host/host_pool_guard.h"
 #include "host/status.h"
 
 namespace {
@@ -20,15 +19,9 @@ constexpr char16_t kFirstPhaseFailedText[] = u"firstPhase status != 0";
 constexpr char16_t kSaveFailedText[] = u"saveTmpSolution status != 0";
 constexpr char16_t kSecondPhaseFailedText[] = u"secondPhase status != 0";
 
-class SubMultilevel {
+class SubMultilevel : public MultilevelFrame {
  public:
-  SubMultilevel(CommApp* app, CommApp* spare, CommSolution* solution, HostPool* pool)
-      : current_(app), spare_(spare), solution_(solution), pool_(pool) {}
-  ~SubMultilevel() {
-    NextLevel_Destroy(&record_);
-    CommApp_FreeMemory(spare_);
-    CommApp_FreeMemory(current_);
-  }
+  using MultilevelFrame::MultilevelFrame;
 
   int32_t run() {
     CommunityRecords_Singletons(current_);
@@ -85,28 +78,10 @@ class SubMultilevel {
     return kStatusOk;
   }
 
-  CommApp* current_;
-  CommApp* spare_;
-  CommSolution* solution_;
-  HostPool* pool_;
-  PassHistory history_{};
-  NextLevelRecord record_{};
 };
 
 }  // namespace
 
 int32_t commMainOld_new(CommApp* app, CommSolution* solution) {
-  // The pass history has room for option 104 passes, and the first pass is always saved.
-  if (app->options.pass_limit < 1) {
-    CommApp_FreeMemory(app);
-    return kStatusBadArgument;
-  }
-  HostPoolGuard pool("commMainOld_new");
-  CommApp* spare = nullptr;
-  if (!pool || !pool_array(pool.get(), 1, true, &spare)) {
-    CommApp_FreeMemory(app);
-    return kStatusOutOfMemory;
-  }
-  SubMultilevel run(app, spare, solution, pool.get());
-  return run.run();
+  return Multilevel_Run<SubMultilevel>(app, solution, "commMainOld_new");
 }

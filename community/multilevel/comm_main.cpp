@@ -10,11 +10,10 @@
 #include "community/multilevel/level_figures.h"
 #include "community/multilevel/light_links.h"
 #include "community/multilevel/multilevel_report.h"
+#include "community/multilevel/multilevel_frame.h"
 #include "community/multilevel/next_level.h"
 #include "community/multilevel/pass_history.h"
 #include "community/multilevel/second_phase.h"
-#include "community/state/pool_array.h"
-#include "host/host_pool_guard.h"
 #include "host/status.h"
 
 namespace {
@@ -25,16 +24,9 @@ constexpr char16_t kNoGainText[] = u"app->gain = 0 break";
 constexpr char16_t kSaveFailedText[] = u"saveTmpSolution status != 0";
 constexpr char16_t kSecondPhaseFailedText[] = u"secondPhase status != 0";
 
-class MultilevelRun {
+class MultilevelRun : public MultilevelFrame {
  public:
-  MultilevelRun(CommApp* app, CommApp* spare, CommSolution* solution, HostPool* pool)
-      : current_(app), spare_(spare), solution_(solution), pool_(pool) {}
-
-  ~MultilevelRun() {
-    NextLevel_Destroy(&record_);
-    CommApp_FreeMemory(spare_);
-    CommApp_FreeMemory(current_);
-  }
+  using MultilevelFrame::MultilevelFrame;
 
   int32_t run() {
     int32_t code = removeSmallWeightLinks(current_);
@@ -116,32 +108,10 @@ class MultilevelRun {
     return kStatusOk;
   }
 
-  CommApp* current_;
-  CommApp* spare_;
-  CommSolution* solution_;
-  HostPool* pool_;
-  PassHistory history_{};
-  NextLevelRecord record_{};
 };
 
 }  // namespace
 
 int32_t commMain(CommApp* app, CommSolution* solution) {
-  // The pass history has room for option 104 passes, and the first pass is always saved.
-  if (app->options.pass_limit < 1) {
-    CommApp_FreeMemory(app);
-    return kStatusBadArgument;
-  }
-  HostPoolGuard pool("commMain");
-  if (!pool) {
-    CommApp_FreeMemory(app);
-    return kStatusOutOfMemory;
-  }
-  CommApp* spare = nullptr;
-  if (!pool_array(pool.get(), 1, true, &spare)) {
-    CommApp_FreeMemory(app);
-    return kStatusOutOfMemory;
-  }
-  MultilevelRun run(app, spare, solution, pool.get());
-  return run.run();
+  return Multilevel_Run<MultilevelRun>(app, solution, "commMain");
 }
