@@ -14,6 +14,7 @@
 #include "testhost/extensions/scripted_engine.h"
 #include "testhost/extensions/suvek_stand_in.h"
 #include "testhost/extensions/wenzo_stand_in.h"
+#include "testhost/extensions/yomra_stand_in.h"
 
 namespace testhost {
 
@@ -35,6 +36,7 @@ class CommunityExtensions {
     host.register_extension(kSuvekName, [this](HostOwner* owner) { return checked(owner, suvek.load()); });
     host.register_extension(kWenzoName, [this](HostOwner* owner) { return checked(owner, wenzo.load()); });
     host.register_extension(kPliskName, [this](HostOwner* owner) { return checked(owner, plisk.load()); });
+    host.register_extension(kYomraName, [this](HostOwner* owner) { return checked(owner, yomra.load()); });
   }
 
   // The engine library of this build (the stand-in host's default), the
@@ -56,7 +58,7 @@ class CommunityExtensions {
   }
 
   // Tables loaded and not released, trees, maps, file objects, stored files,
-  // read pages and names that are still live, over the stand-ins but "plisk"
+  // read pages, names and row stores that are still live, over the stand-ins but "plisk"
   // (whose tables a caller keeps: it is never released).
   int64_t live_objects() const;
 
@@ -69,6 +71,7 @@ class CommunityExtensions {
   ScriptedEngine engine;
   WenzoStandIn wenzo;
   PliskStandIn plisk;
+  YomraStandIn yomra;
 
  private:
   static HostExtension* checked(HostOwner* owner, HostExtension* table) {
