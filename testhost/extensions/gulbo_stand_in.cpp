@@ -20,6 +20,10 @@ int32_t misuse(const std::string& what) {
   return kBadArgument;
 }
 
+bool words_are(const GulboMapDescription& description, const int32_t (&words)[3]) {
+  return std::equal(std::begin(words), std::end(words), std::begin(description.words));
+}
+
 template <typename Bytes>
 bool all_zero(const Bytes& bytes) {
   return std::all_of(std::begin(bytes), std::end(bytes), [](uint8_t b) { return b == 0; });
@@ -34,7 +38,9 @@ struct GulboStandIn::Map : GulboMap {
   bool has_key_info;
   GulboKeyInfo key_info;
   bool sized;
+  bool record_map;  // created as a record map, else as a lookup table
   ByteKeyTable table;
+  RecordMap records;
 };
 
 GulboStandIn::GulboStandIn() : handles_(this, kExtension) {}
@@ -69,16 +75,20 @@ GulboMap* GulboStandIn::create_map_slot(GulboExtension* extension, const GulboMa
   int32_t code = 0;
   if (self->faults_.next_call_fails(&code)) return nullptr;
   if (description == nullptr || !all_zero(description->zero) || !all_zero(description->zero_tail) || zero1 != 0 ||
-      zero2 != 0) {
-    misuse("map description not zero outside its three words, or arguments not zero");
+      zero2 != 0 || !(words_are(*description, kGulboLookupTableWords) || words_are(*description, kGulboRecordMapWords))) {
+    misuse("map description other than {8, 2, 8} or {8, 2, 22} in zeros, or arguments not zero");
     return nullptr;
   }
   auto* map = new Map{};
+  map->record_map = words_are(*description, kGulboRecordMapWords);
   map->destroy = destroy_slot;
   map->set_key_info = set_key_info_slot;
   map->set_sizes = set_sizes_slot;
   map->put = put_slot;
   map->clear = clear_slot;
+  map->insert = insert_slot;
+  map->find = find_slot;
+  map->count = count_slot;
   map->mark = kMapMark;
   map->owner = self;
   std::lock_guard<std::mutex> lock(self->mutex_);
@@ -94,6 +104,7 @@ int32_t GulboStandIn::destroy_slot(GulboMap* map) {
   const bool fails = record->owner->faults_.next_call_fails(&code);
   record->destroyed = true;
   record->table = ByteKeyTable{};
+  record->records.reset();  // a reader of a destroyed map finds it not ready
   --record->owner->live_maps_;
   return fails ? code : 0;
 }
@@ -117,9 +128,16 @@ int32_t GulboStandIn::set_sizes_slot(GulboMap* map, int64_t key_size, int64_t va
   if (record == nullptr) return kBadArgument;
   int32_t code = 0;
   if (record->owner->faults_.next_call_fails(&code)) return code;
-  if (!record->has_key_info || key_size != record->key_info.width || value_size < 0)
-    return misuse("sizes before the key information, or a key size other than its width");
-  record->table.set_sizes(static_cast<size_t>(key_size), static_cast<size_t>(value_size));
+  if (!record->has_key_info || key_size != record->key_info.width || value_size < 0 || record->sized)
+    return misuse("sizes twice, before the key information, or a key size other than its width");
+  if (record->record_map) {
+    // A record ends with its key, so only a value of at least the key's size makes one.
+    if (value_size < key_size || value_size > INT32_MAX) return misuse("a record map's record shorter than its key");
+    record->records.configure(record, static_cast<int32_t>(key_size), static_cast<int32_t>(value_size),
+                              record->owner->record_flags_.load(), record->owner->record_hash_kind_.load());
+  } else {
+    record->table.set_sizes(static_cast<size_t>(key_size), static_cast<size_t>(value_size));
+  }
   record->sized = true;
   return 0;
 }
@@ -129,8 +147,8 @@ int32_t GulboStandIn::put_slot(GulboMap* map, const void* key, const void* value
   if (record == nullptr) return kBadArgument;
   int32_t code = 0;
   if (record->owner->faults_.next_call_fails(&code)) return code;
-  if (!record->sized || key == nullptr || value == nullptr || zero != 0)
-    return misuse("put before the sizes, or without key or value");
+  if (!record->sized || key == nullptr || value == nullptr || zero != 0 || record->record_map)
+    return misuse("put before the sizes, without key or value, or on a record map");
   return record->table.put(key, value) ? kGulboPutNew : kGulboPutPresent;
 }
 
@@ -139,8 +157,62 @@ int32_t GulboStandIn::clear_slot(GulboMap* map) {
   if (record == nullptr) return kBadArgument;
   int32_t code = 0;
   if (record->owner->faults_.next_call_fails(&code)) return code;
-  record->table.clear();
+  if (record->record_map) {
+    if (!record->sized) return misuse("clear of a record map before its sizes");
+    record->records.clear();
+  } else {
+    record->table.clear();
+  }
   return 0;
+}
+
+void GulboStandIn::set_record_layout(int32_t flags, int32_t hash_kind) {
+  record_flags_ = flags;
+  record_hash_kind_ = hash_kind;
+}
+
+const RecordMap* GulboStandIn::records_of(GulboMap* map) {
+  Map* record = map_of(map, "records");
+  if (record == nullptr) return nullptr;
+  if (!record->records.configured()) {
+    misuse("records of a lookup table or of a record map before its sizes");
+    return nullptr;
+  }
+  return &record->records;
+}
+
+int32_t GulboStandIn::insert_slot(GulboMap* map, const void* record_bytes) {
+  Map* record = map_of(map, "insert");
+  if (record == nullptr) return kBadArgument;
+  int32_t code = 0;
+  if (record->owner->faults_.next_call_fails(&code)) return code;
+  if (!record->records.configured() || record_bytes == nullptr)
+    return misuse("insert before the sizes, without a record, or on a lookup table");
+  return record->records.insert(record_bytes) ? kGulboPutNew : kGulboPutPresent;
+}
+
+void* GulboStandIn::find_slot(GulboMap* map, const void* key) {
+  Map* record = map_of(map, "find");
+  if (record == nullptr) return nullptr;
+  int32_t code = 0;
+  if (record->owner->faults_.next_call_fails(&code)) return nullptr;
+  if (!record->records.configured() || key == nullptr) {
+    misuse("find before the sizes, without a key, or on a lookup table");
+    return nullptr;
+  }
+  return record->records.find(key);
+}
+
+int64_t GulboStandIn::count_slot(GulboMap* map) {
+  Map* record = map_of(map, "count");
+  if (record == nullptr) return -1;
+  int32_t code = 0;
+  if (record->owner->faults_.next_call_fails(&code)) return -1;
+  if (!record->records.configured()) {
+    misuse("count before the sizes or on a lookup table");
+    return -1;
+  }
+  return record->records.count();
 }
 
 }  // namespace testhost

@@ -71,6 +71,10 @@ TEST_F(GulboStandIn, ManyKeysSurviveGrowthAndRepeatedClears) {
 
 TEST_F(GulboStandIn, SetUpOutOfOrderIsRefused) {
   GulboMapDescription description{};
+  EXPECT_EQ(gulbo_of(gulbo)->create_map(gulbo_of(gulbo), &description, 0, 0), nullptr) << "words not a map kind";
+  description.words[0] = 8;
+  description.words[1] = 2;
+  description.words[2] = 8;
   description.zero[3] = 1;
   EXPECT_EQ(gulbo_of(gulbo)->create_map(gulbo_of(gulbo), &description, 0, 0), nullptr);
   description.zero[3] = 0;
@@ -85,7 +89,7 @@ TEST_F(GulboStandIn, SetUpOutOfOrderIsRefused) {
   EXPECT_EQ(map->set_sizes(map, 2, 4), kStatusBadArgument) << "key size other than the key width";
   map->destroy(map);
   EXPECT_EQ(map->clear(map), kStatusBadArgument) << "a destroyed map";
-  expected_misuses = 6;
+  expected_misuses = 7;
 }
 
 }  // namespace
