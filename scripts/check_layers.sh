@@ -41,6 +41,7 @@ community/reduce 14
 community/solve 15
 commlib/base 15
 commlib/relay 16
+commlib/labels 16
 commlib/workers 16
 commlib/columns 16
 commlib/subsolver 16
