@@ -1,12 +1,12 @@
 // All-source node betweenness and closeness (closeness alone), unweighted
 // and weighted, on Kronecker graphs of 2^12 and 2^14 nodes (gapbs's
-// generator, degree 16, integer link weights 1 to 100), on 1 and 8 threads,
+// generator, degree 16, integer link weights 1 to 100) or on a path, on 1 and 8 threads,
 // against igraph's C library in the same process on the same links:
 // igraph_betweenness and igraph_closeness. Values are compared before any
 // time is taken. Prints the median of the repeated times, the ratios
 // (ours / igraph below 1: ours is faster), the speed-up of 8 threads over 1
 // with the machine's load average at the time, and the memory each thread
-// holds. Usage: betweenness_bench [scale ...] (default 12 14); the
+// holds. Usage: betweenness_bench [scale | path:N ...] (default 12 14); the
 // environment variable QV_BENCH_REPEATS sets the repeats (default 5).
 #include <algorithm>
 #include <chrono>
@@ -187,14 +187,22 @@ struct Reference {
 };
 #endif
 
-void bench_scale(int32_t scale, int repeats) {
-  const int32_t n = 1 << scale;
-  const RandomLinks links = make_kronecker_links(scale, kDegree, false, kSeed, kMaxWeight);
+// A path of n nodes: the longest diameter n nodes can have, where a search's
+// levels are many and each is small.
+RandomLinks path_links(int32_t n) {
+  RandomLinks links;
+  for (int32_t v = 0; v + 1 < n; ++v) {
+    links.from.push_back(v);
+    links.to.push_back(v + 1);
+    links.weight.push_back(1 + v % kMaxWeight);
+  }
+  return links;
+}
+
+void bench_graph(const RandomLinks& links, int32_t n, int repeats) {
   Graph* graph = graph_from_links(links, n, [](GraphBuildOptions* o) {
     o->centr_path_request = 3;
   });
-  std::printf("\nKronecker graph of 2^%d nodes, %zu links, degree %d, weights 1 to %d; %d repeats\n", scale,
-              links.from.size(), kDegree, kMaxWeight, repeats);
 #ifdef QV_BENCH_WITH_IGRAPH
   Reference reference(links, n);
 #endif
@@ -254,9 +262,20 @@ int main(int argc, char** argv) {
   HostKernel_Store(host.kernel());
   const char* repeats_text = std::getenv("QV_BENCH_REPEATS");
   const int repeats = repeats_text != nullptr ? std::max(1, std::atoi(repeats_text)) : 5;
-  std::vector<int32_t> scales;
-  for (int i = 1; i < argc; ++i) scales.push_back(std::atoi(argv[i]));
-  if (scales.empty()) scales = {12, 14};
-  for (int32_t scale : scales) bench_scale(scale, repeats);
+  std::vector<std::string> graphs(argv + 1, argv + argc);
+  if (graphs.empty()) graphs = {"12", "14"};
+  for (const std::string& g : graphs) {
+    if (g.rfind("path:", 0) == 0) {
+      const int32_t n = std::atoi(g.c_str() + 5);
+      std::printf("\nPath of %d nodes, weights 1 to %d; %d repeats\n", n, kMaxWeight, repeats);
+      bench_graph(path_links(n), n, repeats);
+      continue;
+    }
+    const int32_t scale = std::atoi(g.c_str());
+    const RandomLinks links = make_kronecker_links(scale, kDegree, false, kSeed, kMaxWeight);
+    std::printf("\nKronecker graph of 2^%d nodes, %zu links, degree %d, weights 1 to %d; %d repeats\n", scale,
+                links.from.size(), kDegree, kMaxWeight, repeats);
+    bench_graph(links, 1 << scale, repeats);
+  }
   return 0;
 }

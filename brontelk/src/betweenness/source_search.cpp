@@ -74,7 +74,8 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
     if (!closeness_arrays_present(*work, weighted)) return kStatusBadArgument;
     if (weighted) return kStatusOk;
     masks_ = host_pool_alloc_array<uint64_t>(pool, 3 * int64_t{n}, false);
-    if (masks_ == nullptr) return kStatusOutOfMemory;
+    level_nodes_ = host_pool_alloc_array<int32_t>(pool, 2 * int64_t{n}, false);
+    if (masks_ == nullptr || level_nodes_ == nullptr) return kStatusOutOfMemory;
     std::fill(masks_, masks_ + 3 * int64_t{n}, 0);
     return kStatusOk;
   }
@@ -108,6 +109,7 @@ void SourceSearch::close() {
     host_pool_release(pool_, coefficient_);
     host_pool_release(pool_, predecessor_entry_);
     host_pool_release(pool_, masks_);
+    host_pool_release(pool_, level_nodes_);
   }
   pool_ = nullptr;
 }
@@ -353,8 +355,10 @@ void SourceSearch::accumulate(int32_t source, const BetweenCloseTargets& targets
 
 // Up to 64 breadth-first searches at once, one bit per source: each level
 // ORs the frontier masks of its nodes into their neighbours', so a node is
-// looked at once per level for all the batch's sources. The per-source sums
-// and counts follow from the levels at which each bit first reaches a node.
+// looked at once per level for all the batch's sources. Only the frontier's
+// nodes and the nodes they touch are visited, so a level costs its own links
+// however long the graph's paths are. The per-source sums and counts follow
+// from the levels at which each bit first reaches a node.
 void SourceSearch::closeness_unweighted(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
                                         double* largest_distance) {
   const int32_t n = graph_->node_count();
@@ -364,35 +368,46 @@ void SourceSearch::closeness_unweighted(const int32_t* sources, int32_t count, c
   uint64_t* seen = masks_;
   uint64_t* frontier = masks_ + n;
   uint64_t* next = masks_ + 2 * int64_t{n};
+  int32_t* frontier_nodes = level_nodes_;
+  int32_t* touched = level_nodes_ + n;
   std::fill(seen, seen + n, 0);
-  std::fill(frontier, frontier + n, 0);
   double sums[kClosenessBatch];
   int64_t reached[kClosenessBatch];
   const bool undirected = graph_->type() == kGraphUndirected;
+  int32_t frontier_count = 0;
   for (int32_t i = 0; i < count; ++i) {
+    const int32_t s = sources[i];
     const uint64_t bit = uint64_t{1} << i;
-    seen[sources[i]] |= bit;
-    frontier[sources[i]] |= bit;
-    sums[i] = undirected ? targets.closeness[sources[i]] : 0.0;
+    if (frontier[s] == 0) frontier_nodes[frontier_count++] = s;
+    seen[s] |= bit;
+    frontier[s] |= bit;
+    sums[i] = undirected ? targets.closeness[s] : 0.0;
     reached[i] = 0;
   }
 
   double largest = *largest_distance;
-  for (int64_t level = 1;; ++level) {
-    for (int32_t u = 0; u < n; ++u) {
+  for (int64_t level = 1; frontier_count > 0; ++level) {
+    int32_t touched_count = 0;
+    for (int32_t f = 0; f < frontier_count; ++f) {
+      const int32_t u = frontier_nodes[f];
       const uint64_t mask = frontier[u];
-      if (mask == 0) continue;
-      for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) next[far[e]] |= mask;
+      frontier[u] = 0;
+      for (int64_t e = offsets[u], end = offsets[u + 1]; e < end; ++e) {
+        const int32_t v = far[e];
+        if (next[v] == 0) touched[touched_count++] = v;
+        next[v] |= mask;
+      }
     }
     const double distance = static_cast<double>(level);
     const double term = harmonic_ ? 1.0 / distance : distance;
-    bool any = false;
-    for (int32_t v = 0; v < n; ++v) {
+    frontier_count = 0;
+    for (int32_t t = 0; t < touched_count; ++t) {
+      const int32_t v = touched[t];
       const uint64_t fresh = next[v] & ~seen[v];
       next[v] = 0;
-      frontier[v] = fresh;
       if (fresh == 0) continue;
-      any = true;
+      frontier[v] = fresh;
+      frontier_nodes[frontier_count++] = v;
       seen[v] |= fresh;
       if (!undirected && targets.in_sum != nullptr) {
         targets.in_sum[v] += term * static_cast<double>(__builtin_popcountll(fresh));
@@ -403,8 +418,7 @@ void SourceSearch::closeness_unweighted(const int32_t* sources, int32_t count, c
         ++reached[i];
       }
     }
-    if (!any) break;
-    largest = std::max(largest, distance);
+    if (frontier_count > 0) largest = std::max(largest, distance);
   }
   *largest_distance = largest;
 

@@ -75,4 +75,5 @@ class SourceSearch {
   double* coefficient_ = nullptr;  // n: (1 + dependency) / path count, unweighted Brandes
   int32_t* predecessor_entry_ = nullptr;  // the adjacency entry behind each predecessor: weighted links
   uint64_t* masks_ = nullptr;      // 3n: seen, frontier, next of the batched closeness search
+  int32_t* level_nodes_ = nullptr;  // 2n: the frontier's nodes and the nodes the next level touched
 };

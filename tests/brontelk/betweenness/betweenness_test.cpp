@@ -180,6 +180,48 @@ TEST_F(BetweennessTest, DirectedGraphsAgreeWithNetworkx) {
   }
 }
 
+// The batched search of closeness alone visits only each level's frontier;
+// on graphs far longer than a batch is wide it must still give what one
+// search per source gives.
+TEST_F(BetweennessTest, ClosenessAloneEqualsOneSearchPerSourceOnLongGraphs) {
+  struct LongGraph {
+    const char* name;
+    int32_t type;
+    int32_t n;
+    Links links;
+  };
+  auto chain = [](int32_t first, int32_t last, bool close_ring) {
+    Links links;
+    for (int32_t v = first; v < last; ++v) links.emplace_back(v, v + 1);
+    if (close_ring) links.emplace_back(last, first);
+    return links;
+  };
+  Links two_paths = chain(0, 99, false);
+  for (const auto& l : chain(100, 189, false)) two_paths.push_back(l);
+  const LongGraph cases[] = {
+      {"undirected path of 200", 0, 200, chain(0, 199, false)},
+      {"directed ring of 130", 1, 130, chain(0, 129, true)},
+      {"directed path of 150", 1, 150, chain(0, 149, false)},
+      {"two paths of 100 and 90", 0, 190, two_paths},
+  };
+  options->normalise_closeness = 0;
+  for (const LongGraph& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto g = graph(c.type, c.n, c.links);
+    Doubles sums[2], in[2], out[2];
+    for (bool brandes : {false, true}) {
+      make_state(g.get(), 2, brandes, false, true);
+      ASSERT_EQ(run(g.get(), false).rc, kStatusOk);
+      sums[brandes] = closeness(false, g.get());
+      in[brandes] = in_closeness(false, g.get());
+      out[brandes] = out_closeness(false, g.get());
+    }
+    EXPECT_EQ(sums[0], sums[1]);
+    EXPECT_EQ(in[0], in[1]);
+    EXPECT_EQ(out[0], out[1]);
+  }
+}
+
 struct ReferenceGraph {
   const char* name;
   testhost::EdgeList edges;
