@@ -23,6 +23,7 @@ struct AdjacencyPage;
 struct FerqonTree;
 struct CommSolution;
 struct RecurState;
+struct GridExchange;
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
 struct CommNodeRecord {
@@ -100,6 +101,8 @@ struct CommEngineState {
   FerqonTree* comm_link_tree;             // the workers' community-link trees hang under their own roots
   int32_t comm_link_page_count;           // every worker's pages, worker after worker, for the link trees
   const AdjacencyPage** comm_link_pages;
+  const void* shuffled_links;             // the community pairs a captain received, 16 bytes each
+  int64_t shuffled_link_count;
   // A sub-solve's level, in memory: node i's entries run from offset i to offset i+1.
   int64_t* adjacency_offsets;             // nodes + 1
   int32_t* adjacency_neighbours;
@@ -108,6 +111,8 @@ struct CommEngineState {
   int32_t* comp_of_node;                  // component of each node while the split after the refinement runs
   int32_t* comp_pair_own;                 // cross-thread pairs of that split
   int32_t* comp_pair_other;
+  void* entry_keys;                       // grid with link keys: 8 bytes per adjacency entry, in page order
+  GridExchange* grid_exchange;            // the last exchange of links inside communities
 };
 
 struct CommApp {
