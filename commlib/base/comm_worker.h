@@ -27,6 +27,7 @@ enum CommCommand : int32_t {
   kCommandCountOverlapRows = 20,
   kCommandFillOverlapRows = 21,
   kCommandCollectCommLinks = 22,
+  kCommandCollectShuffledCommLinks = 23,
   kCommandCollectCommLinksOnce = 24,
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range

@@ -30,6 +30,7 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandFillOverlapRows] = fillOverlapRows;
     commands[kCommandCollectCommLinks] = collectCommLinks;
     commands[kCommandCollectCommLinksOnce] = collectCommLinksOnce;
+    commands[kCommandCollectShuffledCommLinks] = collectShuffledCommLinks;
     commands[kCommandFillNodeLists] = fillNodeLists;
     return commands;
   }();

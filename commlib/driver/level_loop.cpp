@@ -3,9 +3,8 @@
 #include "commlib/base/engine_messages.h"
 #include "commlib/components/compute_q.h"
 #include "commlib/components/conn_comp_local.h"
+#include "commlib/driver/level_outputs.h"
 #include "commlib/driver/refine_level.h"
-#include "commlib/counting/overlap_rows.h"
-#include "commlib/links/build_comm_link_trees.h"
 #include "commlib/merge/second_phase.h"
 #include "commlib/propagation/level_start.h"
 #include "commlib/propagation/lp_iterate.h"
@@ -54,8 +53,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
   solution->status = 0;
   void* table = nullptr;
   code = saveLevelSolution(record, role, nullptr, app, &o, solution, &table);
-  if (code == kStatusOk && o.overlap_rows != 0) code = buildOverlapRows(app, solution);
-  if (code == kStatusOk && o.community_links != 0) code = buildCommLinkTrees(app, solution);
+  if (code == kStatusOk) code = buildLevelOutputs(app, solution);
   return code;
 }
 
