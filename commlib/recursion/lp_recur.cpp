@@ -111,24 +111,6 @@ class Refinement {
     return kStatusOk;
   }
 
-  // The pool's pieces after the small communities, worker after worker. The new count.
-  int32_t renumber(int32_t workers) {
-    RecurState& s = state_;
-    int32_t offset = s.small_count;
-    for (int32_t j = 0; j < workers; ++j) {
-      const int32_t made = s.worker_comms[j];
-      s.worker_comms[j] = offset;
-      offset += made;
-    }
-    for (int32_t i = 0; i < nodes_; ++i) {
-      const uint8_t mark = s.node_mark[i];
-      if (mark == 0) continue;
-      s.relabel[i] += s.worker_comms[mark - 1];
-      s.node_mark[i] = 0;
-    }
-    return offset;
-  }
-
  private:
   CommApp* app_;
   HostPool* pool_;
@@ -137,8 +119,9 @@ class Refinement {
   RecurState state_{};
 };
 
-// Builds and runs the pool; its threads have ended (or are left with their objects) on return.
-int32_t run_pool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left) {
+}  // namespace
+
+int32_t runRecurPool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left) {
   RecurPool* pool = nullptr;
   int32_t code = RecurPool_Create(app, workers, hooks, &pool);
   if (code == kStatusOk) {
@@ -150,7 +133,21 @@ int32_t run_pool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* t
   return code;
 }
 
-}  // namespace
+int32_t renumberPieces(RecurState* state, int32_t nodes, int32_t workers) {
+  int32_t offset = state->small_count;
+  for (int32_t j = 0; j < workers; ++j) {
+    const int32_t made = state->worker_comms[j];
+    state->worker_comms[j] = offset;
+    offset += made;
+  }
+  for (int32_t i = 0; i < nodes; ++i) {
+    const uint8_t mark = state->node_mark[i];
+    if (mark == 0) continue;
+    state->relabel[i] += state->worker_comms[mark - 1];
+    state->node_mark[i] = 0;
+  }
+  return offset;
+}
 
 void setSubRunOptions(CommOptions* options) {
   options->resolution_count = 1;
@@ -183,12 +180,12 @@ int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, co
   state.first = 0;
   state.end = app->community_count;
   bool threads_left = false;
-  code = run_pool(app, workers, hooks, &threads_left);
+  code = runRecurPool(app, workers, hooks, &threads_left);
   app->options = saved;
   // Threads that never ended may still read the arrays: they stay allocated.
   if (threads_left) pool.release();
   if (code != kStatusOk) return code;
-  const int32_t count = refinement.renumber(workers);
+  const int32_t count = renumberPieces(&state, app->nodes, workers);
   for (int32_t i = 0; i < app->nodes; ++i) labels[i] = state.relabel[i];
   app->community_count = count;
   return kStatusOk;

@@ -25,5 +25,17 @@ constexpr int32_t kRecurMaxWorkers = 255;
 // while the pool runs and is restored on every path.
 int32_t lpRecurT(CommApp* app, int32_t* labels, const int32_t* sizes);
 
+struct RecurState;
+
+// Builds the pool of `workers` workers and runs one dispatch over the
+// state's range: 0, the construction's or the dispatch's status, or the
+// first failing job's. On return every thread has ended, or *threads_left
+// says some could not be stopped and still read the state's arrays.
+int32_t runRecurPool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left);
+// Each worker's pieces after the small numbers, worker after worker: the
+// marked nodes' numbers grow by their worker's offset and the marks clear.
+// The new count.
+int32_t renumberPieces(RecurState* state, int32_t nodes, int32_t workers);
+
 // The same with hooks of the caller's (a replaced job, in tests and in the grid variant).
 int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, const RecurHooks& hooks);

@@ -121,9 +121,11 @@ int32_t recurJobProducer(RecurDispatchBlock* block, RecurChunk* chunk) {
   }
   int64_t sum = 0;
   for (;; ++i) {
-    if (app->role == kRoleSoloist && i % kCommunitiesPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings))
+    // A grid run has no settings record and sends no progress rows.
+    const bool soloist = app->role == kRoleSoloist;
+    if (soloist && i % kCommunitiesPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings))
       return kStatusInterrupted;
-    if (app->options.print_level > 1 && i == state->progress_mark) send_progress(app, state);
+    if (soloist && app->options.print_level > 1 && i == state->progress_mark) send_progress(app, state);
     const int32_t links = state->link_count[state->first + i];
     sum += links;
     if (links > chunk->largest_links) chunk->largest_links = links;

@@ -5,12 +5,14 @@
 // the test.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/comm_worker.h"
 #include "commlib/driver/grid_comm_main.h"
+#include "commlib/recursion/lp_recur.h"
 #include "commlib/entry/engine_entry.h"
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
@@ -71,6 +73,24 @@ class EngineTest : public CommunityHostTest {
   // A run whose level loop only marks the level done.
   int32_t run_to_levels(GraphLinkTable* table) {
     return run_inspecting(table, [](CommApp&) { return 0; });
+  }
+
+  // The labels refined on one machine with the size limit (directed input).
+  std::vector<int32_t> refine_on_one_machine(const testhost::EdgeList& edges, const std::vector<int32_t>& labels,
+                                             int32_t limit) {
+    std::vector<int32_t> refined;
+    EXPECT_EQ(run_inspecting(table_of(edges, 1), [&](CommApp& app) {
+      const int32_t count = *std::max_element(labels.begin(), labels.end()) + 1;
+      std::copy(labels.begin(), labels.end(), app.labels);
+      std::vector<int32_t> sizes(static_cast<size_t>(count));
+      for (int32_t label : labels) ++sizes[label];
+      app.community_count = count;
+      app.options.size_limit = limit;
+      EXPECT_EQ(lpRecurT(&app, app.labels, sizes.data()), 0);
+      refined.assign(app.labels, app.labels + app.nodes);
+      return 0;
+    }), 0);
+    return refined;
   }
 
   // Every record of a worker's pages, in walking order.
