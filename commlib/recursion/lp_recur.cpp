@@ -95,14 +95,7 @@ class Refinement {
     s.comm_counter = nullptr;
     s.thread_links = nullptr;
     s.thread_start = nullptr;
-    s.chunk_budget = 0;
-    int64_t start = 0;
-    for (int32_t k = 0; k < communities_; ++k) {
-      s.chunk_budget = std::max(s.chunk_budget, s.link_count[k]);
-      s.link_lists[k] = index_block + start;
-      start += s.link_count[k];
-      s.link_count[k] = 0;
-    }
+    RecurState_PlaceLinkLists(&s, communities_, index_block);
     // Each list in ascending link order.
     for (int64_t j = 0; j < links; ++j) {
       const int32_t q = s.labels[s.from[j]];

@@ -100,14 +100,7 @@ class GridRefinement {
     if (!blocks_.take(links, false, &index_block) || !blocks_.take(links, false, &s.from) ||
         !blocks_.take(links, false, &s.to) || !blocks_.take(links, false, &s.weight))
       return kStatusOutOfMemory;
-    s.chunk_budget = 0;
-    int64_t start = 0;
-    for (int32_t k = 0; k < d_; ++k) {
-      s.chunk_budget = std::max(s.chunk_budget, s.link_count[k]);
-      s.link_lists[k] = index_block + start;
-      start += s.link_count[k];
-      s.link_count[k] = 0;
-    }
+    RecurState_PlaceLinkLists(&s, d_, index_block);
     int64_t at = 0;
     for (int64_t r = 0; r < x_->link_count; ++r) {
       const GridIntraLink* link = GridExchange_Link(x_, r);

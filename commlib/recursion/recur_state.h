@@ -35,3 +35,17 @@ struct RecurState {
 inline bool RecurState_Large(const RecurState* state, int32_t community) {
   return state->limit > 0 && state->sizes[community] > state->limit;
 }
+
+// The chunk budget is the largest link count; each community's list starts
+// where the one before ends in the index block, and the counts go back to 0
+// for the fill.
+inline void RecurState_PlaceLinkLists(RecurState* state, int32_t communities, int32_t* index_block) {
+  state->chunk_budget = 0;
+  int64_t start = 0;
+  for (int32_t k = 0; k < communities; ++k) {
+    if (state->link_count[k] > state->chunk_budget) state->chunk_budget = state->link_count[k];
+    state->link_lists[k] = index_block + start;
+    start += state->link_count[k];
+    state->link_count[k] = 0;
+  }
+}

@@ -7,6 +7,7 @@
 #include "commlib/recursion/lp_recur_grid.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/partition.h"
+#include "tests/support/recursion_faults.h"
 #include "tests/support/recursion_graphs.h"
 
 namespace {
@@ -48,11 +49,7 @@ class LpRecurGridTest : public EngineTest {
       const CommOptions before = app.options;
       arm();
       outcome.code = lpRecurGrid(pool, &app);
-      host.fail_allocation_at(0);
-      host.fail_creation_at(testhost::ObjectKind::event, 0);
-      host.fail_creation_at(testhost::ObjectKind::lock, 0);
-      host.fail_creation_at(testhost::ObjectKind::thread, 0);
-      host.fail_pool_creation_at(0);
+      disarm_recursion_faults(host);
       outcome.options_kept = std::memcmp(&before, &app.options, sizeof before) == 0;
       if (outcome.code == 0) {
         outcome.labels.assign(labels.size(), -1);
@@ -167,21 +164,7 @@ TEST_F(LpRecurGridTest, FailuresLeaveNothingBehind) {
   options->engine_threads = 2;
   const testhost::EdgeList edges = both_ways(8, kTrianglesAndPair);
   const std::vector<int32_t> labels = {1, 1, 1, 1, 1, 1, 0, 0};
-  struct Fault {
-    std::string name;
-    std::function<void(int64_t)> arm;
-    std::vector<int32_t> codes;
-  };
-  const Fault faults[] = {
-      {"allocation", [&](int64_t k) { host.fail_allocation_at(k); }, {kStatusOutOfMemory, kStatusNoThread}},
-      {"pool", [&](int64_t k) { host.fail_pool_creation_at(k); }, {kStatusOutOfMemory, kStatusNoThread}},
-      {"event", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); },
-       {kStatusNoThread, kStatusOutOfMemory}},
-      {"lock", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); },
-       {kStatusNoThread, kStatusOutOfMemory}},
-      {"thread", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, {kStatusNoThread}},
-  };
-  for (const Fault& fault : faults) {
+  for (const RecursionFault& fault : recursion_faults(host)) {
     for (int64_t k = 1;; ++k) {
       ASSERT_LT(k, 500) << fault.name;
       const Outcome outcome = refine_grid(edges, labels, 3, [&] { fault.arm(k); });

@@ -9,6 +9,7 @@
 #include "testhost/interrupt_switch.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/partition.h"
+#include "tests/support/recursion_faults.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ class LpRecurTest : public EngineTest {
       const CommOptions before = app.options;
       arm();
       outcome.code = lpRecurWithHooks(&app, app.labels, sizes.data(), hooks);
-      host.fail_allocation_at(0);
-      host.fail_creation_at(testhost::ObjectKind::event, 0);
-      host.fail_creation_at(testhost::ObjectKind::lock, 0);
-      host.fail_creation_at(testhost::ObjectKind::thread, 0);
-      host.fail_pool_creation_at(0);
+      disarm_recursion_faults(host);
       outcome.options_kept = std::memcmp(&before, &app.options, sizeof before) == 0;
       outcome.labels.assign(app.labels, app.labels + app.nodes);
       outcome.count = app.community_count;
@@ -195,22 +192,7 @@ TEST_F(LpRecurTest, InterruptsAndFailuresLeaveTheLabels) {
     EXPECT_EQ(outcome.code, kStatusInterrupted) << polls;
     expect_unchanged(outcome, "interrupt after " + std::to_string(polls));
   }
-  struct Fault {
-    std::string name;
-    std::function<void(int64_t)> arm;
-    std::vector<int32_t> codes;
-  };
-  const Fault faults[] = {
-      {"allocation", [&](int64_t k) { host.fail_allocation_at(k); }, {kStatusOutOfMemory, kStatusNoThread}},
-      {"pool", [&](int64_t k) { host.fail_pool_creation_at(k); }, {kStatusOutOfMemory, kStatusNoThread}},
-      // A balanced tree of the sub-solver that gets no lock is a tree missing: out of memory.
-      {"event", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); },
-       {kStatusNoThread, kStatusOutOfMemory}},
-      {"lock", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); },
-       {kStatusNoThread, kStatusOutOfMemory}},
-      {"thread", [&](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, {kStatusNoThread}},
-  };
-  for (const Fault& fault : faults) {
+  for (const RecursionFault& fault : recursion_faults(host)) {
     for (int64_t k = 1;; ++k) {
       ASSERT_LT(k, 500) << fault.name;
       const Outcome outcome = refine(edge_list(8, kTrianglesAndPair), labels, 3, [&] { fault.arm(k); });
