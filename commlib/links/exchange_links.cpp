@@ -100,17 +100,15 @@ class Exchange {
   int32_t fill_send_buffers() {
     const int32_t rank = app_->own_rank;
     int32_t own = 0;
-    int64_t own_nodes = 0;
-    for (int32_t g = 0; g < out_->owner_count; ++g)
-      if (out_->owner[g] == rank) {
-        ++own;
-        own_nodes += app_->community_sizes[g];
-      }
+    for (int32_t g = 0; g < out_->owner_count; ++g) own += out_->owner[g] == rank ? 1 : 0;
+    // Counted from the labels, which every process holds whole.
+    int32_t own_nodes = 0;
+    for (int32_t i = 0; i < app_->nodes; ++i) own_nodes += out_->owner[app_->labels[i]] == rank ? 1 : 0;
     if (!pool_array(pool_, own, false, &out_->own)) return kStatusOutOfMemory;
     out_->own_count = 0;
     for (int32_t g = 0; g < out_->owner_count; ++g)
       if (out_->owner[g] == rank) out_->own[out_->own_count++] = g;
-    out_->own_nodes = static_cast<int32_t>(own_nodes);
+    out_->own_nodes = own_nodes;
 
     const int32_t* owner = out_->owner;
     for_each_internal_entry(app_, [&](const AdjacencyRecord&, int32_t, int32_t g, int64_t) { ++send_counts_[owner[g]]; });

@@ -43,18 +43,19 @@ class GridRefinement {
     s.sizes = sizes_;
     s.relabel = x_->relabel;
     s.limit = app_->options.size_limit;
+    int32_t* labels = app_->labels;
+    for (int32_t k = 0; k < d_; ++k) own_index[x_->own[k]] = k;
+    // The own sizes counted from the labels, which every process holds whole.
+    for (int32_t i = 0; i < app_->nodes; ++i)
+      if (x_->owner[labels[i]] == app_->own_rank) ++sizes_[own_index[labels[i]]];
     int32_t small = 0;
     int64_t start = 0;
     for (int32_t k = 0; k < d_; ++k) {
-      const int32_t q = x_->own[k];
-      sizes_[k] = app_->community_sizes[q];
-      own_index[q] = k;
       small_index[k] = RecurState_Large(&s, k) ? -1 : small++;
       s.members[k] = block + start;
       start += sizes_[k];
     }
     s.small_count = small;
-    int32_t* labels = app_->labels;
     int32_t j = 0;
     for (int32_t i = 0; i < app_->nodes; ++i) {
       node_local_[i] = -1;

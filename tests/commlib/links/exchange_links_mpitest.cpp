@@ -61,9 +61,10 @@ TEST_F(ExchangeLinksTest, EachCaptainReceivesTheLinksOfTheCommunitiesItOwns) {
     std::string name;
     bool keyed;
     int32_t threads;
+    bool sizes_partial = false;  // a captain's sizes count only its own nodes
   };
   for (const Row& row : {Row{"plain, one worker", false, 1}, Row{"plain, three workers", false, 3},
-                         Row{"with link keys", true, 2}}) {
+                         Row{"with link keys", true, 2}, Row{"sizes of the own nodes only", false, 2, true}}) {
     options->engine_threads = row.threads;
     options->grid_words[6] = row.keyed ? 1 : 0;
     std::vector<int64_t> keys;
@@ -75,6 +76,10 @@ TEST_F(ExchangeLinksTest, EachCaptainReceivesTheLinksOfTheCommunitiesItOwns) {
         for (const WalkedRecord& r : walk_all(app))
           for (int32_t v : r.neighbours) keys.push_back(key_of(r.node, v));
         app.engine_state.entry_keys = keys.data();
+      }
+      if (row.sizes_partial && !general()) {
+        std::fill(app.community_sizes, app.community_sizes + kCommunities, 0);
+        for (int32_t v = rank; v < app.nodes; v += captains) ++app.community_sizes[kLabels[v]];
       }
       const int32_t status = captainExchangeLinks(app.engine_state.work_pool != nullptr ? app.engine_state.work_pool : pool, &app);
       if (status != 0) return status;
