@@ -9,6 +9,12 @@ struct GraphExtSettings;
 
 constexpr int kCommMaxResolutions = 20;
 constexpr int kCommGridWords = 7;
+// Grid words used by the engine's grid roles (offsets 76 to 92 of the record).
+constexpr int kGridWordFromWidth = 2;  // bytes of the from label
+constexpr int kGridWordToWidth = 3;    // bytes of the to label
+constexpr int kGridWordLabelWidth = 4; // the smaller of the two: one entry of the label maps
+constexpr int kGridWordWeights = 5;    // non-zero: rows carry a weight
+constexpr int kGridWordKeys = 6;       // non-zero: rows carry an 8-byte link key
 constexpr int kCommReservedWords = 200;
 
 struct CommOptions {

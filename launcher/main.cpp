@@ -6,13 +6,14 @@
 //
 //   grid_launcher --link PATH [--timeout-ms MS] [--threads T]
 //                 [--rows PATTERN [--label-width W] [--weights 1]]
-//                 [--fail-start RANK] [--fail-allocation RANK:K]
+//                 [--fail-start RANK] [--fail-allocation RANK:K] [--fail-read RANK:K]
 //
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
-// weight with --weights 1); --fail-start makes the grid extension refuse the
-// start on that rank; --fail-allocation fails the K-th host allocation on
-// that rank.
+// weight with --weights 1), and the general the same columns without rows;
+// --fail-start makes the grid extension refuse the start on that rank;
+// --fail-allocation fails the K-th host allocation on that rank; --fail-read
+// fails the K-th row read on that rank.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,8 @@ struct Settings {
   int32_t fail_start_rank = -1;
   int32_t fail_allocation_rank = -1;
   int64_t fail_allocation_at = 0;
+  int32_t fail_read_rank = -1;
+  int64_t fail_read_at = 0;
 };
 
 bool parse(int argc, char** argv, Settings* s) {
@@ -54,6 +57,8 @@ bool parse(int argc, char** argv, Settings* s) {
     else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
     else if (key == "--fail-allocation") {
       if (std::sscanf(value, "%d:%ld", &s->fail_allocation_rank, &s->fail_allocation_at) != 2) return false;
+    } else if (key == "--fail-read") {
+      if (std::sscanf(value, "%d:%ld", &s->fail_read_rank, &s->fail_read_at) != 2) return false;
     } else {
       return false;
     }
@@ -76,16 +81,17 @@ int run(const Settings& settings, HostGrid& grid) {
   if (settings.fail_start_rank >= 0) extensions.wenzo.fail_start_on_rank(settings.fail_start_rank);
 
   const bool general = rank == size - 1;
-  if (!settings.rows.empty() && !general) {
+  if (!settings.rows.empty()) {
     std::string path = settings.rows;
     const std::size_t at = path.find("%d");
     if (at != std::string::npos) path.replace(at, 2, std::to_string(rank));
     const testhost::WenzoStandIn::InputLayout layout{settings.label_width, settings.label_width, settings.weights, false};
-    if (!extensions.wenzo.load_input(layout, path)) {
+    if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path)) {
       std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s\n", rank, path.c_str());
       return 2;
     }
   }
+  if (rank == settings.fail_read_rank) extensions.wenzo.fail_read_at(settings.fail_read_at);
   int fd = -1;
   if (general) {
     fd = testhost::connect_to_listener(settings.link, settings.timeout_ms);
@@ -122,7 +128,7 @@ int main(int argc, char** argv) {
   Settings settings;
   if (!parse(argc, argv, &settings)) {
     std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T] [--fail-start RANK] "
-                         "[--fail-allocation RANK:K]\n");
+                         "[--fail-allocation RANK:K] [--fail-read RANK:K]\n");
     return 2;
   }
   if (launcher::start_mpi(&argc, &argv) != 0) return 2;

@@ -5,6 +5,7 @@
 #include "commlib/base/grid_binding.h"
 #include "commlib/driver/command_table.h"
 #include "commlib/driver/level_loop.h"
+#include "commlib/input/grid_input_agreement.h"
 #include "commlib/input/read_link_data.h"
 #include "commlib/results/grid_level_store.h"
 #include "commlib/results/level_store.h"
@@ -24,7 +25,7 @@ namespace {
 bool refused_options(int32_t code) {
   return code == kSetupGridUndirected || code == kSetupLinksOneLevel || code == kSetupOverlapOneLevel;
 }
-bool refused_input(int32_t code) { return code >= 1 && code <= 5; }
+bool refused_input(int32_t code) { return (code >= 1 && code <= 5) || code == kInputRefusedWidths; }
 bool working(int32_t role) { return role == kRoleSoloist || role == kRoleCaptain; }
 bool grid_role(int32_t role) { return role == kRoleGeneral || role == kRoleCaptain; }
 

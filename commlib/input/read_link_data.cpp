@@ -7,6 +7,8 @@
 
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
+#include "commlib/input/phase_lines.h"
+#include "commlib/input/read_grid_links.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/node_chunks.h"
@@ -18,22 +20,6 @@
 #include "host/status.h"
 
 namespace {
-
-// Debug lines carry the seconds since the previous mark; a mark is taken at every such point.
-class PhaseLines {
- public:
-  PhaseLines(CommEngineInterface* record, const CommApp* app) : record_(record), app_(app), mark_(Clock_Seconds(nullptr)) {}
-  void line(const char16_t* format) {
-    const double now = Clock_Seconds(nullptr);
-    if (app_->options.debug_level > 0) printLine(record_, app_->role, app_->journal, format, now - mark_);
-    mark_ = now;
-  }
-
- private:
-  CommEngineInterface* record_;
-  const CommApp* app_;
-  double mark_;
-};
 
 // The table as the soloist reads it: counts and columns that can be used.
 int32_t check_table(const GraphLinkTable* links) {
@@ -187,12 +173,13 @@ int32_t common_step(CommEngineInterface* record, GraphLinkTable* links, CommApp*
 }  // namespace
 
 int32_t readLinkData(CommEngineInterface* record, int32_t role, GraphLinkTable* links, CommApp* app,
-                     HostExtension*, HostPool* work_pool) {
-  // The grid roles read rows through the grid extension once the grid binding is there.
-  if (role != kRoleSoloist) return kStatusBadArgument;
+                     HostExtension* grid_extension, HostPool* work_pool) {
+  const bool grid = role == kRoleGeneral || role == kRoleCaptain;
+  if (!grid && role != kRoleSoloist) return kStatusBadArgument;
   const double start = Clock_Seconds(nullptr);
   HostPoolGuard read_pool("readLinkData");
   if (!read_pool) return kStatusOutOfMemory;
+  if (grid) return readGridLinks(record, app, grid_extension, work_pool, read_pool.get());
   PhaseLines lines(record, app);
 
   int32_t code = read_table(links, app, work_pool);

@@ -44,11 +44,6 @@ int32_t check_options(CommEngineInterface* record, const CommApp* app) {
   return kStatusOk;
 }
 
-// Grid label width: the smaller of the from-label and to-label widths.
-constexpr int kGridFromWidth = 2;
-constexpr int kGridToWidth = 3;
-constexpr int kGridLabelWidth = 4;
-
 // The general reads a record from the client and every process takes it from
 // the general's broadcast. A failed read asks the binding to end the run.
 int32_t receive_and_share(CommEngineInterface* record, HostGrid* grid, int32_t role, void* buffer, int64_t bytes,
@@ -71,7 +66,8 @@ int32_t receive_grid_problem(CommEngineInterface* record, CommApp* app, int32_t 
   if (code != kStatusOk) return code;
   unpackJobDescriptor(wire, &app->job);
   int32_t* words = app->options.grid_words;
-  words[kGridLabelWidth] = std::min(words[kGridFromWidth], words[kGridToWidth]);
+  // The label maps take the smaller of the from-label and to-label widths.
+  words[kGridWordLabelWidth] = std::min(words[kGridWordFromWidth], words[kGridWordToWidth]);
   app->options.settings = nullptr;
   return kStatusOk;
 }

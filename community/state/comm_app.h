@@ -24,6 +24,17 @@ struct FerqonTree;
 struct CommSolution;
 struct RecurState;
 struct GridExchange;
+struct GulboMap;
+
+// Where a grid input row holds its columns: byte offsets, -1 for a column
+// the rows do not carry.
+struct GridRowLayout {
+  int32_t row_width;
+  int32_t from_offset;
+  int32_t to_offset;
+  int32_t weight_offset;
+  int32_t key_offset;
+};
 
 // Adjacency item of link i: i+1 at its from end, -(i+1) at its to end.
 struct CommNodeRecord {
@@ -95,6 +106,14 @@ struct CommEngineState {
   int32_t local_nodes;
   int64_t local_link_entries;
   int64_t input_links;                    // links of the input: half the entries of undirected input
+  // Grid input: the rows' columns, labels and their numbering.
+  GridRowLayout row_layout;
+  int64_t local_rows;                     // captain: rows in its workers' stores
+  uint8_t* node_label;                    // every node's label (label width bytes), in node order
+  GulboMap* label2id;                     // captain: label to node number while its rows are mapped
+  uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
+  double mean_link_weight;
+  int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here
   int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it
   CommSolution* solution;                 // the solution a worker command fills, while it runs
@@ -113,6 +132,11 @@ struct CommEngineState {
   int32_t* comp_pair_other;
   void* entry_keys;                       // grid with link keys: 8 bytes per adjacency entry, in page order
   GridExchange* grid_exchange;            // the last exchange of links inside communities
+  // Grid: per rank (n + 1 entries, the general's count 0) the nodes it holds
+  // and the number of the first; null on one machine.
+  int32_t* rank_node_counts;
+  int32_t* rank_node_offsets;
+  int32_t new_id_count;                   // grid: to-labels that named no node, numbered after the rest
 };
 
 struct CommApp {

@@ -1,10 +1,12 @@
 #include "testhost/extensions/wenzo_stand_in.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "core/util/missing_value.h"
 #include "testhost/extensions/misuse_ledger.h"
 
 namespace testhost {
@@ -108,6 +110,23 @@ bool WenzoStandIn::set_input(const InputLayout& layout, const std::vector<Row>& 
   return true;
 }
 
+namespace {
+
+// A number as strtod reads it ("nan" and "inf" too), or "missing" for the missing value.
+bool read_weight(std::istream& fields, double* weight) {
+  std::string token;
+  if (!(fields >> token)) return false;
+  if (token == "missing") {
+    *weight = MissingValue();
+    return true;
+  }
+  char* end = nullptr;
+  *weight = std::strtod(token.c_str(), &end);
+  return end != token.c_str() && *end == '\0';
+}
+
+}  // namespace
+
 bool WenzoStandIn::load_input(const InputLayout& layout, const std::string& path) {
   std::ifstream in(path);
   if (!in) return false;
@@ -118,7 +137,7 @@ bool WenzoStandIn::load_input(const InputLayout& layout, const std::string& path
     std::istringstream fields(line);
     Row row;
     if (!(fields >> row.from >> row.to)) return false;
-    if (layout.weights && !(fields >> row.weight)) return false;
+    if (layout.weights && !read_weight(fields, &row.weight)) return false;
     if (layout.keys && !(fields >> row.key)) return false;
     rows.push_back(std::move(row));
   }

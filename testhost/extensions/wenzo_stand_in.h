@@ -49,7 +49,8 @@ class WenzoStandIn {
   };
   // False for a label wider than its column.
   bool set_input(const InputLayout& layout, const std::vector<Row>& rows);
-  // False for a file that cannot be read or a line that is no row.
+  // False for a file that cannot be read or a line that is no row. A weight
+  // is a number as strtod reads it, or "missing" for the missing value.
   bool load_input(const InputLayout& layout, const std::string& path);
   // The k-th read from now (1 = the next) reports a failure; 0 disarms.
   void fail_read_at(int64_t k) { fail_read_at_ = k == 0 ? 0 : reads_.load() + k; }

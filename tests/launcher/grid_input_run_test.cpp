@@ -1,0 +1,113 @@
+// Grid runs whose captains read rows from files: the input's agreement on
+// widths, weights and rows, on two and three captains, with this process as
+// the client.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commlib/base/job_wire.h"
+#include "commlib/input/grid_input_messages.h"
+#include "testhost/grid/socket_channel.h"
+#include "testhost/grid/socket_io.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/grid_rows.h"
+#include "tests/support/grid_run.h"
+
+namespace {
+
+constexpr int kAbortExit = 255;
+
+struct InputCase {
+  const char* name;
+  // Rows of captains 0, 1 and 2; with two captains captain 2's go to captain 1.
+  std::vector<std::vector<std::string>> rows;
+  bool weights;
+  int32_t launcher_width;  // the rows' label columns
+  int32_t option_width;    // the widths the client's options give
+  int32_t shuffle;         // option 255
+  int32_t status;          // the client's solution status
+  uint32_t message;        // the general's one refusal message
+};
+
+const InputCase kCases[] = {
+    {"MissingWeightBeatsSmallAndLarge", {{"a b 1e-20"}, {"c d missing"}, {"e f 1e300"}}, true, 8, 8, 0, -2,
+     kMessageGridWeightMissing},
+    {"NotANumberIsMissing", {{"a b 1"}, {"c d nan"}, {}}, true, 8, 8, 0, -2, kMessageGridWeightMissing},
+    {"SmallBeatsLarge", {{"a b 1e300"}, {"c d 1e-12"}, {"e f 1"}}, true, 8, 8, 0, -2, kMessageGridWeightSmall},
+    {"NegativeIsSmall", {{"a b 2"}, {"c d -3"}, {}}, true, 8, 8, 0, -2, kMessageGridWeightSmall},
+    {"LargeWeight", {{"a b 2"}, {}, {"c d 1.4e154"}}, true, 8, 8, 0, -2, kMessageGridWeightLarge},
+    {"NoRowsAnywhere", {{}, {}, {}}, false, 8, 8, 0, -2, kMessageGridNoRows},
+    {"LabelWiderThan128", {{"a b"}, {}, {}}, false, 129, 129, 0, -2, 0x803fc003u},
+    {"ShuffledRowAbove256", {{"a b 1"}, {}, {}}, true, 128, 128, 1, -2, 0x803fc003u},
+    {"ColumnPastTheRowEnd", {{"a b"}, {}, {}}, false, 8, 16, 0, -2, 0x803fc003u},
+};
+
+class GridInputRunTest : public EngineTest, public ::testing::WithParamInterface<std::tuple<InputCase, int>> {
+ protected:
+  int32_t run_client(GridRun& grid) {
+    const int fd = grid.accept_general();
+    if (fd < 0) return testhost::kLinkClosed;
+    testhost::SocketClientChannel channel(fd, 60000);
+    void* table = nullptr;
+    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
+  }
+  void set_widths(int32_t width, bool weights, int32_t shuffle) {
+    options->graph_type = 1;
+    options->grid_words[kGridWordFromWidth] = width;
+    options->grid_words[kGridWordToWidth] = width;
+    options->grid_words[kGridWordWeights] = weights ? 1 : 0;
+    options->grid_shuffle = shuffle;
+  }
+  static std::vector<std::vector<std::string>> rows_for(const InputCase& c, int captains) {
+    std::vector<std::vector<std::string>> rows = c.rows;
+    if (captains == 2) {
+      rows[1].insert(rows[1].end(), rows[2].begin(), rows[2].end());
+      rows.pop_back();
+    }
+    return rows;
+  }
+  JobDescriptor job{};
+};
+
+TEST_P(GridInputRunTest, EveryProcessRefusesTheInputAndTheClientHearsItOnce) {
+  const InputCase& c = std::get<0>(GetParam());
+  const int captains = std::get<1>(GetParam());
+  GridRowFiles files(rows_for(c, captains));
+  ASSERT_TRUE(files.ok());
+  set_widths(c.option_width, c.weights, c.shuffle);
+  GridRun grid(captains + 1, {"--rows", files.pattern(), "--label-width", std::to_string(c.launcher_width),
+                              "--weights", c.weights ? "1" : "0"});
+  ASSERT_TRUE(grid.started());
+  EXPECT_EQ(run_client(grid), 0);
+  EXPECT_EQ(solution->status, c.status);
+  const auto reports = handler.reports_with(c.message);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].level, kLevelError);
+  EXPECT_EQ(grid.wait_end(), 0);
+  EXPECT_EQ(grid.leftover_processes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, GridInputRunTest, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Values(2, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  std::to_string(std::get<1>(info.param)) + "Captains";
+                         });
+
+class GridReadFailureTest : public GridInputRunTest {};
+
+// A captain's failed row read ends every process through the abort; the client returns.
+TEST_F(GridReadFailureTest, AFailedRowReadEndsTheJobAndTheClientReturns) {
+  GridRowFiles files({{"a b", "b c"}, {"c a"}});
+  ASSERT_TRUE(files.ok());
+  set_widths(8, false, 0);
+  GridRun grid(3, {"--rows", files.pattern(), "--fail-read", "1:1"});
+  ASSERT_TRUE(grid.started());
+  const int32_t code = run_client(grid);
+  EXPECT_TRUE(code != 0 || solution->status == -2) << code;
+  EXPECT_EQ(handler.reports_with(kMessageGridReadFailed).size(), 1u);
+  EXPECT_EQ(grid.wait_end(), kAbortExit);
+  EXPECT_EQ(grid.leftover_processes(), 0);
+}
+
+}  // namespace
