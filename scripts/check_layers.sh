@@ -42,6 +42,7 @@ community/solve 15
 commlib/base 15
 commlib/relay 16
 commlib/labels 16
+commlib/sorting 16
 commlib/workers 16
 commlib/columns 16
 commlib/subsolver 16

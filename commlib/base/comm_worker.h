@@ -29,6 +29,7 @@ enum CommCommand : int32_t {
   kCommandCollectCommLinks = 22,
   kCommandCollectShuffledCommLinks = 23,
   kCommandCollectCommLinksOnce = 24,
+  kCommandSortChunkRecords = 25,
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range
 };

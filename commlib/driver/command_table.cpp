@@ -11,6 +11,7 @@
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
 #include "commlib/recursion/recur_links.h"
+#include "commlib/sorting/sort_chunk_records.h"
 
 const CommWorkerCommandFn* engineCommandTable() {
   static const CommWorkerCommandFn* const table = [] {
@@ -32,6 +33,7 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCollectCommLinksOnce] = collectCommLinksOnce;
     commands[kCommandCollectShuffledCommLinks] = collectShuffledCommLinks;
     commands[kCommandFillNodeLists] = fillNodeLists;
+    commands[kCommandSortChunkRecords] = sortChunkRecords;
     return commands;
   }();
   return table;

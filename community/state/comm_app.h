@@ -137,6 +137,9 @@ struct CommEngineState {
   int32_t* rank_node_counts;
   int32_t* rank_node_offsets;
   int32_t new_id_count;                   // grid: to-labels that named no node, numbered after the rest
+  uint8_t* sort_records;                  // grid input: the rows whose chunks the workers sort
+  int32_t sort_record_width;
+  int32_t sort_compare_length;            // leading bytes that order the rows
 };
 
 struct CommApp {
