@@ -43,6 +43,7 @@ commlib/base 15
 commlib/relay 16
 commlib/labels 16
 commlib/sorting 16
+commlib/shuffle 17
 commlib/workers 16
 commlib/columns 16
 commlib/subsolver 16
