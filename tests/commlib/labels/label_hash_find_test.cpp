@@ -9,7 +9,6 @@
 
 #include "commlib/labels/label_hash_find.h"
 #include "host/host_kernel.h"
-#include "tests/support/community_host_fixture.h"
 #include "tests/support/label_maps.h"
 
 namespace {
@@ -18,17 +17,11 @@ constexpr int32_t kWidth = 7;
 constexpr int32_t kLabels = 200;
 void* const kUntouched = reinterpret_cast<void*>(0x5a5a);
 
-class LabelHashFind : public CommunityHostTest {
+class LabelHashFind : public GulboHostTest {
  protected:
-  void SetUp() override {
-    CommunityHostTest::SetUp();
-    gulbo = host_load_extension(kGulboName, nullptr);
-    ASSERT_NE(gulbo, nullptr);
-  }
   void TearDown() override {
     for (GulboMap* map : maps) map->destroy(map);
-    host_release_extension(gulbo);
-    CommunityHostTest::TearDown();
+    GulboHostTest::TearDown();
   }
   // label_i -> i, in a map of the given layout.
   GulboMap* label_map(int32_t flags, int32_t kind, int32_t width = kWidth) {
@@ -48,7 +41,6 @@ class LabelHashFind : public CommunityHostTest {
   }
   int64_t long_key_reports(GulboMap* map) { return testhost::GulboStandIn::records_of(map)->long_key_reports(); }
 
-  HostExtension* gulbo = nullptr;
   std::vector<GulboMap*> maps;
   std::vector<std::string> labels;
 };

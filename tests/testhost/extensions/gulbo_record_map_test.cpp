@@ -7,24 +7,14 @@
 #include "host/gulbo.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
-#include "tests/support/community_host_fixture.h"
 #include "tests/support/label_maps.h"
 
 namespace {
 
 constexpr int32_t kWidth = 6;
 
-class GulboRecordMap : public CommunityHostTest {
+class GulboRecordMap : public GulboHostTest {
  protected:
-  void SetUp() override {
-    CommunityHostTest::SetUp();
-    gulbo = host_load_extension(kGulboName, nullptr);
-    ASSERT_NE(gulbo, nullptr);
-  }
-  void TearDown() override {
-    host_release_extension(gulbo);
-    CommunityHostTest::TearDown();
-  }
 
   int32_t number_of(GulboMap* map, const std::string& label) {
     const std::string key = label_of_width(label, kWidth);
@@ -36,7 +26,6 @@ class GulboRecordMap : public CommunityHostTest {
     return number;
   }
 
-  HostExtension* gulbo = nullptr;
 };
 
 // Every key mode and header, with a hash that spreads and one that does not.

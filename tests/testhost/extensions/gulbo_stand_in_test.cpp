@@ -5,23 +5,14 @@
 #include "host/gulbo.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
-#include "tests/support/community_host_fixture.h"
+#include "tests/support/label_maps.h"
 
 namespace {
 
 constexpr int32_t kChosenCode = 0x7eae;
 
-class GulboStandIn : public CommunityHostTest {
+class GulboStandIn : public GulboHostTest {
  protected:
-  void SetUp() override {
-    CommunityHostTest::SetUp();
-    gulbo = host_load_extension(kGulboName, nullptr);
-    ASSERT_NE(gulbo, nullptr);
-  }
-  void TearDown() override {
-    host_release_extension(gulbo);
-    CommunityHostTest::TearDown();
-  }
 
   // A node lookup table as the oversize reduction sets one up.
   GulboMap* node_table() {
@@ -37,7 +28,6 @@ class GulboStandIn : public CommunityHostTest {
     return map;
   }
 
-  HostExtension* gulbo = nullptr;
 };
 
 TEST_F(GulboStandIn, PutAnswersNewPresentOrFailureAndClearEmpties) {

@@ -6,33 +6,28 @@
 #include "host/gulbo.h"
 #include "host/host_kernel.h"
 #include "host/suvek.h"
-#include "tests/support/community_host_fixture.h"
 #include "tests/support/label_maps.h"
 
 namespace {
 
 constexpr int32_t kWidth = 9;
 
-class SuvekStandIn : public CommunityHostTest {
+class SuvekStandIn : public GulboHostTest {
  protected:
   void SetUp() override {
-    CommunityHostTest::SetUp();
-    gulbo = host_load_extension(kGulboName, nullptr);
+    GulboHostTest::SetUp();
     suvek = host_load_extension(kSuvekName, nullptr);
-    ASSERT_NE(gulbo, nullptr);
     ASSERT_NE(suvek, nullptr);
   }
   void TearDown() override {
     host_release_extension(suvek);
-    host_release_extension(gulbo);
-    CommunityHostTest::TearDown();
+    GulboHostTest::TearDown();
   }
   SuvekIterator* iterator_over(GulboMap* map) {
     const SuvekIteratorSpec spec{0, map};
     return suvek_of(suvek)->create_iterator(suvek_of(suvek), &spec);
   }
 
-  HostExtension* gulbo = nullptr;
   HostExtension* suvek = nullptr;
 };
 
