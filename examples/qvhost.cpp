@@ -39,7 +39,7 @@ int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
                        "       | summary EDGE_FILE [LABEL_FILE] | centrality EDGE_FILE [MEASURES]\n"
                        "       | community EDGE_FILE [ALGORITHM] [RESOLUTIONS] [SIZE_LIMIT] [DIAMETER_LIMIT]\n"
-                       "       | grid-client [GRAPH_TYPE [RESOLUTIONS]]\n"
+                       "       | grid-client [GRAPH_TYPE [RESOLUTIONS [LABEL_WIDTH]]]\n"
                        "       [--threads N] [--threshold N]\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
                        "  ALGORITHM: 10 multi-level (default), 11 label propagation, 12 the dranfeld engine\n"
@@ -488,7 +488,7 @@ int print_engine_version(testhost::FakeHost& host) {
 // The client of a grid run: prints its link's path on the first line, waits
 // for the general (started by mpirun with that path), sends the options and
 // the job and prints what comes back.
-int run_grid_client(testhost::FakeHost& host, int32_t graph_type, int32_t resolutions) {
+int run_grid_client(testhost::FakeHost& host, int32_t graph_type, int32_t resolutions, int32_t label_width) {
   testhost::CommunityExtensions extensions(host.kernel());
   extensions.register_with(host);
   testhost::BoundLibrary library(testhost::dranfeld_path());
@@ -510,6 +510,9 @@ int run_grid_client(testhost::FakeHost& host, int32_t graph_type, int32_t resolu
   options.engine_line_width = 40;
   options.resolution_count = resolutions;
   for (int32_t k = 0; k < resolutions && k < 20; ++k) options.resolutions[k] = 1.0 / (k + 1);
+  // The rows' from and to labels, without weights or keys.
+  options.grid_words[kGridWordFromWidth] = label_width;
+  options.grid_words[kGridWordToWidth] = label_width;
   options.tolerance = 0.001;
   options.keep_label_probability = 0.15;
   JobDescriptor job{};
@@ -552,10 +555,11 @@ int main(int argc, char** argv) {
   argv = const_cast<char**>(args.data());
   if (argc < 2) return usage();
   testhost::FakeHost host;
-  if (std::strcmp(argv[1], "grid-client") == 0 && argc <= 4) {
+  if (std::strcmp(argv[1], "grid-client") == 0 && argc <= 5) {
     const int32_t graph_type = argc >= 3 ? std::atoi(argv[2]) : 1;
-    const int32_t resolutions = argc == 4 ? std::atoi(argv[3]) : 1;
-    return run_grid_client(host, graph_type, resolutions);
+    const int32_t resolutions = argc >= 4 ? std::atoi(argv[3]) : 1;
+    const int32_t label_width = argc == 5 ? std::atoi(argv[4]) : 8;
+    return run_grid_client(host, graph_type, resolutions, label_width);
   }
   testhost::BoundLibrary library(testhost::quorvel_path());
   if (!library.ok()) {

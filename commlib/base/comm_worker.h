@@ -13,6 +13,8 @@ struct HostPool;
 
 // Command numbers of the engine's workers.
 enum CommCommand : int32_t {
+  kCommandMapRowLabels = 5,
+  kCommandMapNewToLabels = 6,
   kCommandUpdateLabel = 7,
   kCommandSumIntraWeight = 8,
   kCommandComputeCommNNodes = 9,

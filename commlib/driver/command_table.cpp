@@ -7,6 +7,7 @@
 #include "commlib/counting/local_components.h"
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
+#include "commlib/input/map_row_labels.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
@@ -16,6 +17,8 @@
 const CommWorkerCommandFn* engineCommandTable() {
   static const CommWorkerCommandFn* const table = [] {
     static CommWorkerCommandFn commands[kCommCommandSlots] = {};
+    commands[kCommandMapRowLabels] = mapRowLabels;
+    commands[kCommandMapNewToLabels] = mapNewToLabels;
     commands[kCommandUpdateLabel] = updateLabel;
     commands[kCommandSumIntraWeight] = sumIntraWeight;
     commands[kCommandComputeCommNNodes] = computeCommNNodes;

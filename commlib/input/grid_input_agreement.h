@@ -18,8 +18,9 @@ constexpr int32_t kInputRefusedWidths = 6;
 int32_t agreeOnRowLayout(CommEngineInterface* record, const CommApp* app, bool refused);
 
 // The reading's statuses, the total row count, and the missing, small and
-// large weight flags, in that order; then the self-link count (job's switch).
-// 0 with the total rows; 4 no rows anywhere, 2 missing, 1 small, 3 large;
-// a failed read anywhere: this process's own code, or -1 where it read well.
+// large weight flags, in that order; then the self-link count (job's switch;
+// every process learns it, 0 without the switch). 0 with the totals; 4 no
+// rows anywhere, 2 missing, 1 small, 3 large; a failed read anywhere: this
+// process's own code, or -1 where it read well.
 int32_t agreeOnGridRows(CommEngineInterface* record, const CommApp* app, int32_t status, const GridReadTally& tally,
-                        int64_t* total_rows);
+                        int64_t* total_rows, int64_t* self_links);

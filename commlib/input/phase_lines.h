@@ -13,7 +13,9 @@ class PhaseLines {
       : record_(record), app_(app), mark_(Clock_Seconds(nullptr)) {}
   void line(const char16_t* format) {
     const double now = Clock_Seconds(nullptr);
-    if (app_->options.debug_level > 0) printLine(record_, app_->role, app_->journal, format, now - mark_);
+    // Captains hold nodes but send no debug lines.
+    if (app_->options.debug_level > 0 && app_->role != kRoleCaptain)
+      printLine(record_, app_->role, app_->journal, format, now - mark_);
     mark_ = now;
   }
 

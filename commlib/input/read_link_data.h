@@ -11,9 +11,6 @@
 #include "community/state/comm_app.h"
 #include "core/link_table/link_table.h"
 
-// Links between two interrupt polls of the list fill.
-constexpr int32_t kReadPollLinks = 1000000;
-
 // The grid roles read rows through the grid extension (see read_grid_links.h).
 // 0; 7 interrupted; 0x803fc002 memory or a host object missing; 0x803fc003
 // for a table the run cannot read (none, negative counts, more than 2^31 - 1

@@ -1,0 +1,136 @@
+// The grid input on one to three captains: labels numbered captain by
+// captain, to-labels that name no node numbered after them on the last
+// captain, weights divided by the mean, node weights shared by every
+// process, and the refusals every process agrees on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/grid_input_fixture.h"
+
+namespace {
+
+using Row = testhost::WenzoStandIn::Row;
+using Layout = testhost::WenzoStandIn::InputLayout;
+
+// Which captain reads a row.
+enum class Deal { by_from_label, by_row, all_but_captain_zero };
+
+struct GridInputCase {
+  const char* name;
+  std::vector<Row> rows;
+  Deal deal;
+  int32_t status_one_captain;   // the input's status with one captain
+  int32_t status_more;          // with two or more
+};
+
+const std::vector<Row> kChain = {{"a", "b", 2.0}, {"b", "c", 4.0}, {"c", "a", 6.0}, {"a", "c", 4.0},
+                                 {"d", "a", 4.0}, {"c", "d", 4.0}, {"b", "a", 4.0}, {"d", "c", 4.0}};
+const std::vector<Row> kNewTargets = {{"a", "x", 1.0}, {"b", "y", 1.0}, {"a", "b", 1.0}, {"c", "x", 1.0},
+                                      {"b", "z", 1.0}, {"c", "a", 1.0}};
+
+const GridInputCase kCases[] = {
+    {"EveryLabelOnOneCaptain", kChain, Deal::by_from_label, 0, 0},
+    {"ACaptainWithoutRowsJoinsEveryCollective", kChain, Deal::all_but_captain_zero, 0, 0},
+    {"ToLabelsThatNameNoNodeComeLast", kNewTargets, Deal::by_from_label, 0, 0},
+    {"AFromLabelOnTwoCaptainsIsRefused", kChain, Deal::by_row, 0, 5},
+};
+
+int32_t captain_of(const GridInputCase& c, size_t row, int32_t captains) {
+  switch (c.deal) {
+    case Deal::by_from_label:
+      return static_cast<int32_t>(static_cast<unsigned char>(c.rows[row].from[0]) % captains);
+    case Deal::by_row:
+      return static_cast<int32_t>(row % static_cast<size_t>(captains));
+    case Deal::all_but_captain_zero:
+      return captains > 1 ? 1 + static_cast<unsigned char>(c.rows[row].from[0]) % (captains - 1) : 0;
+  }
+  return 0;
+}
+
+// The numbering the grid gives: each captain's from-labels in the order its
+// rows first name them, captain by captain; then the to-labels that name no
+// node, captain by captain and row by row, each once.
+std::vector<std::string> expected_labels(const GridInputCase& c, int32_t captains) {
+  std::vector<std::string> labels;
+  std::set<std::string> known;
+  for (int32_t k = 0; k < captains; ++k)
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      if (captain_of(c, r, captains) == k && known.insert(c.rows[r].from).second) labels.push_back(c.rows[r].from);
+  for (int32_t k = 0; k < captains; ++k)
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      if (captain_of(c, r, captains) == k && known.insert(c.rows[r].to).second) labels.push_back(c.rows[r].to);
+  return labels;
+}
+
+class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterface<GridInputCase> {
+ protected:
+  std::vector<Row> own_rows(const GridInputCase& c) const {
+    std::vector<Row> rows;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      if (captain_of(c, r, captains) == rank) rows.push_back(c.rows[r]);
+    return rows;
+  }
+};
+
+TEST_P(GridInputMpiTest, NumbersLabelsAndSharesNodeWeights) {
+  const GridInputCase& c = GetParam();
+  const int32_t code = read(Layout{4, 4, true, false}, own_rows(c));
+  ASSERT_EQ(code, captains == 1 ? c.status_one_captain : c.status_more);
+  if (code != 0) return finish();
+
+  const std::vector<std::string> labels = expected_labels(c, captains);
+  ASSERT_EQ(app.nodes, static_cast<int32_t>(labels.size()));
+  for (int32_t v = 0; v < app.nodes; ++v) EXPECT_EQ(label_of(v), labels[static_cast<size_t>(v)]) << v;
+  EXPECT_EQ(app.links, static_cast<int64_t>(c.rows.size()));
+
+  // Weights are divided by the mean; a node weighs its out-links.
+  double sum = 0.0;
+  for (const Row& row : c.rows) sum += row.weight;
+  const double mean = sum / static_cast<double>(c.rows.size());
+  EXPECT_DOUBLE_EQ(app.engine_state.mean_link_weight, mean);
+  std::map<std::string, double> weight_of;
+  for (const Row& row : c.rows) weight_of[row.from] += row.weight / mean;
+  for (int32_t v = 0; v < app.nodes; ++v) EXPECT_DOUBLE_EQ(app.engine_state.node_weight[v], weight_of[labels[v]]) << v;
+  if (general()) EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
+
+  // Captains hold consecutive numbers; the new to-labels belong to the last one.
+  const CommEngineState& s = app.engine_state;
+  int32_t next = 0;
+  for (int32_t r = 0; r < captains; ++r) {
+    EXPECT_EQ(s.rank_node_offsets[r], next);
+    next += s.rank_node_counts[r];
+  }
+  EXPECT_EQ(next, app.nodes);
+  EXPECT_EQ(s.rank_node_counts[captains], 0);
+  std::set<std::string> from_labels;
+  for (const Row& row : c.rows) from_labels.insert(row.from);
+  EXPECT_EQ(s.new_id_count, app.nodes - static_cast<int32_t>(from_labels.size()));
+  if (s.new_id_count > 0) EXPECT_GE(s.rank_node_counts[captains - 1], s.new_id_count);
+  finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, GridInputMpiTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GridInputTest, AFailedAppendOnOneCaptainFailsTheInputOnEveryProcess) {
+  if (rank == 0) extensions.yomra.append_faults().fail_call_at(2, -9);
+  const int32_t code = read(Layout{4, 4, false, false}, {{"a", "b"}, {"b", "c"}, {"c", "a"}});
+  EXPECT_NE(code, 0);
+  if (rank == 0) EXPECT_EQ(code, -1);
+  finish();
+  EXPECT_EQ(extensions.yomra.live_stores(), 0);
+}
+
+TEST_F(GridInputTest, WithoutRowStoresEveryProcessFails) {
+  host.fail_extension(kYomraName, true);
+  const int32_t code = read(Layout{4, 4, false, false}, {{"a", "b"}});
+  EXPECT_EQ(code, general() ? -1 : -2);
+  finish();
+}
+
+}  // namespace
