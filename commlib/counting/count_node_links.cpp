@@ -8,10 +8,10 @@ int32_t countNodeLinks(CommWorker* worker) {
   CommApp* app = worker->app;
   const CommEngineState& s = app->engine_state;
   const bool undirected = app->options.graph_type == 0;
-  // Node v's counter is local node v - first node.
+  // Node v's counter is local node v - first node (a process without nodes has no counters).
   const int64_t lo = s.first_node_id;
   const int64_t hi = lo + s.local_nodes;
-  int64_t* counter = s.neigh_counter - lo;
+  int64_t* counter = s.neigh_counter;
   const int64_t end = int64_t{worker->chunk_start} + worker->chunk_length;
   for (int64_t j = worker->chunk_start; j < end; ++j) {
     const int64_t from = s.link_from[j];
@@ -20,13 +20,13 @@ int32_t countNodeLinks(CommWorker* worker) {
     if (undirected) {
       const int64_t to = s.link_to[j];
       if (to < lo || to >= hi) return kStatusBadArgument;
-      Atomic_AddFetch(&counter[to], 1);
+      Atomic_AddFetch(&counter[to - lo], 1);
     } else {
       // The to node of a directed link is only ever a neighbour: it still must name a node.
       const int64_t to = s.link_to[j];
       if (to < 0 || to >= app->nodes) return kStatusBadArgument;
     }
-    Atomic_AddFetch(&counter[from], 1);
+    Atomic_AddFetch(&counter[from - lo], 1);
   }
   return kStatusOk;
 }

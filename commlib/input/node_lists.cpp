@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 #include "commlib/base/comm_worker.h"
@@ -86,6 +87,30 @@ void release_table_columns(GraphLinkTable* links, CommApp* app) {
   if (s.made_link_weight == 0) s.link_weight = nullptr;
 }
 
+// A captain's link keys, one per list entry in page order: node by node, each
+// list in order, leaving out the self-links the pages leave out.
+bool copy_entry_keys(CommApp* app, HostPool* work_pool) {
+  CommEngineState& s = app->engine_state;
+  if (app->role != kRoleCaptain || s.link_key == nullptr) return true;
+  uint8_t* keys = nullptr;
+  if (!pool_array(work_pool, s.local_link_entries * 8, false, &keys)) return false;
+  const bool skip_self_links = JobDescriptor_SelfLinkSwitch(app->job) != 0;
+  const auto* link_keys = static_cast<const uint8_t*>(s.link_key);
+  int64_t at = 0;
+  for (int32_t j = 0; j < s.local_nodes; ++j) {
+    const int32_t node = s.first_node_id + j;
+    const int32_t* list = s.neigh_link_ids + s.neigh_list_start[j];
+    const int32_t length = s.neigh_count[j];
+    for (int32_t e = 0; e < length; ++e) {
+      if (skip_self_links && length > 1 && s.link_to[list[e]] == node) continue;
+      std::memcpy(keys + at * 8, link_keys + int64_t{list[e]} * 8, 8);
+      ++at;
+    }
+  }
+  s.entry_keys = keys;
+  return true;
+}
+
 }  // namespace
 
 int32_t buildNodeLists(CommEngineInterface* record, GraphLinkTable* links, CommApp* app, HostPool* read_pool,
@@ -124,6 +149,7 @@ int32_t buildNodeLists(CommEngineInterface* record, GraphLinkTable* links, CommA
   code = fill_lists(app, input_links);
   if (code != kStatusOk) return code;
   lines.line(u"populate neighLinkIds time %.3lf");
+  if (!copy_entry_keys(app, work_pool)) return kStatusOutOfMemory;
 
   s.page_record_bytes = AdjacencyPage_RecordBytes(s.max_neighs);
   code = runThreadCommand(app, kCommandCreateMemPage);

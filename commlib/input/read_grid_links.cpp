@@ -9,6 +9,7 @@
 #include "commlib/input/label_numbering.h"
 #include "commlib/input/node_lists.h"
 #include "commlib/input/phase_lines.h"
+#include "commlib/shuffle/shuffle_raw_data.h"
 #include "core/util/clock.h"
 #include "host/gulbo.h"
 #include "host/host_kernel.h"
@@ -89,6 +90,12 @@ int32_t readGridLinks(CommEngineInterface* record, CommApp* app, HostExtension* 
   int64_t self_links = 0;
   code = agreeOnGridRows(record, app, code, tally, &total_rows, &self_links);
   if (code != kStatusOk) return code;
+  if (shuffled) {
+    // Every row of one from label moves to one captain.
+    code = shuffleRawData(app, resources.yomra(), s.row_layout.row_width, app->general_rank, tally.rows, &tally.rows);
+    if (code != kStatusOk) return code;
+    lines.line(u"shuffle data time %.3lf");
+  }
   s.local_rows = tally.rows;
   s.input_links = tally.rows;
 

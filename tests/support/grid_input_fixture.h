@@ -48,6 +48,7 @@ class GridInputTest : public EngineTest {
     words[kGridWordToWidth] = layout.to_width;
     words[kGridWordLabelWidth] = std::min(layout.from_width, layout.to_width);
     words[kGridWordWeights] = layout.weights ? 1 : 0;
+    words[kGridWordKeys] = layout.keys ? 1 : 0;
     app.job.words[4] = self_link_switch;
     app.thread_count = 2;
     app.engine_state.commands = engineCommandTable();

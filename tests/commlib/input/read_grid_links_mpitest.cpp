@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/grid_input_fixture.h"
@@ -26,6 +27,7 @@ struct GridInputCase {
   Deal deal;
   int32_t status_one_captain;   // the input's status with one captain
   int32_t status_more;          // with two or more
+  int32_t shuffle = 0;          // option 255: rows move to the captain their from label hashes to
 };
 
 const std::vector<Row> kChain = {{"a", "b", 2.0}, {"b", "c", 4.0}, {"c", "a", 6.0}, {"a", "c", 4.0},
@@ -38,7 +40,19 @@ const GridInputCase kCases[] = {
     {"ACaptainWithoutRowsJoinsEveryCollective", kChain, Deal::all_but_captain_zero, 0, 0},
     {"ToLabelsThatNameNoNodeComeLast", kNewTargets, Deal::by_from_label, 0, 0},
     {"AFromLabelOnTwoCaptainsIsRefused", kChain, Deal::by_row, 0, 5},
+    {"TheShuffleGathersEachFromLabelOnOneCaptain", kChain, Deal::by_row, 0, 0, 1},
+    {"TheShuffleKeepsNewToLabelsLast", kNewTargets, Deal::by_row, 0, 0, 1},
 };
+
+// The captain the shuffle sends a from label to: FNV-1a of its zero-padded bytes.
+int32_t hashed_captain(const std::string& label, int32_t width, int32_t captains) {
+  uint32_t hash = 0x811c9dc5u;
+  for (int32_t i = 0; i < width; ++i) {
+    hash ^= static_cast<uint8_t>(i < static_cast<int32_t>(label.size()) ? label[i] : 0);
+    hash *= 16777619u;
+  }
+  return static_cast<int32_t>(hash % static_cast<uint32_t>(captains));
+}
 
 int32_t captain_of(const GridInputCase& c, size_t row, int32_t captains) {
   switch (c.deal) {
@@ -79,12 +93,29 @@ class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterf
 
 TEST_P(GridInputMpiTest, NumbersLabelsAndSharesNodeWeights) {
   const GridInputCase& c = GetParam();
+  options->grid_shuffle = c.shuffle;
   const int32_t code = read(Layout{4, 4, true, false}, own_rows(c));
   ASSERT_EQ(code, captains == 1 ? c.status_one_captain : c.status_more);
   if (code != 0) return finish();
 
-  const std::vector<std::string> labels = expected_labels(c, captains);
+  std::vector<std::string> labels = expected_labels(c, captains);
   ASSERT_EQ(app.nodes, static_cast<int32_t>(labels.size()));
+  if (c.shuffle != 0 && captains > 1) {
+    // After the shuffle a captain numbers the from labels that hash to it, in sorted order.
+    std::set<std::string> from_labels;
+    for (const Row& row : c.rows) from_labels.insert(row.from);
+    std::vector<std::string> numbered;
+    for (int32_t k = 0; k < captains; ++k)
+      for (const std::string& label : from_labels)
+        if (hashed_captain(label, 4, captains) == k) numbered.push_back(label);
+    for (size_t v = numbered.size(); v < labels.size(); ++v) numbered.push_back(label_of(static_cast<int32_t>(v)));
+    std::vector<std::string> sorted_new(labels.begin() + static_cast<long>(from_labels.size()), labels.end());
+    std::vector<std::string> got_new(numbered.begin() + static_cast<long>(from_labels.size()), numbered.end());
+    std::sort(sorted_new.begin(), sorted_new.end());
+    std::sort(got_new.begin(), got_new.end());
+    EXPECT_EQ(got_new, sorted_new);
+    labels = numbered;
+  }
   for (int32_t v = 0; v < app.nodes; ++v) EXPECT_EQ(label_of(v), labels[static_cast<size_t>(v)]) << v;
   EXPECT_EQ(app.links, static_cast<int64_t>(c.rows.size()));
 
@@ -116,6 +147,27 @@ TEST_P(GridInputMpiTest, NumbersLabelsAndSharesNodeWeights) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, GridInputMpiTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each page entry of a captain carries the key of its row.
+TEST_F(GridInputTest, LinkKeysFollowThePageEntries) {
+  std::vector<Row> rows;
+  for (int32_t k = 0; k < 12; ++k)
+    rows.push_back({std::string(1, static_cast<char>('a' + k % 5)), std::string(1, static_cast<char>('a' + k % 3)),
+                    1.0, static_cast<uint64_t>(1000 + k)});
+  std::vector<Row> own;
+  for (const Row& row : rows)
+    if (static_cast<unsigned char>(row.from[0]) % captains == static_cast<unsigned>(rank)) own.push_back(row);
+  ASSERT_EQ(read(Layout{4, 4, false, true}, own), 0);
+  std::multiset<std::tuple<std::string, std::string, uint64_t>> expected, found;
+  for (const Row& row : own) expected.insert({row.from, row.to, row.key});
+  const auto* keys = static_cast<const uint64_t*>(app.engine_state.entry_keys);
+  int64_t at = 0;
+  for (int32_t k = 0; !general() && k < app.thread_count; ++k)
+    for (const WalkedRecord& record : walk(&app.engine_state.page_lists[k]))
+      for (int32_t neighbour : record.neighbours) found.insert({label_of(record.node), label_of(neighbour), keys[at++]});
+  EXPECT_EQ(found, expected);
+  finish();
+}
 
 TEST_F(GridInputTest, AFailedAppendOnOneCaptainFailsTheInputOnEveryProcess) {
   if (rank == 0) extensions.yomra.append_faults().fail_call_at(2, -9);
