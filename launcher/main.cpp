@@ -5,12 +5,14 @@
 // link.
 //
 //   grid_launcher --link PATH [--timeout-ms MS] [--threads T]
-//                 [--rows PATTERN [--label-width W] [--weights 1]]
+//                 [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]
 //                 [--fail-start RANK] [--fail-allocation RANK:K] [--fail-read RANK:K]
 //
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
 // weight with --weights 1), and the general the same columns without rows;
+// --rows-per-read sets the grid extension's rows per read (its own default
+// otherwise);
 // --fail-start makes the grid extension refuse the start on that rank;
 // --fail-allocation fails the K-th host allocation on that rank; --fail-read
 // fails the K-th row read on that rank.
@@ -37,6 +39,7 @@ struct Settings {
   std::string rows;
   int32_t label_width = 8;
   bool weights = false;
+  int32_t rows_per_read = 0;  // 0: the stand-in's default
   int32_t fail_start_rank = -1;
   int32_t fail_allocation_rank = -1;
   int64_t fail_allocation_at = 0;
@@ -54,6 +57,7 @@ bool parse(int argc, char** argv, Settings* s) {
     else if (key == "--rows") s->rows = value;
     else if (key == "--label-width") s->label_width = std::atoi(value);
     else if (key == "--weights") s->weights = std::atoi(value) != 0;
+    else if (key == "--rows-per-read") s->rows_per_read = std::atoi(value);
     else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
     else if (key == "--fail-allocation") {
       if (std::sscanf(value, "%d:%ld", &s->fail_allocation_rank, &s->fail_allocation_at) != 2) return false;
@@ -91,6 +95,7 @@ int run(const Settings& settings, HostGrid& grid) {
       return 2;
     }
   }
+  if (settings.rows_per_read > 0) extensions.wenzo.set_rows_per_read(settings.rows_per_read);
   if (rank == settings.fail_read_rank) extensions.wenzo.fail_read_at(settings.fail_read_at);
   int fd = -1;
   if (general) {
