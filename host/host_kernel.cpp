@@ -1,6 +1,7 @@
 #include "host/host_kernel.h"
 
 #include <atomic>
+#include <cstdarg>
 
 #include "host/wide_str.h"
 #include "host/status.h"
@@ -54,4 +55,16 @@ int32_t host_abort() {
   HostKernel* kernel = HostKernel_Get();
   if (kernel == nullptr) return kStatusBadArgument;
   return kernel->system_service(kHostServiceAbort, nullptr, kHostServiceAbortFlags);
+}
+
+int32_t host_format_text(const char16_t* format, int64_t format_length, char16_t* buffer, int64_t capacity,
+                         int64_t* length, ...) {
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr || kernel->format_text == nullptr) return kStatusBadArgument;
+  va_list args;
+  va_start(args, length);
+  const int32_t code =
+      kernel->format_text(kernel, HostFormatContext{nullptr, 0}, format, format_length, buffer, capacity, length, 0, args);
+  va_end(args);
+  return code;
 }

@@ -37,6 +37,11 @@ void host_pool_release(HostPool* pool, T*& block) {
 HostExtension* host_load_extension(const char16_t* name, HostOwner* owner);
 int32_t host_release_extension(HostExtension* extension);
 
+// Formats a UTF-16 format through the stored kernel's formatting service
+// (slot 15); 0 or its code, 0x803fc003 without a kernel or service.
+int32_t host_format_text(const char16_t* format, int64_t format_length, char16_t* buffer, int64_t capacity,
+                         int64_t* length, ...);
+
 // System services of the stored kernel; both answer 0x803fc003 without one.
 int32_t host_clock(double* seconds_and_second);
 int32_t host_abort();

@@ -46,6 +46,18 @@ using HostOptionExistsFn = uint8_t (*)(HostKernel* kernel, const char16_t* key, 
 using HostGetOptionFn = int32_t (*)(HostKernel* kernel, const char16_t* key, int64_t length, int64_t type,
                                     void* value, int64_t* size);
 using HostSystemServiceFn = int32_t (*)(int64_t code, void* out, int64_t flags);
+// The formatting context of slot 15: no object, no flags.
+struct HostFormatContext {
+  void* object;
+  int64_t flags;
+};
+static_assert(sizeof(HostFormatContext) == 16);
+// Formats a UTF-16 format of the given length with the arguments (%d reads an
+// int64, %s a UTF-16 text, %lf a double) into the buffer: at most capacity - 1
+// units and a terminator, the units written in length; 0 or a failure code.
+using HostFormatTextFn = int32_t (*)(HostKernel* kernel, HostFormatContext context, const char16_t* format,
+                                     int64_t format_length, char16_t* buffer, int64_t capacity, int64_t* length,
+                                     int64_t zero, va_list args);
 
 struct HostKernel {
   HostSlot slot0;
@@ -62,7 +74,8 @@ struct HostKernel {
   HostSlot slot12;
   HostOptionExistsFn option_exists;    // 13
   HostGetOptionFn get_option;          // 14
-  HostSlot slots15_32[18];
+  HostFormatTextFn format_text;        // 15
+  HostSlot slots16_32[17];
   HostSystemServiceFn system_service;  // 33
   HostThread* default_thread;          // 34: waits on a null calling thread fall back to it
 };
@@ -75,5 +88,6 @@ static_assert(offsetof(HostKernel, create_thread) == host_slot_offset(10));
 static_assert(offsetof(HostKernel, current_thread) == host_slot_offset(11));
 static_assert(offsetof(HostKernel, option_exists) == host_slot_offset(13));
 static_assert(offsetof(HostKernel, get_option) == host_slot_offset(14));
+static_assert(offsetof(HostKernel, format_text) == host_slot_offset(15));
 static_assert(offsetof(HostKernel, system_service) == host_slot_offset(33));
 static_assert(offsetof(HostKernel, default_thread) == host_slot_offset(34));

@@ -22,6 +22,7 @@ FakeHost::FakeHost() : HostKernel{} {
   option_exists = option_exists_slot;
   get_option = get_option_slot;
   system_service = system_service_slot;
+  format_text = format_text_slot;
   set_option(u"host.cpucorecount", static_cast<int64_t>(std::thread::hardware_concurrency()));
   install_thread_services();
   register_extension(kHostTimerName, [this](HostOwner*) { return FakeTimer::load(this); });

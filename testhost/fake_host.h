@@ -119,6 +119,10 @@ class FakeHost : public HostKernel {
   bool fake_cpu_time(int64_t* seconds, int64_t* microseconds) const;
   int64_t timer_releases() const;
 
+  // Text formatting (kernel slot 15): non-zero makes every call answer that code.
+  void fail_format_text(int32_t code) { format_failure_ = code; }
+  int64_t format_text_calls() const { return format_calls_; }
+
   // Used by the host objects.
   ObjectState& objects() { return *objects_; }
   bool injected_creation_failure(ObjectKind kind);
@@ -137,6 +141,9 @@ class FakeHost : public HostKernel {
   static int32_t get_option_slot(HostKernel* kernel, const char16_t* key, int64_t length, int64_t type,
                                  void* value, int64_t* size);
   static int32_t system_service_slot(int64_t code, void* out, int64_t flags);
+  static int32_t format_text_slot(HostKernel* kernel, HostFormatContext context, const char16_t* format,
+                                  int64_t format_length, char16_t* buffer, int64_t capacity, int64_t* length,
+                                  int64_t zero, va_list args);
   // Services 33 and 34; false for any other code.
   static bool answer_trap_service(int64_t code, void* out, int64_t flags, int32_t* answer);
   static HostEvent* create_event_slot(HostKernel* kernel, HostEventAttributes* attributes, int64_t zero,
@@ -167,6 +174,8 @@ class FakeHost : public HostKernel {
   double clock_first_ = 0.0;
   double clock_second_ = 0.0;
   std::atomic<int64_t> aborts_{0};
+  std::atomic<int32_t> format_failure_{0};
+  std::atomic<int64_t> format_calls_{0};
 
   std::map<std::u16string, int64_t> options_;
   std::map<std::u16string, ExtensionFactory> extensions_;

@@ -24,6 +24,9 @@ HostExtension* WenzoStandIn::load() {
   wenzo->describe = describe_slot;
   wenzo->start = start_slot;
   wenzo->read_rows = read_rows_slot;
+  wenzo->stage = stage_slot;
+  wenzo->write = write_slot;
+  wenzo->write_request = write_request_slot;
   return table;
 }
 
@@ -147,7 +150,9 @@ bool WenzoStandIn::load_input(const InputLayout& layout, const std::string& path
 const void* WenzoStandIn::describe_slot(WenzoExtension* extension, int32_t code, const void* definition) {
   WenzoStandIn* self = service_of(extension);
   if (self == nullptr) return nullptr;
-  if (code != kWenzoDescribeTable || definition != nullptr) {
+  if (code == kWenzoDescribeTable && definition != nullptr)
+    return self->output_.define(static_cast<const WenzoTableDefinition*>(definition));
+  if (code != kWenzoDescribeTable) {
     record_misuse("wenzo description the stand-in does not know");
     return nullptr;
   }
@@ -188,6 +193,21 @@ int32_t WenzoStandIn::start_slot(WenzoExtension* extension, CommEngineInterface*
   ++self->starts_;
   std::lock_guard<std::mutex> lock(self->mutex_);
   return self->failing_ranks_.count(rank) != 0 ? 1 : 0;
+}
+
+int32_t WenzoStandIn::stage_slot(WenzoExtension* extension, int32_t stage, int32_t table) {
+  WenzoStandIn* self = service_of(extension);
+  return self == nullptr ? 1 : self->output_.stage(stage, table);
+}
+
+int32_t WenzoStandIn::write_slot(WenzoExtension* extension, const void* buffer, int64_t bytes) {
+  WenzoStandIn* self = service_of(extension);
+  return self == nullptr ? 1 : self->output_.write(buffer, bytes);
+}
+
+int32_t WenzoStandIn::write_request_slot(WenzoExtension* extension, const WenzoTableDefinition* request) {
+  WenzoStandIn* self = service_of(extension);
+  return self == nullptr ? 1 : self->output_.request(request);
 }
 
 }  // namespace testhost

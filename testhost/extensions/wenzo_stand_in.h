@@ -4,7 +4,8 @@
 // given by the test or read from a text file: from label, to label and, as
 // the layout asks, a weight and a link key, one row per line. Rows are packed
 // as from label, to label (zero-padded), the weight at the next multiple of 8,
-// then the key; the row width is a multiple of 8.
+// then the key; the row width is a multiple of 8. The output tables go to a
+// recorder (wenzo_tables.h).
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 
 #include "host/wenzo.h"
 #include "testhost/extensions/extension_handles.h"
+#include "testhost/extensions/wenzo_tables.h"
 
 namespace testhost {
 
@@ -57,12 +59,18 @@ class WenzoStandIn {
   int64_t reads() const { return reads_.load(); }
   int32_t row_width() const { return table_.row_width; }
 
+  // The output tables this process wrote.
+  WenzoTableRecorder& output() { return output_; }
+
  private:
   static WenzoStandIn* service_of(WenzoExtension* extension);
   static const void* item_slot(WenzoExtension* extension, int32_t item);
   static int32_t start_slot(WenzoExtension* extension, CommEngineInterface* record, int32_t rank, HostGrid* grid);
   static const void* describe_slot(WenzoExtension* extension, int32_t code, const void* definition);
   static int32_t read_rows_slot(WenzoExtension* extension, void* buffer, int32_t rows, int32_t zero, int32_t* status);
+  static int32_t stage_slot(WenzoExtension* extension, int32_t stage, int32_t table);
+  static int32_t write_slot(WenzoExtension* extension, const void* buffer, int64_t bytes);
+  static int32_t write_request_slot(WenzoExtension* extension, const WenzoTableDefinition* request);
 
   ExtensionHandles handles_;
   std::mutex mutex_;
@@ -77,6 +85,7 @@ class WenzoStandIn {
   int64_t next_row_ = 0;
   std::atomic<int64_t> reads_{0};
   std::atomic<int64_t> fail_read_at_{0};
+  WenzoTableRecorder output_;
 };
 
 }  // namespace testhost
