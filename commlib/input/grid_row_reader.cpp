@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commlib/base/row_stores.h"
+#include "core/settings/ext_settings.h"
 #include "core/util/missing_value.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
@@ -91,4 +92,16 @@ int32_t readGridRows(CommApp* app, WenzoExtension* wenzo, HostExtension* yomra, 
     first += RowStores_Count(&app->workers[k]);
   }
   return kStatusOk;
+}
+
+int64_t drainGeneralRows(WenzoExtension* wenzo, const GraphExtSettings* settings) {
+  constexpr int64_t kMostCalls = int64_t{1} << 20;
+  int64_t calls = 0;
+  while (calls < kMostCalls) {
+    int32_t status = 0;
+    ++calls;
+    if (wenzo->read_rows(wenzo, nullptr, 0, 0, &status) <= 0 || status != 0) break;
+    if (GraphExtSettings_PollInterrupt(settings)) break;
+  }
+  return calls;
 }

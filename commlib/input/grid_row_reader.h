@@ -30,3 +30,8 @@ struct GridReadTally {
 // when the rows pass 2^31 - 1.
 int32_t readGridRows(CommApp* app, WenzoExtension* wenzo, HostExtension* yomra, HostPool* read_pool,
                      GridReadTally* tally);
+
+// The general holds no rows: whatever the extension has for it is dropped.
+// The calls are bounded and poll the interrupt check, so an extension that
+// never runs dry cannot hold the grid. The number of calls made.
+int64_t drainGeneralRows(WenzoExtension* wenzo, const GraphExtSettings* settings);

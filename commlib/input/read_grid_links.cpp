@@ -56,14 +56,6 @@ class GridReadResources {
   HostExtension* yomra_ = nullptr;
 };
 
-// The general holds no rows: whatever the extension has for it is dropped.
-void drop_rows(WenzoExtension* wenzo) {
-  for (;;) {
-    int32_t status = 0;
-    if (wenzo->read_rows(wenzo, nullptr, 0, 0, &status) <= 0 || status != 0) return;
-  }
-}
-
 }  // namespace
 
 int32_t readGridLinks(CommEngineInterface* record, CommApp* app, HostExtension* grid_extension, HostPool* work_pool,
@@ -74,7 +66,7 @@ int32_t readGridLinks(CommEngineInterface* record, CommApp* app, HostExtension* 
   WenzoExtension* wenzo = wenzo_of(grid_extension);
   CommEngineState& s = app->engine_state;
   const bool captain = app->role == kRoleCaptain;
-  if (!captain) drop_rows(wenzo);
+  if (!captain) drainGeneralRows(wenzo, app->settings);
   const bool shuffled = app->options.grid_shuffle != 0 && app->general_rank > 1;
   const bool fits = readGridRowLayout(wenzo, app->options, shuffled, &s.row_layout);
   int32_t code = agreeOnRowLayout(record, app, !fits);
