@@ -59,6 +59,7 @@ commlib/recursion 18
 commlib/links 18
 commlib/client 18
 commlib/grid 19
+commlib/tables 19
 commlib/driver 20
 commlib/entry 21
 community/runs 22

@@ -10,6 +10,7 @@
 #include "commlib/results/grid_level_store.h"
 #include "commlib/results/level_store.h"
 #include "commlib/setup/init_run_state.h"
+#include "commlib/tables/grid_tables.h"
 #include "commlib/workers/worker_threads.h"
 #include "community/solution_memory.h"
 #include "community/state/pool_array.h"
@@ -166,6 +167,7 @@ int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role,
     code = saveLevelSolution(record, role, nullptr, app, &app->options, solution, &table);
   }
   if (code == kStatusOk) send_end_marker(record, role);
+  if (code == kStatusOk && grid_role(role)) code = writeGridTables(record, role, process.wenzo, app, solution);
   return code;
 }
 
