@@ -21,6 +21,7 @@ enum CommCommand : int32_t {
   kCommandCopyCommNNodes = 10,
   kCommandResetCommNNodes = 11,
   kCommandCountNodeLinks = 12,
+  kCommandSpreadMinComponent = 13,
   kCommandCreateMemPage = 14,
   kCommandCountRecurLinks = 15,
   kCommandCollectRecurLinks = 16,

@@ -1,6 +1,7 @@
 #include "commlib/driver/command_table.h"
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/components/spread_min_component.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
 #include "commlib/counting/intra_weight.h"
@@ -25,6 +26,7 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCopyCommNNodes] = copyCommNNodes;
     commands[kCommandResetCommNNodes] = resetCommNNodes;
     commands[kCommandCountNodeLinks] = countNodeLinks;
+    commands[kCommandSpreadMinComponent] = spreadMinComponent;
     commands[kCommandCreateMemPage] = CreateMemPage;
     commands[kCommandCountRecurLinks] = countRecurLinks;
     commands[kCommandCollectRecurLinks] = collectRecurLinks;

@@ -140,6 +140,9 @@ struct CommEngineState {
   uint8_t* sort_records;                  // grid input: the rows whose chunks the workers sort
   int32_t sort_record_width;
   int32_t sort_compare_length;            // leading bytes that order the rows
+  // The grid component split: every node's current number, and this process's lowered copy.
+  int32_t* comp_current;
+  int32_t* comp_new;
 };
 
 struct CommApp {
