@@ -2,9 +2,11 @@
 
 #include "commlib/base/engine_messages.h"
 #include "commlib/components/compute_q.h"
+#include "commlib/components/conn_comp_grid.h"
 #include "commlib/components/conn_comp_local.h"
 #include "commlib/driver/level_outputs.h"
 #include "commlib/driver/refine_level.h"
+#include "commlib/merge/grid_second_phase.h"
 #include "commlib/merge/second_phase.h"
 #include "commlib/propagation/level_start.h"
 #include "commlib/propagation/lp_iterate.h"
@@ -15,8 +17,10 @@
 
 namespace {
 
+bool grid_role(const CommApp* app) { return app->role == kRoleGeneral || app->role == kRoleCaptain; }
+
 int32_t split_and_measure(CommApp* app, HostPool* pool) {
-  const int32_t code = connCompLocal(app, pool);
+  const int32_t code = grid_role(app) ? connComp(app, pool) : connCompLocal(app, pool);
   return code != kStatusOk ? code : computeQ(app, app->role, pool);
 }
 
@@ -37,7 +41,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
   if (app->second_phase != 0) {
     if (o.print_level >= 2) postNote(record, role, kLevelNote, HostCode{kMessageEngineSecondPhase});
     const double start = Clock_Seconds(nullptr);
-    code = secondPhase(app, role, record);
+    code = grid_role(app) ? gridSecondPhase(app) : secondPhase(app, role, record);
     if (code != kStatusOk) return code;
     if (o.debug_level > 0)
       printLine(record, role, app->journal, u"secondPhase time %.3lf", Clock_Seconds(nullptr) - start);

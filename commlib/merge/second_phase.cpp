@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "commlib/base/adjacency_page.h"
+#include "commlib/merge/entry_blocks.h"
 #include "commlib/merge/merge_small_comms.h"
 #include "community/state/pool_array.h"
 #include "host/ferqon.h"
@@ -23,32 +24,6 @@ static_assert(offsetof(NeighbourEntry, community) == kFerqonKeyOffset);
 static_assert(offsetof(NeighbourEntry, weight) == 24);
 static_assert(sizeof(NeighbourEntry) == 32);
 
-// Entries are carved from blocks of the phase's pool: one host call per block
-// instead of one per entry, and the pool still frees them all at once. Blocks
-// double up to a cap, so small graphs take little and large ones few calls.
-class EntryBlocks {
- public:
-  explicit EntryBlocks(HostPool* pool) : pool_(pool) {}
-
-  NeighbourEntry* next() {
-    if (left_ == 0) {
-      next_ = static_cast<NeighbourEntry*>(host_pool_alloc(pool_, block_ * sizeof(NeighbourEntry), false));
-      if (next_ == nullptr) return nullptr;
-      left_ = block_;
-      block_ = std::min(block_ * 2, kLargestBlock);
-    }
-    --left_;
-    return next_++;
-  }
-
- private:
-  static constexpr std::size_t kLargestBlock = 1024;
-  HostPool* pool_;
-  NeighbourEntry* next_ = nullptr;
-  std::size_t left_ = 0;
-  std::size_t block_ = 16;
-};
-
 // The tree of every small community's neighbours; the caller destroys it.
 class NeighbourTrees {
  public:
@@ -58,7 +33,7 @@ class NeighbourTrees {
   // The entries the tree took, or -1 when an entry cannot be had.
   int64_t gather(const CommApp* app, HostPool* pool) const {
     const int32_t* labels = app->labels;
-    EntryBlocks blocks(pool);
+    EntryBlocks<NeighbourEntry> blocks(pool);
     NeighbourEntry* spare = blocks.next();
     if (spare == nullptr) return -1;
     int64_t entries = 0;
