@@ -148,12 +148,7 @@ bool build_rows(HostPool* pool, int32_t communities, const PairLinks& links, int
     if (e == 0 || links.from[e] != links.from[e - 1]) starts[links.from[e]] = e;
   if (distinct > 0) starts[links.from[distinct - 1] + 1] = distinct;
   starts[communities] = distinct;
-  int32_t longest = 0;
-  for (int32_t g = communities - 1; g >= 0; --g) {
-    if (starts[g] < 0) starts[g] = starts[g + 1];
-    longest = std::max(longest, starts[g + 1] - starts[g]);
-  }
-  *graph = SmallCommunityGraph{starts, links.to, links.weight, longest};
+  *graph = SmallCommunityGraph{starts, links.to, links.weight, closeEmptyRows(starts, communities)};
   return true;
 }
 

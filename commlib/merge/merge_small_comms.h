@@ -9,6 +9,7 @@
 // and every node takes the number of its community's target (looked up once).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "commlib/base/engine_interface.h"
@@ -22,6 +23,17 @@ struct SmallCommunityGraph {
   const double* weights;
   int32_t longest_row;
 };
+
+// Gives every row still marked -1 the start of the row after it (so it is
+// empty), from the last community down; the length of the longest row.
+inline int32_t closeEmptyRows(int32_t* row_starts, int32_t count) {
+  int32_t longest = 0;
+  for (int32_t g = count - 1; g >= 0; --g) {
+    if (row_starts[g] < 0) row_starts[g] = row_starts[g + 1];
+    longest = std::max(longest, row_starts[g + 1] - row_starts[g]);
+  }
+  return longest;
+}
 
 // The community count, sizes and node labels are read and rewritten in place;
 // the sizes follow the merge's own accounting (not the new communities'

@@ -117,12 +117,7 @@ int32_t build_graph(CommApp* app, HostPool* pool, SmallCommunityGraph* graph) {
   }
   tree->destroy(tree);
   row_starts[count] = written;
-  int32_t longest = 0;
-  for (int32_t g = count - 1; g >= 0; --g) {
-    if (row_starts[g] < 0) row_starts[g] = row_starts[g + 1];
-    longest = std::max(longest, row_starts[g + 1] - row_starts[g]);
-  }
-  *graph = SmallCommunityGraph{row_starts, neighbours, weights, longest};
+  *graph = SmallCommunityGraph{row_starts, neighbours, weights, closeEmptyRows(row_starts, count)};
   return kStatusOk;
 }
 

@@ -81,6 +81,22 @@ class GraphTest : public PoolSettingsTest {
     return here.substr(0, here.rfind("/tests/")) + "/data/" + name;
   }
 
+  // Every link, then every link again from its other end.
+  static testhost::EdgeList both_directions(const testhost::EdgeList& edges) {
+    testhost::EdgeList both = edges;
+    both.from.insert(both.from.end(), edges.to.begin(), edges.to.end());
+    both.to.insert(both.to.end(), edges.from.begin(), edges.from.end());
+    both.weights.insert(both.weights.end(), edges.weights.begin(), edges.weights.end());
+    return both;
+  }
+
+  // Node v labelled v mod kinds.
+  static std::vector<int32_t> node_mod_labels(int32_t n, int32_t kinds) {
+    std::vector<int32_t> labels(static_cast<size_t>(n));
+    for (int32_t v = 0; v < n; ++v) labels[v] = v % kinds;
+    return labels;
+  }
+
   // Zachary's karate club, the sample graph.
   static testhost::EdgeList karate_edges() {
     testhost::EdgeList edges;

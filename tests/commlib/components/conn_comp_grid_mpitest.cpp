@@ -86,15 +86,6 @@ class ConnCompGridTest : public MpiGridTest<EngineTest> {
   Outcome split_on_one_machine(const testhost::EdgeList& edges, const std::vector<int32_t>& labels) {
     return relabel(edges, labels, [](CommApp& app) { return connCompLocal(&app, app.engine_state.work_pool); });
   }
-
-  // Both directions of every link.
-  static testhost::EdgeList symmetric(const testhost::EdgeList& edges) {
-    testhost::EdgeList both = edges;
-    both.from.insert(both.from.end(), edges.to.begin(), edges.to.end());
-    both.to.insert(both.to.end(), edges.from.begin(), edges.from.end());
-    both.weights.insert(both.weights.end(), edges.weights.begin(), edges.weights.end());
-    return both;
-  }
 };
 
 TEST_F(ConnCompGridTest, NumbersEveryComponentBySmallestNodeInBothForms) {
@@ -157,13 +148,12 @@ TEST_F(ConnCompGridTest, SplitsAsOneMachineDoes) {
     int32_t label_kinds;
   };
   const Case cases[] = {
-      {"karate, node mod 3", symmetric(karate_edges()), 3},
-      {"karate, node mod 7", symmetric(karate_edges()), 7},
-      {"random, node mod 4", symmetric(random_edges(60, 90, 17)), 4},
+      {"karate, node mod 3", both_directions(karate_edges()), 3},
+      {"karate, node mod 7", both_directions(karate_edges()), 7},
+      {"random, node mod 4", both_directions(random_edges(60, 90, 17)), 4},
   };
   for (const Case& c : cases) {
-    std::vector<int32_t> labels(static_cast<size_t>(c.edges.node_count));
-    for (size_t v = 0; v < labels.size(); ++v) labels[v] = static_cast<int32_t>(v) % c.label_kinds;
+    const std::vector<int32_t> labels = node_mod_labels(c.edges.node_count, c.label_kinds);
     const Outcome one = split_on_one_machine(c.edges, labels);
     ASSERT_EQ(one.code, kStatusOk) << c.name;
     for (int32_t threads : {1, 3}) {

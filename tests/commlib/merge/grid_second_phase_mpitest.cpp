@@ -102,20 +102,6 @@ class GridSecondPhaseTest : public MpiGridTest<EngineTest> {
       return code;
     }, general());
   }
-
-  static testhost::EdgeList symmetric(const testhost::EdgeList& edges) {
-    testhost::EdgeList both = edges;
-    both.from.insert(both.from.end(), edges.to.begin(), edges.to.end());
-    both.to.insert(both.to.end(), edges.from.begin(), edges.from.end());
-    both.weights.insert(both.weights.end(), edges.weights.begin(), edges.weights.end());
-    return both;
-  }
-
-  static std::vector<int32_t> node_mod(int32_t n, int32_t kinds) {
-    std::vector<int32_t> labels(static_cast<size_t>(n));
-    for (int32_t v = 0; v < n; ++v) labels[v] = v % kinds;
-    return labels;
-  }
 };
 
 TEST_F(GridSecondPhaseTest, MergesAsOneMachineDoes) {
@@ -131,9 +117,9 @@ TEST_F(GridSecondPhaseTest, MergesAsOneMachineDoes) {
       edge_list(9, {{0, 1}, {8, 2}, {0, 5}, {5, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {6, 7}});
   const Case cases[] = {
       {"one pair sent by several captains", shared_pair, {1, 0, 0, 0, 0, 2, 0, 0, 1}, 2},
-      {"karate, node mod 5, every community small", symmetric(karate_edges()), node_mod(34, 5), 7},
-      {"karate, node mod 9", symmetric(karate_edges()), node_mod(34, 9), 3},
-      {"random, node mod 20", symmetric(random_edges(60, 90, 23)), node_mod(60, 20), 3},
+      {"karate, node mod 5, every community small", both_directions(karate_edges()), node_mod_labels(34, 5), 7},
+      {"karate, node mod 9", both_directions(karate_edges()), node_mod_labels(34, 9), 3},
+      {"random, node mod 20", both_directions(random_edges(60, 90, 23)), node_mod_labels(60, 20), 3},
   };
   for (const Case& c : cases) {
     const Outcome one = on_one_machine(c.edges, c.labels, c.small);
