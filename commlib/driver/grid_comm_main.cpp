@@ -7,6 +7,7 @@
 #include "commlib/driver/level_loop.h"
 #include "commlib/input/grid_input_agreement.h"
 #include "commlib/input/read_link_data.h"
+#include "commlib/propagation/generator_bases.h"
 #include "commlib/results/grid_level_store.h"
 #include "commlib/results/level_store.h"
 #include "commlib/setup/init_run_state.h"
@@ -108,7 +109,8 @@ int32_t make_level_arrays(CommApp* app, HostPool* pool) {
   const int32_t n = app->nodes;
   if (!pool_array(pool, n, false, &app->label_counters)) return kStatusOutOfMemory;
   for (int32_t i = 0; i < n; ++i) app->label_counters[i].count = 0;
-  app->engine_state.generator_base = app->options.seed;
+  const int32_t code = startGenerators(app, pool);
+  if (code != kStatusOk) return code;
   if (!pool_array(pool, n, false, &app->labels) || !pool_array(pool, n, false, &app->community_sizes))
     return kStatusOutOfMemory;
   return kStatusOk;

@@ -2,8 +2,10 @@
 
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/grid_collectives.h"
 #include "commlib/base/label_node_state.h"
 #include "commlib/counting/community_counts.h"
+#include "commlib/propagation/grid_label_gather.h"
 #include "commlib/propagation/lp_stop_rule.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
@@ -22,43 +24,68 @@ double lap(double* mark) {
 
 }  // namespace
 
-int32_t lpIterate(HostPool*, CommApp* app) {
+int32_t lpIterate(HostPool* pool, CommApp* app) {
   CommEngineInterface* record = app->engine;
   const int32_t role = app->role;
+  const bool grid = role == kRoleGeneral || role == kRoleCaptain;
+  const bool deciding = role == kRoleGeneral || role == kRoleSoloist;
   const CommOptions& o = app->options;
   CommEngineState& s = app->engine_state;
   double* times = app->task_times;
+  GridLabelGather gather(app, pool);
+  if (grid) {
+    const int32_t code = gather.start();
+    if (code != kStatusOk) return code;
+  }
   const double start = Clock_Seconds(nullptr);
-  if (o.print_level >= 2) {
+  if (deciding && o.print_level >= 2) {
     postNote(record, role, kLevelNote, HostCode{kMessageEngineLpStart}, app->current_resolution);
     postNote(record, role, kLevelTableHeader, HostCode{kMessageEngineLpHeader});
   }
-  if (o.debug_level > 0)
+  if (deciding && o.debug_level > 0)
     printLine(record, role, app->journal, u"nLoops updateLabel gatherCommId computeCommNNodes resetCommNNodes");
 
-  LpStopRule rule(o.pass_limit, o.tolerance, app->nodes);
-  int64_t ch = 0;
+  LpStopRule rule(o.pass_limit, o.tolerance, app->nodes - s.new_id_count);
+  int32_t ch = 0;  // at the general: every captain's
+  int32_t stop = 0;
   s.lp_loop = 1;
   for (;;) {
+    // The general alone decides; the captains learn it here.
+    if (grid) {
+      const int32_t code = grid_broadcast_int32(&stop, 1);
+      if (code != kStatusOk) return code;
+    }
+    if (stop != 0) break;
     // This loop's update, gather, count and reset seconds.
     double seconds[4] = {};
     double mark = Clock_Seconds(nullptr);
-    int32_t code = runThreadCommand(app, kCommandUpdateLabel);
-    if (code != kStatusOk) return code;
     ch = 0;
-    for (int32_t k = 0; k < app->thread_count; ++k) ch += app->workers[k].changed_count;
-    for (int32_t i = 0; i < s.local_nodes; ++i) app->labels[s.first_node_id + i] = app->label_states[i].new_label;
-    seconds[0] = lap(&mark);
-    seconds[1] = lap(&mark);  // one machine shares no labels
-    code = countCommunityNodes(app);
+    if (role != kRoleGeneral) {
+      const int32_t code = runThreadCommand(app, kCommandUpdateLabel);
+      if (code != kStatusOk) return code;
+      for (int32_t k = 0; k < app->thread_count; ++k) ch += app->workers[k].changed_count;
+    }
+    if (grid) {
+      int32_t code = gather.sum_changes(&ch);
+      seconds[0] = lap(&mark);
+      if (code == kStatusOk) code = gather.share_labels(ch);
+      if (code != kStatusOk) return code;
+      seconds[1] = lap(&mark);
+    } else {
+      for (int32_t i = 0; i < s.local_nodes; ++i) app->labels[s.first_node_id + i] = app->label_states[i].new_label;
+      seconds[0] = lap(&mark);
+      seconds[1] = lap(&mark);  // one machine shares no labels
+    }
+    int32_t code = countCommunityNodes(app);
     if (code != kStatusOk) return code;
     seconds[2] = lap(&mark);
     code = resetCommunityCounters(app);
     if (code != kStatusOk) return code;
     seconds[3] = lap(&mark);
-    for (int phase = 0; phase < 4; ++phase) times[kTaskUpdateLabels + phase] += seconds[phase];
-
     const int32_t k = s.lp_loop;
+    s.lp_loop = k + 1;
+    if (!deciding) continue;
+    for (int32_t phase = 0; phase < 4; ++phase) times[kTaskUpdateLabels + phase] += seconds[phase];
     if (o.print_level >= 2)
       postNote(record, role, kLevelTableRow, HostCode{kMessageEngineLpRow}, k, ch, mark - start);
     if (o.debug_level > 0)
@@ -66,11 +93,12 @@ int32_t lpIterate(HostPool*, CommApp* app) {
                 seconds[2], seconds[3]);
     const LpStopDecision decision = rule.after_loop(k, ch);
     if (decision.limit_with_changes) postNote(record, role, kLevelWarning, HostCode{kMessageEngineLoopLimit});
-    s.lp_loop = k + 1;
-    if (decision.stop) break;
+    stop = decision.stop ? 1 : 0;
   }
-  const LpFinish finish = lpFinish(ch, app->nodes, s.lp_loop, o.pass_limit);
-  app->second_phase = finish.second_phase;
-  if (finish.stopped_early) postNote(record, role, kLevelWarning, HostCode{kMessageEngineStoppedEarly});
-  return kStatusOk;
+  if (deciding) {
+    const LpFinish finish = lpFinish(ch, app->nodes, s.lp_loop, o.pass_limit);
+    app->second_phase = finish.second_phase;
+    if (finish.stopped_early) postNote(record, role, kLevelWarning, HostCode{kMessageEngineStoppedEarly});
+  }
+  return grid ? grid_broadcast_int32(&app->second_phase, 1) : kStatusOk;
 }
