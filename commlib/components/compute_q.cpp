@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/base/grid_collectives.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
@@ -46,11 +47,19 @@ int32_t computeQ(CommApp* app, int32_t role, HostPool* pool) {
     const int32_t v = s.first_node_id + i;
     strength[app->labels[v]] += s.node_weight[v];
   }
-  for (int32_t k = 0; k < app->thread_count; ++k) app->workers[k].intra_weight = 0.0;
-  code = runThreadCommand(app, kCommandSumIntraWeight);
-  if (code == kStatusOk) {
-    double intra = 0.0;
+  // The general holds no pages: the captains' sums meet at the general, which alone has the modularity.
+  double intra = 0.0;
+  if (role != kRoleGeneral) {
+    for (int32_t k = 0; k < app->thread_count; ++k) app->workers[k].intra_weight = 0.0;
+    code = runThreadCommand(app, kCommandSumIntraWeight);
     for (int32_t k = 0; k < app->thread_count; ++k) intra += app->workers[k].intra_weight;
+  }
+  if (code == kStatusOk && (role == kRoleGeneral || role == kRoleCaptain)) {
+    const bool general = role == kRoleGeneral;
+    code = grid_sum_at_general_double(general, &intra, 1);
+    if (code == kStatusOk) code = grid_sum_at_general_double(general, strength, app->community_count);
+  }
+  if (code == kStatusOk && role != kRoleCaptain) {
     const double q = modularity_of(app, intra, strength);
     app->modularity = std::fabs(q) < kModularityFloor ? 0.0 : q;
     const double seconds = Clock_Seconds(nullptr) - start;
