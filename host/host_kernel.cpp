@@ -68,3 +68,12 @@ int32_t host_format_text(const char16_t* format, int64_t format_length, char16_t
   va_end(args);
   return code;
 }
+
+int32_t host_memory_in_use(int64_t* bytes) {
+  HostKernel* kernel = HostKernel_Get();
+  if (kernel == nullptr) return kStatusBadArgument;
+  HostMemoryStatistics statistics{};
+  const int32_t code = kernel->system_service(kHostServiceMemory, &statistics, kHostServiceMemoryFlags);
+  if (code == 0) *bytes = statistics.bytes_in_use;
+  return code;
+}

@@ -45,3 +45,5 @@ int32_t host_format_text(const char16_t* format, int64_t format_length, char16_t
 // System services of the stored kernel; both answer 0x803fc003 without one.
 int32_t host_clock(double* seconds_and_second);
 int32_t host_abort();
+// Bytes in use in every pool of the process (service 8); 0x803fc003 without a kernel.
+int32_t host_memory_in_use(int64_t* bytes);

@@ -1,0 +1,19 @@
+#include "commlib/results/memory_figures.h"
+
+#include "commlib/base/grid_collectives.h"
+#include "host/host_kernel.h"
+#include "host/status.h"
+
+namespace {
+constexpr double kBytesPerMiB = 1048576.0;
+}  // namespace
+
+int32_t recordMemoryFigures(CommSolution* solution) {
+  int64_t bytes = 0;
+  // A process whose host gives no figure still meets the others in the reduction.
+  const int32_t read = host_memory_in_use(&bytes);
+  solution->memory_first = static_cast<double>(bytes) / kBytesPerMiB;
+  const int32_t code = grid_all_max_int64(&bytes);
+  solution->memory_second = static_cast<double>(bytes) / kBytesPerMiB;
+  return code != kStatusOk ? code : read;
+}

@@ -1,0 +1,11 @@
+// The memory figures of a grid level: this process's bytes in use and the
+// largest bytes in use of any process of the grid, both in MiB.
+#pragma once
+
+#include <cstdint>
+
+#include "community/comm_solution.h"
+
+// Every grid process calls it at the same point. 0, or the failure of the
+// host's statistics or of the binding.
+int32_t recordMemoryFigures(CommSolution* solution);
