@@ -1,29 +1,18 @@
 // Engine tests under mpirun: every process makes its state as a run on one
 // machine does (its own stand-in host, workers and pages) and then takes its
-// grid role, the binding over MPI stored as the library's own while the
-// grid step under test runs. A captain holds the links that leave its own
-// nodes (directed input, node numbers of the whole graph); the general holds
-// no nodes.
+// grid role. A captain holds the links that leave its own nodes (node mod
+// captains; directed input, node numbers of the whole graph); the general
+// holds no nodes.
 #pragma once
 
 #include <functional>
 #include <vector>
 
-#include "commlib/base/grid_binding.h"
-#include "launcher/mpi_grid.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/mpi_grid_fixture.h"
 
-class GridEngineTest : public EngineTest {
+class GridEngineTest : public MpiGridTest<EngineTest> {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    launcher::fill_grid_table(&grid);
-    rank = launcher::world_rank();
-    captains = host_grid_general(&grid);
-  }
-
-  bool general() const { return rank == captains; }
-
   // This captain's share of a symmetric link list: both directions of every
   // link, kept where the from node is the captain's (node % captains).
   testhost::EdgeList captain_share(const testhost::EdgeList& all) const {
@@ -43,8 +32,7 @@ class GridEngineTest : public EngineTest {
   }
 
   // Runs `step` in this process's grid role: a captain inside a run over its
-  // share, the general on a state with the labels only. The binding is the
-  // library's for the step's length.
+  // share, the general on a state with the labels only.
   int32_t in_grid_role(const testhost::EdgeList& all, const std::vector<int32_t>& labels, int32_t communities,
                        const std::function<int32_t(CommApp&)>& step) {
     auto as_grid = [&](CommApp& app, int32_t role) {
@@ -52,10 +40,7 @@ class GridEngineTest : public EngineTest {
       app.general_rank = captains;
       app.own_rank = rank;
       app.community_count = communities;
-      GridBinding_Store(&grid);
-      const int32_t code = step(app);
-      GridBinding_Store(nullptr);
-      return code;
+      return step(app);
     };
     if (general()) {
       CommApp app{};
@@ -77,8 +62,4 @@ class GridEngineTest : public EngineTest {
     EXPECT_EQ(run, 0);
     return code;
   }
-
-  HostGrid grid{};
-  int32_t rank = -1;
-  int32_t captains = 0;  // also the general's rank
 };
