@@ -6,6 +6,7 @@
 
 #include "commlib/components/conn_comp_grid.h"
 #include "commlib/components/conn_comp_local.h"
+#include "tests/reference/conn_comp_recur_expected.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/grid_slice.h"
 #include "tests/support/mpi_grid_fixture.h"
@@ -166,6 +167,18 @@ TEST_F(ConnCompGridTest, SplitsAsOneMachineDoes) {
         EXPECT_EQ(out.count, one.count) << what;
       }
     }
+  }
+}
+
+// Karate labelled node mod 3: each label's components as networkx finds them,
+// numbered by first appearance, which is the order of their smallest nodes.
+TEST_F(ConnCompGridTest, KarateComponentsAsNetworkxFindsThem) {
+  const testhost::EdgeList karate = both_directions(karate_edges());
+  for (bool new_ids : {false, true}) {
+    const Outcome out = split(karate, node_mod_labels(karate.node_count, 3), new_ids);
+    EXPECT_EQ(out.code, kStatusOk);
+    EXPECT_EQ(out.labels, kKarateModThreeComponents) << (new_ids ? "full form" : "command form");
+    EXPECT_EQ(out.count, kKarateModThreeComponentCount);
   }
 }
 
