@@ -18,20 +18,8 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/mpi_grid_fixture.h"
 
-class GridInputTest : public EngineTest {
+class GridInputTest : public MpiGridTest<EngineTest> {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    launcher::fill_grid_table(&grid);
-    GridBinding_Store(&grid);
-    rank = launcher::world_rank();
-    captains = host_grid_general(&grid);
-  }
-  void TearDown() override {
-    GridBinding_Store(nullptr);
-    EngineTest::TearDown();
-  }
-  bool general() const { return rank == captains; }
 
   // The input step on this process with its rows; the state stays for inspection until finish().
   int32_t read(const testhost::WenzoStandIn::InputLayout& layout, const std::vector<testhost::WenzoStandIn::Row>& rows,
@@ -84,9 +72,6 @@ class GridInputTest : public EngineTest {
     return std::string(at, strnlen(at, static_cast<size_t>(width)));
   }
 
-  HostGrid grid{};
-  int32_t rank = -1;
-  int32_t captains = 0;
   CommApp app{};
   HostPool* pool = nullptr;
   HostExtension* wenzo = nullptr;

@@ -7,10 +7,9 @@
 
 #include <vector>
 
-#include "commlib/base/grid_binding.h"
 #include "commlib/workers/worker_threads.h"
-#include "launcher/mpi_grid.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/mpi_grid_fixture.h"
 
 // Per rank (captains, then the general) the nodes held and the first of them.
 struct GridSplit {
@@ -32,21 +31,9 @@ inline GridSplit split_nodes(int32_t n, int32_t captains, bool first_empty) {
   return split;
 }
 
-class GridStateTest : public EngineTest {
+class GridStateTest : public MpiGridTest<EngineTest> {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    launcher::fill_grid_table(&grid);
-    GridBinding_Store(&grid);
-    rank = launcher::world_rank();
-    captains = host_grid_general(&grid);
-  }
-  void TearDown() override {
-    GridBinding_Store(nullptr);
-    EngineTest::TearDown();
-  }
 
-  bool general() const { return rank == captains; }
 
   // A directed table of both directions of every link, in the order a
   // single machine lists them: node by node, each node's links in edge order.
@@ -122,8 +109,4 @@ class GridStateTest : public EngineTest {
     app.engine_state.rank_node_counts = nullptr;
     app.engine_state.rank_node_offsets = nullptr;
   }
-
-  HostGrid grid{};
-  int32_t rank = -1;
-  int32_t captains = 0;  // also the general's rank
 };
