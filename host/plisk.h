@@ -12,7 +12,7 @@ constexpr char16_t kPliskName[] = u"plisk";
 constexpr int32_t kPliskColumnText = 1;
 constexpr int32_t kPliskColumnDouble = 2;
 
-// The specification of a table service: 1, then zeros.
+// The description of a table service: 1, then zeros.
 struct PliskServiceSpec {
   int32_t version;
   int32_t zero[15];

@@ -161,7 +161,7 @@ PliskTableService* PliskStandIn::open_slot(PliskExtension* extension, const Plis
   auto* self = static_cast<PliskStandIn*>(ExtensionHandles::service_of(&extension->head, "plisk"));
   if (self == nullptr) return nullptr;
   if (spec == nullptr || spec->version != 1) {
-    misuse("table service asked without the specification 1");
+    misuse("table service asked without the description 1");
     return nullptr;
   }
   int32_t code = 0;
