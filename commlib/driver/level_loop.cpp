@@ -1,6 +1,7 @@
 #include "commlib/driver/level_loop.h"
 
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/grid_collectives.h"
 #include "commlib/components/compute_q.h"
 #include "commlib/components/conn_comp_grid.h"
 #include "commlib/components/conn_comp_local.h"
@@ -12,12 +13,15 @@
 #include "commlib/propagation/lp_iterate.h"
 #include "commlib/relay/relay.h"
 #include "commlib/results/level_store.h"
+#include "commlib/results/memory_figures.h"
 #include "core/util/clock.h"
 #include "host/status.h"
 
 namespace {
 
 bool grid_role(const CommApp* app) { return app->role == kRoleGeneral || app->role == kRoleCaptain; }
+// Notes and debug lines come from the process that decides, not from every captain.
+bool deciding_role(const CommApp* app) { return app->role == kRoleGeneral || app->role == kRoleSoloist; }
 
 int32_t split_and_measure(CommApp* app, HostPool* pool) {
   const int32_t code = grid_role(app) ? connComp(app, pool) : connCompLocal(app, pool);
@@ -33,28 +37,37 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
   endLabelLevel(app, pool);
   if (code == kStatusOk) code = split_and_measure(app, pool);
   if (code != kStatusOk) return code;
-  if (o.debug_level > 0) {
+  const bool deciding = deciding_role(app);
+  if (deciding && o.debug_level > 0) {
     printLine(record, role, app->journal, u"the largest community contains %d nodes",
               int64_t{app->largest_community});
     postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
   }
+  if (grid_role(app)) {
+    code = grid_broadcast_int32(app->community_sizes, app->community_count);
+    if (code != kStatusOk) return code;
+  }
   if (app->second_phase != 0) {
-    if (o.print_level >= 2) postNote(record, role, kLevelNote, HostCode{kMessageEngineSecondPhase});
+    if (deciding && o.print_level >= 2) postNote(record, role, kLevelNote, HostCode{kMessageEngineSecondPhase});
     const double start = Clock_Seconds(nullptr);
     code = grid_role(app) ? gridSecondPhase(app) : secondPhase(app, role, record);
     if (code != kStatusOk) return code;
-    if (o.debug_level > 0)
+    if (deciding && o.debug_level > 0)
       printLine(record, role, app->journal, u"secondPhase time %.3lf", Clock_Seconds(nullptr) - start);
     code = split_and_measure(app, pool);
     if (code != kStatusOk) return code;
   }
-  if (o.print_level >= 2) {
+  if (deciding && o.print_level >= 2) {
     postNote(record, role, kLevelNote, HostCode{kMessageEngineLargestAfterMerge}, app->largest_community);
     postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
   }
   code = refineLevel(app, pool, last_level);
   if (code != kStatusOk) return code;
   solution->status = 0;
+  if (grid_role(app) && o.print_level > 0) {
+    code = recordMemoryFigures(solution);
+    if (code != kStatusOk) return code;
+  }
   void* table = nullptr;
   code = saveLevelSolution(record, role, nullptr, app, &o, solution, &table);
   if (code == kStatusOk) code = buildLevelOutputs(app, solution);

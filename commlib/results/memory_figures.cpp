@@ -10,10 +10,11 @@ constexpr double kBytesPerMiB = 1048576.0;
 
 int32_t recordMemoryFigures(CommSolution* solution) {
   int64_t bytes = 0;
-  // A process whose host gives no figure still meets the others in the reduction.
-  const int32_t read = host_memory_in_use(&bytes);
+  // A figure is a report, not a reason to fail the level: a process whose
+  // host gives none counts 0 and still meets the others in the reduction.
+  if (host_memory_in_use(&bytes) != kStatusOk) bytes = 0;
   solution->memory_first = static_cast<double>(bytes) / kBytesPerMiB;
   const int32_t code = grid_all_max_int64(&bytes);
   solution->memory_second = static_cast<double>(bytes) / kBytesPerMiB;
-  return code != kStatusOk ? code : read;
+  return code;
 }

@@ -7,5 +7,5 @@
 #include "community/comm_solution.h"
 
 // Every grid process calls it at the same point. 0, or the failure of the
-// host's statistics or of the binding.
+// binding; a host without statistics gives a figure of 0.
 int32_t recordMemoryFigures(CommSolution* solution);

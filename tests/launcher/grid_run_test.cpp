@@ -5,12 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/job_wire.h"
+#include "commlib/input/grid_input_messages.h"
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 
 namespace {
@@ -90,5 +95,62 @@ TEST_F(GridRunTest, TheGeneralFailingAnyAllocationEndsTheRunAndTheClientReturns)
     ASSERT_LT(k, 40);
   }
 }
+
+// Karate's links in both directions, labels the zero-padded node numbers,
+// node v on captain v * captains / 34.
+std::vector<std::vector<std::string>> karate_rows(const testhost::EdgeList& edges, int captains) {
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(captains));
+  auto add = [&](int32_t from, int32_t to) {
+    char row[32];
+    std::snprintf(row, sizeof row, "n%05d n%05d", from, to);
+    rows[static_cast<size_t>(from * captains / edges.node_count)].push_back(row);
+  };
+  for (size_t j = 0; j < edges.from.size(); ++j) {
+    add(edges.from[j], edges.to[j]);
+    add(edges.to[j], edges.from[j]);
+  }
+  return rows;
+}
+
+class GridLevelNotesTest : public GridRunTest, public ::testing::WithParamInterface<int32_t> {};
+
+// The general alone sends a level's notes (the client hears them once per
+// level); the captains keep quiet. The memory figures of the last level
+// reach the client when the print level asks for them.
+TEST_P(GridLevelNotesTest, OnlyTheGeneralNotesAndTheFiguresFollowThePrintLevel) {
+  const int32_t print_level = GetParam();
+  GridRowFiles files(karate_rows(karate_edges(), 2));
+  ASSERT_TRUE(files.ok());
+  options->graph_type = 1;
+  options->grid_words[kGridWordFromWidth] = 8;
+  options->grid_words[kGridWordToWidth] = 8;
+  options->print_level = print_level;
+  options->debug_level = 1;
+  GridRun grid(3, {"--rows", files.pattern(), "--label-width", "8"});
+  ASSERT_TRUE(grid.started());
+  EXPECT_EQ(run_client(grid), 0);
+  EXPECT_EQ(solution->status, 0);
+  expect_ended(grid, false);
+  const size_t expected_notes = print_level >= 2 ? 1 : 0;
+  EXPECT_EQ(handler.reports_with(kMessageEngineLargestAfterMerge).size(), expected_notes);
+  const std::string printed = grid.error_output();
+  for (uint32_t code : {kMessageEngineModularity, kMessageEngineSecondPhase, kMessageEngineLargestAfterMerge}) {
+    char captain_note[64];
+    for (int captain = 0; captain < 2; ++captain) {
+      std::snprintf(captain_note, sizeof captain_note, "rank %d: message 0x%08x", captain, code);
+      EXPECT_EQ(printed.find(captain_note), std::string::npos) << captain_note;
+    }
+  }
+  if (print_level > 0) {
+    EXPECT_GT(solution->memory_first, 0.0);
+    EXPECT_GE(solution->memory_second, solution->memory_first);
+  } else {
+    EXPECT_EQ(solution->memory_first, 0.0);
+    EXPECT_EQ(solution->memory_second, 0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintLevels, GridLevelNotesTest, ::testing::Values(0, 2),
+                         [](const auto& info) { return "PrintLevel" + std::to_string(info.param); });
 
 }  // namespace

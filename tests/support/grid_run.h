@@ -1,7 +1,8 @@
 // A real grid run for a test: the test's client listens on a private link,
 // mpirun starts the grid launcher on NP processes (the last the general),
 // and the test's client runs against it. Every wait is bounded; the mpirun
-// script is killed when it overstays.
+// script is killed when it overstays. What the processes print to stderr is
+// kept for the test and passed on to the test's own stderr at the end.
 #pragma once
 
 #include <dirent.h>
@@ -12,6 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +36,21 @@ class GridRun {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    errors_path_ = listener_.path() + ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     // The script ends mpirun's group when its time is up; a TERM to it does the same.
-    if (posix_spawnp(&pid_, "bash", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    if (posix_spawnp(&pid_, "bash", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
   }
   ~GridRun() {
     if (pid_ > 0 && !ended_) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
+    std::fputs(error_output().c_str(), stderr);
+    std::remove(errors_path_.c_str());
   }
   GridRun(const GridRun&) = delete;
   GridRun& operator=(const GridRun&) = delete;
@@ -71,6 +82,15 @@ class GridRun {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return exit_code_;
+  }
+
+  // What the processes printed to stderr so far (the launcher lists each
+  // process's messages there as "rank R: message 0x........ level L").
+  std::string error_output() const {
+    std::ifstream in(errors_path_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
   }
 
   // Processes still running with this run's link in their command line.
@@ -105,6 +125,7 @@ class GridRun {
   }
 
   testhost::PrivateListener listener_;
+  std::string errors_path_;
   pid_t pid_ = -1;
   bool ended_ = false;
   int exit_code_ = -1;
