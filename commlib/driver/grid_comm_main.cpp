@@ -4,6 +4,7 @@
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/grid_binding.h"
 #include "commlib/driver/command_table.h"
+#include "commlib/driver/grid_run_end.h"
 #include "commlib/driver/level_loop.h"
 #include "commlib/input/grid_input_agreement.h"
 #include "commlib/input/read_link_data.h"
@@ -38,11 +39,6 @@ struct GridProcess {
   HostPool* pool = nullptr;  // "gridCommMain"
   int32_t default_threads = 0;
 };
-
-// The general tells the client that nothing more follows.
-void send_end_marker(CommEngineInterface* record, int32_t role) {
-  if (role == kRoleGeneral) grid_client_send_int32(record, kLinkEnd);
-}
 
 // Grid start: the grid extension joins this process to the run. A refused
 // start ends the run at once (the binding's abort is asked); any other
@@ -168,21 +164,22 @@ int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role,
     void* table = nullptr;
     code = saveLevelSolution(record, role, nullptr, app, &app->options, solution, &table);
   }
-  if (code == kStatusOk) send_end_marker(record, role);
   if (code == kStatusOk && grid_role(role)) code = writeGridTables(record, role, process.wenzo, app, solution);
   return code;
 }
 
-// The grid process's own part of the clean-up, after the run's.
-void clean_up_grid(CommEngineInterface* record, CommApp* app, CommSolution* solution, GridProcess* process,
-                   int32_t code) {
-  if (code != kStatusOk) send_end_marker(record, app->role);
+// The grid process's own part of the clean-up, after the run's, with the
+// end the client hears; the code the run ends with.
+int32_t clean_up_grid(CommEngineInterface* record, CommApp* app, CommSolution* solution, GridProcess* process,
+                      int32_t code) {
+  code = endGridRun(record, app->role, code);
   if (process->wenzo != nullptr) host_release_extension(process->wenzo);
   process->wenzo = nullptr;
   if (process->pool != nullptr) host_pool_destroy(process->pool);
   process->pool = nullptr;
   // The levels of a grid process live on the client's side.
   freeSolutionMemory(solution);
+  return code;
 }
 
 }  // namespace
@@ -222,7 +219,7 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
     code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool, process)
                            : kStatusOutOfMemory;
   clean_up(&app, solution, pool);
-  if (grid_role(role)) clean_up_grid(record, &app, solution, &process, code);
+  if (grid_role(role)) code = clean_up_grid(record, &app, solution, &process, code);
   // An interrupted run never passes for a finished one, whatever levels it stored.
   if (code == kStatusInterrupted) solution->status = 7;
   if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;

@@ -1,0 +1,15 @@
+// How a grid run ends for the client. The general tells the client that
+// nothing more follows only once every grid process got to the end: a
+// process that failed on its way aborts the job rather than meet the others,
+// and the general goes with it, so the client sees its link close instead of
+// a finished run. A general that failed tells the client the run failed
+// (status -2) before the end, even when every level already reached it.
+#pragma once
+
+#include <cstdint>
+
+#include "commlib/base/engine_interface.h"
+
+// code: this process's code so far. Grid roles only. The code the run ends
+// with: code, or the failure of the meeting.
+int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code);

@@ -1,0 +1,84 @@
+// The end of a grid run as the client hears it, after the general sent a
+// whole level: the general, in this process, meets the other grid processes
+// through a stand-in all-reduce, and the client at the other end of a socket
+// pair reads what follows the level.
+#include "commlib/driver/grid_run_end.h"
+
+#include <gtest/gtest.h>
+
+#include "commlib/results/level_store.h"
+#include "tests/support/general_link_fixture.h"
+
+namespace {
+
+constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
+constexpr int32_t kMeetingFailed = 17;
+
+int32_t meetings = 0;
+int32_t meeting_answer = 0;
+
+int32_t meet(const void*, void*, int32_t, HostGridWord, HostGridWord, HostGridWord) {
+  ++meetings;
+  return meeting_answer;
+}
+
+struct EndCase {
+  const char* name;
+  int32_t code;    // the general's code at the end
+  int32_t answer;  // the meeting's
+  int32_t expected_meetings;
+  int32_t expected_code;    // endGridRun's
+  int32_t expected_status;  // the client's
+};
+
+const EndCase kCases[] = {
+    {"FinishedRun", 0, 0, 1, 0, 0},
+    // The levels all arrived, but the general did not finish: not a finished run.
+    {"GeneralFailedAfterTheLastLevel", kOutOfMemory, 0, 0, kOutOfMemory, -2},
+    {"MeetingFailed", 0, kMeetingFailed, 1, kMeetingFailed, -2},
+};
+
+class GridRunEndTest : public GeneralLinkTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(GridRunEndTest, TheClientHearsAFinishedRunOnlyWhenEveryProcessGotThere) {
+  const EndCase& c = GetParam();
+  meetings = 0;
+  meeting_answer = c.answer;
+  grid.all_reduce = meet;
+  std::vector<int32_t> sizes = {3, 2};
+  CommApp app{};
+  app.role = kRoleGeneral;
+  app.nodes = 5;
+  app.community_count = 2;
+  app.community_sizes = sizes.data();
+  app.modularity = 0.25;
+  ASSERT_EQ(saveLevelSolution(record, kRoleGeneral, nullptr, &app, options, &general_solution, nullptr), 0);
+
+  EXPECT_EQ(endGridRun(record, kRoleGeneral, c.code), c.expected_code);
+  EXPECT_EQ(meetings, c.expected_meetings);
+  ASSERT_EQ(record->run(record, channel.get(), 1, nullptr, options, &job, solution, nullptr), 0);
+  EXPECT_EQ(solution->status, c.expected_status);
+  EXPECT_EQ(solution->levels, 1) << "the level stays with the client";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GridRunEndTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A captain sends the client nothing, and meets only when it got there.
+using GridRunEndCaptainTest = GeneralLinkTest;
+
+TEST_F(GridRunEndCaptainTest, ACaptainThatFailedDoesNotMeetTheOthers) {
+  meetings = 0;
+  meeting_answer = 0;
+  grid.all_reduce = meet;
+  EXPECT_EQ(endGridRun(record, kRoleCaptain, kOutOfMemory), kOutOfMemory);
+  EXPECT_EQ(meetings, 0);
+  EXPECT_EQ(endGridRun(record, kRoleCaptain, 0), 0);
+  EXPECT_EQ(meetings, 1);
+  // The general's end marker alone: nothing of the captains' went over the link.
+  ASSERT_EQ(end_and_run_client(), 0);
+  EXPECT_EQ(solution->status, -2) << "no level arrived";
+  EXPECT_EQ(solution->levels, 0);
+}
+
+}  // namespace
