@@ -1,0 +1,314 @@
+// Grid runs against the single machine: the same links read as rows by one,
+// two and three captains give the single machine's levels; with the merge of
+// small communities any captain count gives the same levels and a run
+// repeats exactly; a captain that fails an allocation or a row read ends the
+// job, and the client returns in time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "commlib/base/job_wire.h"
+#include "commlib/input/grid_input_messages.h"
+#include "testhost/grid/socket_channel.h"
+#include "testhost/grid/socket_io.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/grid_node_rows.h"
+#include "tests/support/grid_rows.h"
+#include "tests/support/grid_run.h"
+#include "tests/support/kronecker_graph.h"
+
+namespace {
+
+constexpr int kAbortExit = 255;
+constexpr int32_t kLabelWidth = 8;
+// The client's wait for the general's next word.
+constexpr int32_t kClientWaitMs = 60000;
+const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
+
+// What the client holds of one level: the sizes in ascending order (the
+// community numbers of a grid are its own) and the modularity.
+struct Level {
+  std::vector<int32_t> sizes;
+  double modularity;
+};
+
+std::vector<Level> levels_of(const CommSolution& solution) {
+  std::vector<Level> levels;
+  for (int32_t k = 0; k < solution.levels; ++k) {
+    const int32_t* sizes = solution.community_sizes[k];
+    Level level{std::vector<int32_t>(sizes, sizes + solution.communities[k]), solution.modularity[k]};
+    std::sort(level.sizes.begin(), level.sizes.end());
+    levels.push_back(level);
+  }
+  return levels;
+}
+
+struct Graph {
+  const char* name;
+  testhost::EdgeList (*links)();
+};
+
+testhost::EdgeList karate() {
+  const std::string here = __FILE__;
+  testhost::EdgeList edges;
+  std::string error;
+  EXPECT_TRUE(testhost::read_edge_list(here.substr(0, here.rfind("/tests/")) + "/data/karate.txt", &edges, &error))
+      << error;
+  return edges;
+}
+testhost::EdgeList kronecker() { return kronecker_graph(12, 8, 20261216); }
+
+void PrintTo(const Graph& graph, std::ostream* out) { *out << graph.name; }
+
+const Graph kKarate{"Karate", karate};
+const Graph kKronecker{"Kronecker", kronecker};
+
+class GridEqualRunTest : public EngineRunTest {
+ protected:
+  void use_resolutions(const std::vector<double>& resolutions) {
+    options->resolution_count = static_cast<int32_t>(resolutions.size());
+    std::copy(resolutions.begin(), resolutions.end(), options->resolutions);
+  }
+
+  // The single machine's levels on the undirected links, in this process.
+  std::vector<Level> one_machine_levels(const testhost::EdgeList& edges) {
+    EXPECT_EQ(run_engine(table_of(edges, 0)), 0);
+    EXPECT_EQ(solution->status, 0);
+    return levels_of(*solution);
+  }
+
+  // How a grid job ended for the client and for mpirun.
+  struct JobEnd {
+    int32_t client_code;
+    double client_seconds;
+    int mpirun_code;  // -1: it overstayed and was killed
+    int leftover_processes;
+  };
+
+  // A grid job of the links as rows, read rows_per_read at a time (0: each
+  // captain's rows in one read), with this process as the client.
+  JobEnd run_job(const testhost::EdgeList& edges, int32_t captains, size_t rows_per_read,
+                 const std::vector<std::string>& extra = {}) {
+    const std::vector<std::vector<std::string>> rows = node_rows_by_captain(edges, captains);
+    if (rows_per_read == 0)
+      for (const auto& own : rows) rows_per_read = std::max(rows_per_read, own.size());
+    GridRowFiles files(rows);
+    EXPECT_TRUE(files.ok());
+    set_row_options();
+    std::vector<std::string> arguments = {"--rows",          files.pattern(),
+                                          "--label-width",   std::to_string(kLabelWidth),
+                                          "--rows-per-read", std::to_string(std::max<size_t>(rows_per_read, 1))};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    GridRun grid(captains + 1, arguments);
+    EXPECT_TRUE(grid.started());
+    JobEnd end{};
+    const int fd = grid.accept_general();
+    // Timed from the general's call: the processes' start is the machine's business.
+    const auto start = std::chrono::steady_clock::now();
+    end.client_code = fd >= 0 ? run_client(fd) : testhost::kLinkClosed;
+    end.client_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    end.mpirun_code = grid.wait_end();
+    end.leftover_processes = grid.leftover_processes();
+    return end;
+  }
+
+  // A job that must go through: the client's code.
+  int32_t run_grid(const testhost::EdgeList& edges, int32_t captains) {
+    const JobEnd end = run_job(edges, captains, 0);
+    EXPECT_EQ(end.mpirun_code, 0);
+    EXPECT_EQ(end.leftover_processes, 0);
+    return end.client_code;
+  }
+
+  void set_row_options() {
+    options->graph_type = 1;
+    options->grid_words[kGridWordFromWidth] = kLabelWidth;
+    options->grid_words[kGridWordToWidth] = kLabelWidth;
+    options->grid_words[kGridWordWeights] = 0;
+  }
+
+  int32_t run_client(int fd) {
+    testhost::SocketClientChannel channel(fd, kClientWaitMs);
+    void* table = nullptr;
+    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
+  }
+
+  JobDescriptor job{};
+};
+
+class GridEqualsOneMachineTest : public GridEqualRunTest,
+                                 public ::testing::WithParamInterface<std::tuple<Graph, int32_t>> {};
+
+// Without the merge of small communities every level of the grid is the
+// single machine's: the grid numbers the nodes in the order of their first
+// rows, a captain that reads its rows in one batch keeps their order as its
+// links' order, and every node's generator starts where the single
+// machine's does.
+TEST_P(GridEqualsOneMachineTest, EveryLevelHasTheSingleMachinesSizesAndModularity) {
+  const Graph& graph = std::get<0>(GetParam());
+  const int32_t captains = std::get<1>(GetParam());
+  const testhost::EdgeList edges = graph.links();
+  use_resolutions(kResolutions);
+  options->small_community_size = 0;
+  const std::vector<Level> expected = one_machine_levels(edges);
+  ASSERT_EQ(expected.size(), kResolutions.size());
+
+  ASSERT_EQ(run_grid(edges, captains), 0);
+  ASSERT_EQ(solution->status, 0);
+  EXPECT_EQ(solution->nodes, edges.node_count);
+  const std::vector<Level> levels = levels_of(*solution);
+  ASSERT_EQ(levels.size(), expected.size());
+  for (size_t k = 0; k < levels.size(); ++k) {
+    EXPECT_EQ(levels[k].sizes, expected[k].sizes) << "level " << k;
+    EXPECT_NEAR(levels[k].modularity, expected[k].modularity, 1e-12) << "level " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, GridEqualsOneMachineTest,
+                         ::testing::Combine(::testing::Values(kKarate, kKronecker), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  std::to_string(std::get<1>(info.param)) + "Captains";
+                         });
+
+class GridDefaultsRunTest : public GridEqualRunTest, public ::testing::WithParamInterface<Graph> {};
+
+// With the merge of small communities a level is no longer the single
+// machine's: the grid numbers its communities by their smallest node, and
+// the merge visits them in that order. Every grid run completes and covers
+// every node; one, two and three captains give the same levels (the general
+// merges the same community graph however the pairs reached it), and a
+// repeated run gives them bit for bit.
+TEST_P(GridDefaultsRunTest, RunsCompleteCoverEveryNodeAndAgreeOnAnyCaptainCount) {
+  const testhost::EdgeList edges = GetParam().links();
+  use_resolutions(kResolutions);
+  std::vector<Level> first;
+  std::vector<Level> previous;
+  int32_t previous_captains = 0;
+  for (const int32_t captains : {1, 2, 3, 3}) {
+    const std::string what = std::to_string(captains) + " captains";
+    ASSERT_EQ(run_grid(edges, captains), 0) << what;
+    ASSERT_EQ(solution->status, 0) << what;
+    const std::vector<Level> levels = levels_of(*solution);
+    ASSERT_EQ(levels.size(), kResolutions.size()) << what;
+    for (size_t k = 0; k < levels.size(); ++k) {
+      int64_t covered = 0;
+      for (int32_t size : levels[k].sizes) {
+        EXPECT_GT(size, 0) << what << ", level " << k;
+        covered += size;
+      }
+      EXPECT_EQ(covered, edges.node_count) << what << ", level " << k;
+      if (first.empty()) continue;
+      EXPECT_EQ(levels[k].sizes, first[k].sizes) << what << ", level " << k;
+      EXPECT_NEAR(levels[k].modularity, first[k].modularity, 1e-12) << what << ", level " << k;
+      // A repeat sums in the same order.
+      if (captains == previous_captains) {
+        EXPECT_EQ(levels[k].modularity, previous[k].modularity) << what << ", level " << k;
+      }
+    }
+    if (first.empty()) first = levels;
+    previous = levels;
+    previous_captains = captains;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Graphs, GridDefaultsRunTest, ::testing::Values(kKarate, kKronecker),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Faults on captain 1 of three, with karate's rows.
+class GridFailingCaptainTest : public GridEqualRunTest {
+ protected:
+  static constexpr int32_t kCaptains = 3;
+  static constexpr int32_t kFailingCaptain = 1;
+  // Below the client's own wait: a client that returns only through it was left waiting.
+  static constexpr double kClientSeconds = 0.75 * kClientWaitMs / 1000;
+
+  // A job with the fault; true when it went through (with levels), false when it
+  // failed as a failing job must: ended by the abort with the client told
+  // (a code or status -2), or refused cleanly with status -2. Either way the
+  // client returned in time and no process is left.
+  bool went_through(const testhost::EdgeList& edges, size_t rows_per_read, const std::vector<std::string>& fault,
+                    const std::string& what) {
+    solution->status = 0;
+    const JobEnd end = run_job(edges, kCaptains, rows_per_read, fault);
+    EXPECT_NE(end.mpirun_code, -1) << what << ": mpirun overstayed";
+    EXPECT_LT(end.client_seconds, kClientSeconds) << what;
+    EXPECT_EQ(end.leftover_processes, 0) << what;
+    if (end.mpirun_code == 0 && end.client_code == 0 && solution->status == 0) return true;
+    const bool aborted = end.mpirun_code == kAbortExit && (end.client_code != 0 || solution->status == -2);
+    const bool refused = end.mpirun_code == 0 && end.client_code == 0 && solution->status == -2;
+    EXPECT_TRUE(aborted || refused) << what << ": mpirun " << end.mpirun_code << ", client " << end.client_code
+                                    << ", status " << solution->status;
+    return false;
+  }
+
+  size_t rows_of_failing_captain(const testhost::EdgeList& edges) const {
+    return node_rows_by_captain(edges, kCaptains)[kFailingCaptain].size();
+  }
+};
+
+// Captain 1 fails its k-th allocation. A full sweep takes a grid job per
+// allocation, too slow under the sanitizers: k goes in strides through the
+// input, the level loop and the end until two strides go through, and the
+// last allocation is then found by halving the gap, so the run's very end is
+// met too. A job that goes through (an allocation the run can do without)
+// gives the single machine's levels.
+TEST_F(GridFailingCaptainTest, AnAllocationFailingOnACaptainEndsTheJobAndTheClientReturns) {
+  constexpr int64_t kStride = 32;
+  const testhost::EdgeList edges = karate();
+  use_resolutions(kResolutions);
+  options->small_community_size = 0;
+  const std::vector<Level> single = one_machine_levels(edges);
+  const auto passes = [&](int64_t k) {
+    const std::string what = "allocation " + std::to_string(k);
+    if (!went_through(edges, 0, {"--fail-allocation", std::to_string(kFailingCaptain) + ":" + std::to_string(k)}, what))
+      return false;
+    const std::vector<Level> levels = levels_of(*solution);
+    EXPECT_EQ(levels.size(), single.size()) << what;
+    for (size_t j = 0; j < std::min(levels.size(), single.size()); ++j) {
+      EXPECT_EQ(levels[j].sizes, single[j].sizes) << what << ", level " << j;
+      EXPECT_NEAR(levels[j].modularity, single[j].modularity, 1e-12) << what << ", level " << j;
+    }
+    return true;
+  };
+  int64_t failing = 0;
+  int64_t passing = 0;
+  for (int64_t k = 1, passed_in_a_row = 0; passed_in_a_row < 2; k += kStride) {
+    ASSERT_LT(k, 5000) << "no job went through";
+    if (!passes(k)) {
+      failing = k;
+      passed_in_a_row = 0;
+    } else if (passed_in_a_row++ == 0) {
+      passing = k;
+    }
+    if (HasFailure()) return;
+  }
+  ASSERT_GT(failing, 0) << "no allocation failed";
+  while (passing - failing > 1) {
+    const int64_t k = (failing + passing) / 2;
+    (passes(k) ? passing : failing) = k;
+    if (HasFailure()) return;
+  }
+}
+
+// Captain 1 fails its k-th row read: the first, one in the middle, the last
+// with rows and the read that finds no more. Every process agrees on the
+// failure; the general reports it once and the job ends.
+TEST_F(GridFailingCaptainTest, ARowReadFailingOnACaptainEndsTheJobAndTheClientHearsItOnce) {
+  constexpr size_t kRowsPerRead = 8;
+  const testhost::EdgeList edges = karate();
+  const int64_t batches = static_cast<int64_t>((rows_of_failing_captain(edges) + kRowsPerRead - 1) / kRowsPerRead);
+  ASSERT_GE(batches, 3);
+  for (const int64_t k : {int64_t{1}, (batches + 1) / 2, batches, batches + 1}) {
+    const std::string what = "read " + std::to_string(k) + " of " + std::to_string(batches + 1);
+    const size_t reports = handler.reports_with(kMessageGridReadFailed).size();
+    EXPECT_FALSE(went_through(edges, kRowsPerRead,
+                              {"--fail-read", std::to_string(kFailingCaptain) + ":" + std::to_string(k)}, what));
+    EXPECT_EQ(handler.reports_with(kMessageGridReadFailed).size(), reports + 1) << what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+// The rows a grid run reads for an undirected link list, laid out so that the
+// grid sees the adjacency a single machine builds from the list: labels are
+// the zero-padded node numbers ("n00007"), every node's rows follow each
+// other in increasing node order, and a node's rows name its neighbours in
+// the order the list meets them (each link once from either end). Nodes are
+// dealt to captains in contiguous stretches, node v to captain
+// floor(v * captains / n), so no from label is on two captains.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "testhost/graph_builder.h"
+
+inline std::string node_row_label(int32_t v) {
+  char label[16];
+  std::snprintf(label, sizeof label, "n%05d", v);
+  return label;
+}
+
+inline std::vector<std::vector<std::string>> node_rows_by_captain(const testhost::EdgeList& edges, int32_t captains) {
+  std::vector<std::vector<int32_t>> neighbours(static_cast<size_t>(edges.node_count));
+  for (size_t j = 0; j < edges.from.size(); ++j) {
+    neighbours[edges.from[j]].push_back(edges.to[j]);
+    neighbours[edges.to[j]].push_back(edges.from[j]);
+  }
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(captains));
+  for (int32_t v = 0; v < edges.node_count; ++v) {
+    const int64_t captain = int64_t{v} * captains / edges.node_count;
+    for (int32_t w : neighbours[v]) rows[captain].push_back(node_row_label(v) + " " + node_row_label(w));
+  }
+  return rows;
+}
