@@ -6,16 +6,19 @@
 //
 //   grid_launcher --link PATH [--timeout-ms MS] [--threads T]
 //                 [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]
-//                 [--fail-start RANK] [--fail-allocation RANK:K] [--fail-read RANK:K]
+//                 [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]
+//                 [--fail-read RANK:K] [--fail-table RANK:K]
 //
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
 // weight with --weights 1), and the general the same columns without rows;
 // --rows-per-read sets the grid extension's rows per read (its own default
-// otherwise);
+// otherwise); --keep-tables makes the grid extension keep each output table
+// it ends as DIR/tableN.rankR.tsv (a header line, then one line per row);
 // --fail-start makes the grid extension refuse the start on that rank;
 // --fail-allocation fails the K-th host allocation on that rank; --fail-read
-// fails the K-th row read on that rank.
+// fails the K-th row read on that rank; --fail-table fails the K-th call
+// that selects, defines, writes or requests an output table on that rank.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,12 +43,27 @@ struct Settings {
   int32_t label_width = 8;
   bool weights = false;
   int32_t rows_per_read = 0;  // 0: the stand-in's default
+  std::string keep_tables;
   int32_t fail_start_rank = -1;
   int32_t fail_allocation_rank = -1;
   int64_t fail_allocation_at = 0;
   int32_t fail_read_rank = -1;
   int64_t fail_read_at = 0;
+  int32_t fail_table_rank = -1;
+  int64_t fail_table_at = 0;
 };
+
+// A failed table call answers what a host's table service gives for a refused call.
+constexpr int32_t kTableCallFailed = static_cast<int32_t>(0x803fc003u);
+
+bool rank_and_count(const char* value, int32_t* rank, int64_t* k) {
+  long r = -1;
+  long long count = 0;
+  if (std::sscanf(value, "%ld:%lld", &r, &count) != 2 || r < 0 || count < 1) return false;
+  *rank = static_cast<int32_t>(r);
+  *k = count;
+  return true;
+}
 
 bool parse(int argc, char** argv, Settings* s) {
   for (int i = 1; i + 1 < argc; i += 2) {
@@ -58,11 +76,14 @@ bool parse(int argc, char** argv, Settings* s) {
     else if (key == "--label-width") s->label_width = std::atoi(value);
     else if (key == "--weights") s->weights = std::atoi(value) != 0;
     else if (key == "--rows-per-read") s->rows_per_read = std::atoi(value);
+    else if (key == "--keep-tables") s->keep_tables = value;
     else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
     else if (key == "--fail-allocation") {
-      if (std::sscanf(value, "%d:%ld", &s->fail_allocation_rank, &s->fail_allocation_at) != 2) return false;
+      if (!rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at)) return false;
     } else if (key == "--fail-read") {
-      if (std::sscanf(value, "%d:%ld", &s->fail_read_rank, &s->fail_read_at) != 2) return false;
+      if (!rank_and_count(value, &s->fail_read_rank, &s->fail_read_at)) return false;
+    } else if (key == "--fail-table") {
+      if (!rank_and_count(value, &s->fail_table_rank, &s->fail_table_at)) return false;
     } else {
       return false;
     }
@@ -97,6 +118,8 @@ int run(const Settings& settings, HostGrid& grid) {
   }
   if (settings.rows_per_read > 0) extensions.wenzo.set_rows_per_read(settings.rows_per_read);
   if (rank == settings.fail_read_rank) extensions.wenzo.fail_read_at(settings.fail_read_at);
+  if (!settings.keep_tables.empty()) extensions.wenzo.output().keep_files(settings.keep_tables, rank);
+  if (rank == settings.fail_table_rank) extensions.wenzo.output().fail_call_at(settings.fail_table_at, kTableCallFailed);
   int fd = -1;
   if (general) {
     fd = testhost::connect_to_listener(settings.link, settings.timeout_ms);
@@ -132,8 +155,10 @@ int run(const Settings& settings, HostGrid& grid) {
 int main(int argc, char** argv) {
   Settings settings;
   if (!parse(argc, argv, &settings)) {
-    std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T] [--fail-start RANK] "
-                         "[--fail-allocation RANK:K] [--fail-read RANK:K]\n");
+    std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T]\n"
+                         "         [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]\n"
+                         "         [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]\n"
+                         "         [--fail-read RANK:K] [--fail-table RANK:K]\n");
     return 2;
   }
   if (launcher::start_mpi(&argc, &argv) != 0) return 2;
