@@ -513,6 +513,8 @@ int run_grid_client(testhost::FakeHost& host, int32_t graph_type, int32_t resolu
   // The rows' from and to labels, without weights or keys.
   options.grid_words[kGridWordFromWidth] = label_width;
   options.grid_words[kGridWordToWidth] = label_width;
+  // Table 1, the node communities per level, which the grid example prints.
+  options.grid_table_257 = 1;
   options.tolerance = 0.001;
   options.keep_label_probability = 0.15;
   JobDescriptor job{};

@@ -5,6 +5,8 @@
 # to it. The captains read the bundled karate-club graph as directed rows,
 # both directions of every link, labels the zero-padded node numbers, in the
 # single machine's link order (node by node) split at from-label boundaries.
+# The client asks for table 1 (node communities per level); each captain
+# keeps its part as a file and the script prints them in rank order.
 # Usage: grid-example.sh [NP [RESOLUTIONS]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +29,14 @@ exec 3< <(./build-release/examples/qvhost grid-client 1 "$resolutions" 8)
 read -r _ link <&3
 status=0
 bash scripts/mpirun.sh "$np" ./build-release/launcher/grid_launcher --link "$link" --rows "$rows/rows%d.txt" \
-  --label-width 8 || status=$?
+  --label-width 8 --keep-tables "$rows" || status=$?
 cat <&3
 echo "mpirun ended with $status"
+# Every grid process keeps the table; the general's holds no rows.
+header=1
+for ((c = 0; c < captains; c++)); do
+  part="$rows/table1.rank$c.tsv"
+  [[ -f $part ]] || continue
+  tail -n +"$header" "$part"
+  header=2
+done
