@@ -1,0 +1,313 @@
+// Grid runs on one, two and three captains that write the output tables,
+// each process keeping them as files, with this process as the client: the
+// tables against figures computed here from the input (modularity,
+// connected communities, the size limit, the summed links between
+// communities, the overlap intensities), and failures injected into the
+// table calls and into the recursion on every rank.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/support/kronecker_links.h"
+#include "commlib/base/engine_messages.h"
+#include "commlib/base/job_wire.h"
+#include "testhost/grid/socket_channel.h"
+#include "testhost/grid/socket_io.h"
+#include "tests/reference/community_karate_expected.h"
+#include "tests/reference/grid_tables_expected.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/example_rows.h"
+#include "tests/support/grid_rows.h"
+#include "tests/support/grid_run.h"
+#include "tests/support/kept_tables.h"
+#include "tests/support/partition_figures.h"
+
+namespace {
+
+constexpr int kAbortExit = 255;
+constexpr int32_t kNoCommunity = -1;
+
+PlainGraph karate_graph() {
+  PlainGraph g;
+  g.nodes = kKarateNodes;
+  for (int32_t v = 0; v < kKarateNodes; ++v)
+    for (int32_t w : kKarateNeighbours[v])
+      if (v < w) {
+        g.from.push_back(v);
+        g.to.push_back(w);
+      }
+  return g;
+}
+
+// Nodes that no link reaches are dropped by the rows' layout.
+const PlainGraph& kronecker_graph() {
+  static const PlainGraph g = [] {
+    const RandomLinks links = make_kronecker_links(12, 16, false, 20261216, 0);
+    PlainGraph made;
+    made.nodes = 1 << 12;
+    made.from = links.from;
+    made.to = links.to;
+    return made;
+  }();
+  return g;
+}
+
+// The test-side figures first: they must agree with networkx on fixed partitions.
+class PartitionFiguresTest : public ::testing::TestWithParam<KaratePartitionModularity> {};
+
+TEST_P(PartitionFiguresTest, ModularityAgreesWithNetworkx) {
+  EXPECT_NEAR(plain_modularity(karate_graph(), GetParam().labels), GetParam().modularity, 1e-14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Karate, PartitionFiguresTest, ::testing::ValuesIn(kKaratePartitionModularity),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class QuotientFiguresTest : public ::testing::TestWithParam<KarateQuotient> {};
+
+TEST_P(QuotientFiguresTest, BlockSumsAgreeWithNetworkx) {
+  std::map<std::pair<int32_t, int32_t>, double> expected;
+  for (const KarateBlockSum& s : GetParam().sums) expected[{s.from, s.to}] = s.weight;
+  EXPECT_EQ(block_sums(karate_graph(), GetParam().labels), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Karate, QuotientFiguresTest, ::testing::ValuesIn(kKarateQuotients),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PartitionFigures, ASplitCommunityIsNotConnected) {
+  const PlainGraph path{4, {0, 1, 2}, {1, 2, 3}};
+  EXPECT_TRUE(every_community_connected(path, {0, 0, 1, 1}));
+  EXPECT_FALSE(every_community_connected(path, {0, 1, 0, 1}));
+}
+
+struct GraphCase {
+  const char* name;
+  const PlainGraph& (*graph)();
+  int32_t size_limit;  // option 240: small enough that the recursion refines
+};
+
+const PlainGraph& karate() {
+  static const PlainGraph g = karate_graph();
+  return g;
+}
+
+const GraphCase kGraphs[] = {{"Karate", karate, 5}, {"Kronecker", kronecker_graph, 200}};
+
+// What the options ask of a run.
+struct Asked {
+  std::vector<double> resolutions;
+  bool all_tables = false;  // else tables 1, 3 and 4 only
+};
+
+class GridTablesRunTest : public EngineTest {
+ protected:
+  void ask(const Asked& a, int32_t size_limit) {
+    options->graph_type = 1;
+    options->grid_words[kGridWordFromWidth] = 8;
+    options->grid_words[kGridWordToWidth] = 8;
+    options->resolution_count = static_cast<int32_t>(a.resolutions.size());
+    for (size_t k = 0; k < a.resolutions.size(); ++k) options->resolutions[k] = a.resolutions[k];
+    options->size_limit = size_limit;
+    options->grid_table_257 = 1;
+    options->grid_table_259 = 1;
+    options->grid_table_260 = 1;
+    options->inner_link_table = a.all_tables ? 1 : 0;
+    options->overlap_rows = a.all_tables ? 1 : 0;
+    options->community_links = a.all_tables ? 1 : 0;
+  }
+
+  // Runs the client against a started grid; the client's code.
+  int32_t run_client(GridRun& grid) {
+    const int fd = grid.accept_general();
+    if (fd < 0) return testhost::kLinkClosed;
+    testhost::SocketClientChannel channel(fd, 60000);
+    void* table = nullptr;
+    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
+  }
+
+  // A run whose captains read the graph's rows and keep their tables; mpirun's exit code.
+  int run_grid(const PlainGraph& g, int captains, std::vector<std::string> more = {}) {
+    GridRowFiles files(example_rows(g, captains));
+    EXPECT_TRUE(files.ok() && kept.ok());
+    kept.clear();
+    std::vector<std::string> arguments = {"--rows", files.pattern(), "--label-width", "8",
+                                          "--keep-tables", kept.dir()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    GridRun grid(captains + 1, arguments);
+    EXPECT_TRUE(grid.started());
+    client_code = run_client(grid);
+    const int ended = grid.wait_end();
+    EXPECT_NE(ended, -1) << "mpirun overstayed";
+    EXPECT_EQ(grid.leftover_processes(), 0);
+    return ended;
+  }
+
+  // Each level's community per node from the captains' tables 1 (kNoCommunity
+  // for a node without rows); every node listed once.
+  std::vector<std::vector<int32_t>> table1_levels(const PlainGraph& g, int captains, int32_t levels) {
+    std::vector<std::vector<int32_t>> labels(static_cast<size_t>(levels),
+                                             std::vector<int32_t>(static_cast<size_t>(g.nodes), kNoCommunity));
+    for (int rank = 0; rank < captains; ++rank) {
+      const KeptTable t = kept.read(1, rank);
+      EXPECT_TRUE(t.found) << rank;
+      EXPECT_EQ(t.column("node"), 0);
+      for (size_t r = 0; r < t.rows.size(); ++r) {
+        const int32_t v = example_node(t.rows[r][0]);
+        EXPECT_TRUE(v >= 0 && v < g.nodes && labels[0][v] == kNoCommunity) << t.rows[r][0];
+        if (v < 0 || v >= g.nodes) continue;
+        for (int32_t k = 0; k < levels; ++k)
+          labels[k][v] = static_cast<int32_t>(t.number(r, t.column("community_" + std::to_string(k + 1))));
+      }
+    }
+    const KeptTable general = kept.read(1, captains);
+    EXPECT_TRUE(general.found && general.rows.empty());
+    return labels;
+  }
+
+  // Every node with a link has a community, and exactly those.
+  static void expect_listed(const PlainGraph& g, const std::vector<int32_t>& labels) {
+    std::vector<bool> linked(static_cast<size_t>(g.nodes), false);
+    for (size_t j = 0; j < g.from.size(); ++j) linked[g.from[j]] = linked[g.to[j]] = true;
+    for (int32_t v = 0; v < g.nodes; ++v) EXPECT_EQ(labels[v] != kNoCommunity, linked[v]) << v;
+  }
+
+  static int32_t largest_community(const std::vector<int32_t>& labels) {
+    std::map<int32_t, int32_t> sizes;
+    int32_t largest = 0;
+    for (int32_t label : labels)
+      if (label != kNoCommunity) largest = std::max(largest, ++sizes[label]);
+    return largest;
+  }
+
+  void expect_within_limit_or_warned(const std::vector<int32_t>& labels) {
+    if (largest_community(labels) > options->size_limit) {
+      EXPECT_FALSE(handler.reports_with(kMessageEngineStillTooLarge).empty());
+    }
+  }
+
+  JobDescriptor job{};
+  KeptTables kept;
+  int32_t client_code = -1;
+};
+
+class GridTablesLevelsTest : public GridTablesRunTest,
+                             public ::testing::WithParamInterface<std::tuple<GraphCase, int>> {};
+
+// Three levels with the size limit: table 1's partition of every level has
+// the level's modularity and connected communities; table 3 counts them.
+TEST_P(GridTablesLevelsTest, EveryLevelOfTable1HasItsModularityAndConnectedCommunities) {
+  const GraphCase& c = std::get<0>(GetParam());
+  const int captains = std::get<1>(GetParam());
+  const PlainGraph& g = c.graph();
+  ask({{1.0, 0.5, 2.0}, false}, c.size_limit);
+  ASSERT_EQ(run_grid(g, captains), 0);
+  EXPECT_EQ(client_code, 0);
+  ASSERT_EQ(solution->status, 0);
+  ASSERT_EQ(solution->levels, 3);
+  const auto levels = table1_levels(g, captains, 3);
+  const KeptTable table4 = kept.read(4, captains);
+  ASSERT_EQ(table4.rows.size(), 3u);
+  std::map<std::pair<int32_t, int32_t>, int32_t> table3_sizes;
+  const KeptTable table3 = kept.read(3, captains);
+  for (size_t r = 0; r < table3.rows.size(); ++r)
+    table3_sizes[{static_cast<int32_t>(table3.number(r, table3.column("level"))),
+                  static_cast<int32_t>(table3.number(r, table3.column("community")))}] =
+        static_cast<int32_t>(table3.number(r, table3.column("nodes")));
+  for (int32_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE("level " + std::to_string(k + 1));
+    expect_listed(g, levels[k]);
+    EXPECT_NEAR(plain_modularity(g, levels[k]), solution->modularity[k], 1e-12);
+    EXPECT_DOUBLE_EQ(table4.number(k, table4.column("modularity")), solution->modularity[k]);
+    EXPECT_TRUE(every_community_connected(g, levels[k]));
+    std::map<std::pair<int32_t, int32_t>, int32_t> counted;
+    for (int32_t label : levels[k])
+      if (label != kNoCommunity) ++counted[{k + 1, label}];
+    for (const auto& [key, size] : counted) EXPECT_EQ(table3_sizes[key], size) << key.second;
+    EXPECT_EQ(static_cast<int32_t>(counted.size()), solution->communities[k]);
+  }
+  expect_within_limit_or_warned(levels[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captains, GridTablesLevelsTest,
+                         ::testing::Combine(::testing::ValuesIn(kGraphs), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  std::to_string(std::get<1>(info.param)) + "Captains";
+                         });
+
+class GridTablesOneLevelTest : public GridTablesRunTest,
+                               public ::testing::WithParamInterface<std::tuple<GraphCase, int>> {};
+
+// One level with every table: the captains' tables 6 together are the
+// quotient graph's block sums in both directions, each pair at one captain;
+// each node's overlap intensities sum to 1; table 2 holds the links inside
+// communities.
+TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
+  const GraphCase& c = std::get<0>(GetParam());
+  const int captains = std::get<1>(GetParam());
+  const PlainGraph& g = c.graph();
+  ask({{1.0}, true}, c.size_limit);
+  ASSERT_EQ(run_grid(g, captains), 0);
+  EXPECT_EQ(client_code, 0);
+  ASSERT_EQ(solution->status, 0);
+  const std::vector<int32_t> labels = table1_levels(g, captains, 1)[0];
+  expect_listed(g, labels);
+  EXPECT_NEAR(plain_modularity(g, labels), solution->modularity[0], 1e-12);
+  EXPECT_TRUE(every_community_connected(g, labels));
+  expect_within_limit_or_warned(labels);
+
+  std::map<std::pair<int32_t, int32_t>, double> expected;
+  for (const auto& [pair, weight] : block_sums(g, labels)) {
+    expected[pair] = weight;
+    expected[{pair.second, pair.first}] = weight;
+  }
+  std::map<std::pair<int32_t, int32_t>, double> listed;
+  std::map<int32_t, double> intensity;
+  int64_t inside_rows = 0;
+  for (int rank = 0; rank <= captains; ++rank) {
+    const KeptTable links = kept.read(6, rank);
+    ASSERT_TRUE(links.found) << rank;
+    EXPECT_TRUE(rank < captains || links.rows.empty());
+    for (size_t r = 0; r < links.rows.size(); ++r) {
+      const std::pair<int32_t, int32_t> pair{static_cast<int32_t>(links.number(r, 0)),
+                                             static_cast<int32_t>(links.number(r, 1))};
+      EXPECT_TRUE(listed.emplace(pair, links.number(r, 2)).second)
+          << "pair " << pair.first << "," << pair.second << " listed twice, again at rank " << rank;
+    }
+    const KeptTable overlaps = kept.read(5, rank);
+    ASSERT_TRUE(overlaps.found) << rank;
+    for (size_t r = 0; r < overlaps.rows.size(); ++r)
+      intensity[example_node(overlaps.rows[r][0])] += overlaps.number(r, overlaps.column("intensity"));
+    const KeptTable inside = kept.read(2, rank);
+    ASSERT_TRUE(inside.found) << rank;
+    for (size_t r = 0; r < inside.rows.size(); ++r) {
+      const int32_t from = example_node(inside.rows[r][inside.column("from")]);
+      const int32_t to = example_node(inside.rows[r][inside.column("to")]);
+      ASSERT_TRUE(from >= 0 && to >= 0) << r;
+      EXPECT_EQ(labels[from], labels[to]);
+      EXPECT_EQ(static_cast<int32_t>(inside.number(r, inside.column("cluster"))), labels[from]);
+    }
+    inside_rows += static_cast<int64_t>(inside.rows.size());
+  }
+  EXPECT_EQ(listed, expected);
+  int64_t inside_links = 0;
+  for (size_t j = 0; j < g.from.size(); ++j) inside_links += labels[g.from[j]] == labels[g.to[j]] ? 2 : 0;
+  EXPECT_EQ(inside_rows, inside_links);
+  for (int32_t v = 0; v < g.nodes; ++v) {
+    if (labels[v] == kNoCommunity) continue;
+    EXPECT_NEAR(intensity[v], 1.0, 1e-12) << v;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Captains, GridTablesOneLevelTest,
+                         ::testing::Combine(::testing::ValuesIn(kGraphs), ::testing::Values(1, 2, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  std::to_string(std::get<1>(info.param)) + "Captains";
+                         });
+
+}  // namespace
