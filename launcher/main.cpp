@@ -7,7 +7,7 @@
 //   grid_launcher --link PATH [--timeout-ms MS] [--threads T]
 //                 [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]
 //                 [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]
-//                 [--fail-read RANK:K] [--fail-table RANK:K]
+//                 [--fail-read RANK:K] [--fail-table RANK:K] [--allocation-count PATTERN]
 //
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
@@ -18,7 +18,10 @@
 // --fail-start makes the grid extension refuse the start on that rank;
 // --fail-allocation fails the K-th host allocation on that rank; --fail-read
 // fails the K-th row read on that rank; --fail-table fails the K-th call
-// that selects, defines, writes or requests an output table on that rank.
+// that selects, defines, writes or requests an output table on that rank;
+// --allocation-count writes the number of host allocations the process made
+// in the run to a file (%d in the pattern becomes the rank), so that a test
+// can aim --fail-allocation at a stretch of the run.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +47,7 @@ struct Settings {
   bool weights = false;
   int32_t rows_per_read = 0;  // 0: the stand-in's default
   std::string keep_tables;
+  std::string allocation_count;
   int32_t fail_start_rank = -1;
   int32_t fail_allocation_rank = -1;
   int64_t fail_allocation_at = 0;
@@ -77,6 +81,7 @@ bool parse(int argc, char** argv, Settings* s) {
     else if (key == "--weights") s->weights = std::atoi(value) != 0;
     else if (key == "--rows-per-read") s->rows_per_read = std::atoi(value);
     else if (key == "--keep-tables") s->keep_tables = value;
+    else if (key == "--allocation-count") s->allocation_count = value;
     else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
     else if (key == "--fail-allocation") {
       if (!rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at)) return false;
@@ -89,6 +94,12 @@ bool parse(int argc, char** argv, Settings* s) {
     }
   }
   return (argc % 2) == 1;
+}
+
+std::string of_rank(std::string pattern, int32_t rank) {
+  const std::size_t at = pattern.find("%d");
+  if (at != std::string::npos) pattern.replace(at, 2, std::to_string(rank));
+  return pattern;
 }
 
 // 0, 1 when the run failed (the others were told), 2 when this process could not take part.
@@ -107,9 +118,7 @@ int run(const Settings& settings, HostGrid& grid) {
 
   const bool general = rank == size - 1;
   if (!settings.rows.empty()) {
-    std::string path = settings.rows;
-    const std::size_t at = path.find("%d");
-    if (at != std::string::npos) path.replace(at, 2, std::to_string(rank));
+    const std::string path = of_rank(settings.rows, rank);
     const testhost::WenzoStandIn::InputLayout layout{settings.label_width, settings.label_width, settings.weights, false};
     if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path)) {
       std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s\n", rank, path.c_str());
@@ -139,8 +148,15 @@ int run(const Settings& settings, HostGrid& grid) {
   testhost::RecordingHandler handler;
   if (rank == settings.fail_allocation_rank) host.fail_allocation_at(settings.fail_allocation_at);
   int32_t status = -1;
+  const int64_t allocations_before = host.allocations();
   const int32_t code = library.grid_entry()(&grid, &handler, &status);
   testhost::GeneralLink::install(nullptr);
+  if (!settings.allocation_count.empty()) {
+    if (FILE* out = std::fopen(of_rank(settings.allocation_count, rank).c_str(), "w")) {
+      std::fprintf(out, "%lld\n", static_cast<long long>(host.allocations() - allocations_before));
+      std::fclose(out);
+    }
+  }
   for (const auto& report : handler.reports())
     std::fprintf(stderr, "rank %d: message 0x%08x level %ld\n", rank, report.code, static_cast<long>(report.level));
   if (code == 0) return 0;
@@ -158,7 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T]\n"
                          "         [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]\n"
                          "         [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]\n"
-                         "         [--fail-read RANK:K] [--fail-table RANK:K]\n");
+                         "         [--fail-read RANK:K] [--fail-table RANK:K] [--allocation-count PATTERN]\n");
     return 2;
   }
   if (launcher::start_mpi(&argc, &argv) != 0) return 2;
