@@ -129,14 +129,20 @@ class GridTablesRunTest : public EngineTest {
     return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
   }
 
-  // A run whose captains read the graph's rows and keep their tables; mpirun's exit code.
+  // A run whose captains read the graph's rows and keep their tables, into
+  // a fresh solution; mpirun's exit code.
   int run_grid(const PlainGraph& g, int captains, std::vector<std::string> more = {}) {
     GridRowFiles files(example_rows(g, captains));
     EXPECT_TRUE(files.ok() && kept.ok());
     kept.clear();
+    GraphComm_FreeResults(solution);
+    int32_t status = -1;
+    solution = initComm(options, &status);
+    EXPECT_EQ(status, kStatusOk);
     std::vector<std::string> arguments = {"--rows", files.pattern(), "--label-width", "8",
                                           "--keep-tables", kept.dir()};
     arguments.insert(arguments.end(), more.begin(), more.end());
+    arguments.insert(arguments.end(), {"--allocation-count", kept.dir() + "/allocations%d"});
     GridRun grid(captains + 1, arguments);
     EXPECT_TRUE(grid.started());
     client_code = run_client(grid);
@@ -173,6 +179,14 @@ class GridTablesRunTest : public EngineTest {
     std::vector<bool> linked(static_cast<size_t>(g.nodes), false);
     for (size_t j = 0; j < g.from.size(); ++j) linked[g.from[j]] = linked[g.to[j]] = true;
     for (int32_t v = 0; v < g.nodes; ++v) EXPECT_EQ(labels[v] != kNoCommunity, linked[v]) << v;
+  }
+
+  // The host allocations a rank made in the last run.
+  int64_t allocations(int rank) const {
+    std::ifstream in(kept.dir() + "/allocations" + std::to_string(rank));
+    int64_t count = -1;
+    in >> count;
+    return count;
   }
 
   static int32_t largest_community(const std::vector<int32_t>& labels) {
@@ -309,5 +323,71 @@ INSTANTIATE_TEST_SUITE_P(Captains, GridTablesOneLevelTest,
                            return std::string(std::get<0>(info.param).name) + "On" +
                                   std::to_string(std::get<1>(info.param)) + "Captains";
                          });
+
+// Failures on every rank of a grid of two captains (karate, one level, every
+// table, the size limit): mpirun ends with the abort, the client returns in
+// time with an error or status -2, and no process is left.
+constexpr int kSweepCaptains = 2;
+constexpr int32_t kSweepLimit = 5;
+
+class GridFailureRunTest : public GridTablesRunTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // False when the run went through.
+  bool failed_as_it_should(const std::string& what) {
+    SCOPED_TRACE(what);
+    const int ended = run_grid(karate(), kSweepCaptains, failure);
+    if (ended == 0) {
+      EXPECT_EQ(client_code, 0);
+      EXPECT_EQ(solution->status, 0);
+      return false;
+    }
+    EXPECT_EQ(ended, kAbortExit);
+    EXPECT_TRUE(client_code != 0 || solution->status == -2) << "client code " << client_code;
+    return true;
+  }
+  std::vector<std::string> failure;
+};
+
+// Each rank's table calls from the first until a run goes through, every
+// third one: the ranks start one apart, so together they fail every call
+// number, and each output step (three calls or more) fails on every rank.
+TEST_P(GridFailureRunTest, AFailedTableCallOnAnyRankEndsTheRunAndTheClientHearsIt) {
+  const int rank = GetParam();
+  ask({{1.0}, true}, kSweepLimit);
+  int failures = 0;
+  for (int k = 1 + rank;; k += 3) {
+    failure = {"--fail-table", std::to_string(rank) + ":" + std::to_string(k)};
+    if (!failed_as_it_should("table call " + std::to_string(k))) break;
+    ++failures;
+    ASSERT_LT(k, 80) << "the table calls do not end";
+  }
+  EXPECT_GT(failures, 0);
+}
+
+// Allocations spread over the recursion: a run with the size limit makes the
+// allocations of the recursion (and of the link exchange that feeds it, the
+// join, the split and the modularity after it) on top of those of a run
+// without it, which end with the level's store and the clean-up.
+TEST_P(GridFailureRunTest, AFailedAllocationInTheRecursionOnAnyRankEndsTheRun) {
+  const int rank = GetParam();
+  ask({{1.0}, false}, 0);
+  options->grid_table_257 = options->grid_table_259 = options->grid_table_260 = 0;
+  ASSERT_EQ(run_grid(karate(), kSweepCaptains), 0);
+  const int64_t without = allocations(rank);
+  options->size_limit = kSweepLimit;
+  ASSERT_EQ(run_grid(karate(), kSweepCaptains), 0);
+  const int64_t with = allocations(rank);
+  ASSERT_GT(without, 0);
+  ASSERT_GT(with, without);
+  constexpr int64_t kPoints = 4;
+  for (int64_t j = 0; j < kPoints; ++j) {
+    const int64_t k = without + (with - without) * j / kPoints;
+    failure = {"--fail-allocation", std::to_string(rank) + ":" + std::to_string(k)};
+    EXPECT_TRUE(failed_as_it_should("allocation " + std::to_string(k) + " of " + std::to_string(with)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranks, GridFailureRunTest, ::testing::Range(0, kSweepCaptains + 1),
+                         [](const auto& info) { return "Rank" + std::to_string(info.param); });
 
 }  // namespace
