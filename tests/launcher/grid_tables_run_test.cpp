@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <map>
 #include <set>
 #include <string>
@@ -90,6 +91,9 @@ struct GraphCase {
   int32_t size_limit;  // option 240: small enough that the recursion refines
 };
 
+// Test names and ctest's listing show the graph's name.
+void PrintTo(const GraphCase& c, std::ostream* out) { *out << c.name; }
+
 const PlainGraph& karate() {
   static const PlainGraph g = karate_graph();
   return g;
@@ -154,13 +158,14 @@ class GridTablesRunTest : public EngineTest {
 
   // Each level's community per node from the captains' tables 1 (kNoCommunity
   // for a node without rows); every node listed once.
-  std::vector<std::vector<int32_t>> table1_levels(const PlainGraph& g, int captains, int32_t levels) {
-    std::vector<std::vector<int32_t>> labels(static_cast<size_t>(levels),
-                                             std::vector<int32_t>(static_cast<size_t>(g.nodes), kNoCommunity));
+  void table1_levels(const PlainGraph& g, int captains, int32_t levels, std::vector<std::vector<int32_t>>* out) {
+    std::vector<std::vector<int32_t>>& labels = *out;
+    labels.assign(static_cast<size_t>(levels), std::vector<int32_t>(static_cast<size_t>(g.nodes), kNoCommunity));
     for (int rank = 0; rank < captains; ++rank) {
       const KeptTable t = kept.read(1, rank);
-      EXPECT_TRUE(t.found) << rank;
-      EXPECT_EQ(t.column("node"), 0);
+      std::vector<std::string> columns = {"node"};
+      for (int32_t k = 1; k <= levels; ++k) columns.push_back("community_" + std::to_string(k));
+      ASSERT_EQ(t.columns, columns) << rank;
       for (size_t r = 0; r < t.rows.size(); ++r) {
         const int32_t v = example_node(t.rows[r][0]);
         EXPECT_TRUE(v >= 0 && v < g.nodes && labels[0][v] == kNoCommunity) << t.rows[r][0];
@@ -171,7 +176,6 @@ class GridTablesRunTest : public EngineTest {
     }
     const KeptTable general = kept.read(1, captains);
     EXPECT_TRUE(general.found && general.rows.empty());
-    return labels;
   }
 
   // Every node with a link has a community, and exactly those.
@@ -222,7 +226,8 @@ TEST_P(GridTablesLevelsTest, EveryLevelOfTable1HasItsModularityAndConnectedCommu
   EXPECT_EQ(client_code, 0);
   ASSERT_EQ(solution->status, 0);
   ASSERT_EQ(solution->levels, 3);
-  const auto levels = table1_levels(g, captains, 3);
+  std::vector<std::vector<int32_t>> levels;
+  ASSERT_NO_FATAL_FAILURE(table1_levels(g, captains, 3, &levels));
   const KeptTable table4 = kept.read(4, captains);
   ASSERT_EQ(table4.rows.size(), 3u);
   std::map<std::pair<int32_t, int32_t>, int32_t> table3_sizes;
@@ -268,7 +273,9 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
   ASSERT_EQ(run_grid(g, captains), 0);
   EXPECT_EQ(client_code, 0);
   ASSERT_EQ(solution->status, 0);
-  const std::vector<int32_t> labels = table1_levels(g, captains, 1)[0];
+  std::vector<std::vector<int32_t>> levels;
+  ASSERT_NO_FATAL_FAILURE(table1_levels(g, captains, 1, &levels));
+  const std::vector<int32_t>& labels = levels[0];
   expect_listed(g, labels);
   EXPECT_NEAR(plain_modularity(g, labels), solution->modularity[0], 1e-12);
   EXPECT_TRUE(every_community_connected(g, labels));
