@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <map>
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/support/kronecker_links.h"
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/job_wire.h"
 #include "testhost/grid/socket_channel.h"
@@ -22,11 +22,16 @@
 #include "tests/reference/community_karate_expected.h"
 #include "tests/reference/grid_tables_expected.h"
 #include "tests/support/engine_fixture.h"
-#include "tests/support/example_rows.h"
+#include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 #include "tests/support/kept_tables.h"
+#include "tests/support/kronecker_graph.h"
 #include "tests/support/partition_figures.h"
+
+// Test names and ctest's listing show the reference partitions by name.
+void PrintTo(const KaratePartitionModularity& p, std::ostream* out) { *out << p.name; }
+void PrintTo(const KarateQuotient& q, std::ostream* out) { *out << q.name; }
 
 namespace {
 
@@ -35,7 +40,7 @@ constexpr int32_t kNoCommunity = -1;
 
 PlainGraph karate_graph() {
   PlainGraph g;
-  g.nodes = kKarateNodes;
+  g.node_count = kKarateNodes;
   for (int32_t v = 0; v < kKarateNodes; ++v)
     for (int32_t w : kKarateNeighbours[v])
       if (v < w) {
@@ -45,17 +50,16 @@ PlainGraph karate_graph() {
   return g;
 }
 
-// Nodes that no link reaches are dropped by the rows' layout.
-const PlainGraph& kronecker_graph() {
-  static const PlainGraph g = [] {
-    const RandomLinks links = make_kronecker_links(12, 16, false, 20261216, 0);
-    PlainGraph made;
-    made.nodes = 1 << 12;
-    made.from = links.from;
-    made.to = links.to;
-    return made;
-  }();
+// 2^12 nodes before those without links are dropped.
+const PlainGraph& kronecker() {
+  static const PlainGraph g = kronecker_graph(12, 16, 20261216);
   return g;
+}
+
+// The node a row label names, or -1.
+int32_t node_of(const std::string& label) {
+  if (label.size() != 6 || label[0] != 'n') return -1;
+  return static_cast<int32_t>(std::strtol(label.c_str() + 1, nullptr, 10));
 }
 
 // The test-side figures first: they must agree with networkx on fixed partitions.
@@ -80,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Karate, QuotientFiguresTest, ::testing::ValuesIn(kKarat
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartitionFigures, ASplitCommunityIsNotConnected) {
-  const PlainGraph path{4, {0, 1, 2}, {1, 2, 3}};
+  const PlainGraph path{4, {0, 1, 2}, {1, 2, 3}, {}};
   EXPECT_TRUE(every_community_connected(path, {0, 0, 1, 1}));
   EXPECT_FALSE(every_community_connected(path, {0, 1, 0, 1}));
 }
@@ -99,7 +103,7 @@ const PlainGraph& karate() {
   return g;
 }
 
-const GraphCase kGraphs[] = {{"Karate", karate, 5}, {"Kronecker", kronecker_graph, 200}};
+const GraphCase kGraphs[] = {{"Karate", karate, 5}, {"Kronecker", kronecker, 200}};
 
 // What the options ask of a run.
 struct Asked {
@@ -136,7 +140,7 @@ class GridTablesRunTest : public EngineTest {
   // A run whose captains read the graph's rows and keep their tables, into
   // a fresh solution; mpirun's exit code.
   int run_grid(const PlainGraph& g, int captains, std::vector<std::string> more = {}) {
-    GridRowFiles files(example_rows(g, captains));
+    GridRowFiles files(node_rows_by_captain(g, captains));
     EXPECT_TRUE(files.ok() && kept.ok());
     kept.clear();
     GraphComm_FreeResults(solution);
@@ -160,16 +164,16 @@ class GridTablesRunTest : public EngineTest {
   // for a node without rows); every node listed once.
   void table1_levels(const PlainGraph& g, int captains, int32_t levels, std::vector<std::vector<int32_t>>* out) {
     std::vector<std::vector<int32_t>>& labels = *out;
-    labels.assign(static_cast<size_t>(levels), std::vector<int32_t>(static_cast<size_t>(g.nodes), kNoCommunity));
+    labels.assign(static_cast<size_t>(levels), std::vector<int32_t>(static_cast<size_t>(g.node_count), kNoCommunity));
     for (int rank = 0; rank < captains; ++rank) {
       const KeptTable t = kept.read(1, rank);
       std::vector<std::string> columns = {"node"};
       for (int32_t k = 1; k <= levels; ++k) columns.push_back("community_" + std::to_string(k));
       ASSERT_EQ(t.columns, columns) << rank;
       for (size_t r = 0; r < t.rows.size(); ++r) {
-        const int32_t v = example_node(t.rows[r][0]);
-        EXPECT_TRUE(v >= 0 && v < g.nodes && labels[0][v] == kNoCommunity) << t.rows[r][0];
-        if (v < 0 || v >= g.nodes) continue;
+        const int32_t v = node_of(t.rows[r][0]);
+        EXPECT_TRUE(v >= 0 && v < g.node_count && labels[0][v] == kNoCommunity) << t.rows[r][0];
+        if (v < 0 || v >= g.node_count) continue;
         for (int32_t k = 0; k < levels; ++k)
           labels[k][v] = static_cast<int32_t>(t.number(r, t.column("community_" + std::to_string(k + 1))));
       }
@@ -180,9 +184,9 @@ class GridTablesRunTest : public EngineTest {
 
   // Every node with a link has a community, and exactly those.
   static void expect_listed(const PlainGraph& g, const std::vector<int32_t>& labels) {
-    std::vector<bool> linked(static_cast<size_t>(g.nodes), false);
+    std::vector<bool> linked(static_cast<size_t>(g.node_count), false);
     for (size_t j = 0; j < g.from.size(); ++j) linked[g.from[j]] = linked[g.to[j]] = true;
-    for (int32_t v = 0; v < g.nodes; ++v) EXPECT_EQ(labels[v] != kNoCommunity, linked[v]) << v;
+    for (int32_t v = 0; v < g.node_count; ++v) EXPECT_EQ(labels[v] != kNoCommunity, linked[v]) << v;
   }
 
   // The host allocations a rank made in the last run.
@@ -302,12 +306,12 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
     const KeptTable overlaps = kept.read(5, rank);
     ASSERT_TRUE(overlaps.found) << rank;
     for (size_t r = 0; r < overlaps.rows.size(); ++r)
-      intensity[example_node(overlaps.rows[r][0])] += overlaps.number(r, overlaps.column("intensity"));
+      intensity[node_of(overlaps.rows[r][0])] += overlaps.number(r, overlaps.column("intensity"));
     const KeptTable inside = kept.read(2, rank);
     ASSERT_TRUE(inside.found) << rank;
     for (size_t r = 0; r < inside.rows.size(); ++r) {
-      const int32_t from = example_node(inside.rows[r][inside.column("from")]);
-      const int32_t to = example_node(inside.rows[r][inside.column("to")]);
+      const int32_t from = node_of(inside.rows[r][inside.column("from")]);
+      const int32_t to = node_of(inside.rows[r][inside.column("to")]);
       ASSERT_TRUE(from >= 0 && to >= 0) << r;
       EXPECT_EQ(labels[from], labels[to]);
       EXPECT_EQ(static_cast<int32_t>(inside.number(r, inside.column("cluster"))), labels[from]);
@@ -318,7 +322,7 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
   int64_t inside_links = 0;
   for (size_t j = 0; j < g.from.size(); ++j) inside_links += labels[g.from[j]] == labels[g.to[j]] ? 2 : 0;
   EXPECT_EQ(inside_rows, inside_links);
-  for (int32_t v = 0; v < g.nodes; ++v) {
+  for (int32_t v = 0; v < g.node_count; ++v) {
     if (labels[v] == kNoCommunity) continue;
     EXPECT_NEAR(intensity[v], 1.0, 1e-12) << v;
   }

@@ -11,12 +11,10 @@
 #include <utility>
 #include <vector>
 
-// Links listed once each, unweighted.
-struct PlainGraph {
-  int32_t nodes = 0;
-  std::vector<int32_t> from;
-  std::vector<int32_t> to;
-};
+#include "testhost/graph_builder.h"
+
+// The graphs are link lists, each link once, unweighted.
+using PlainGraph = testhost::EdgeList;
 
 // Sum over communities of L_c / m - (d_c / 2m)^2.
 inline double plain_modularity(const PlainGraph& g, const std::vector<int32_t>& labels) {
@@ -41,7 +39,7 @@ inline double plain_modularity(const PlainGraph& g, const std::vector<int32_t>& 
 
 // The labels of the nodes that appear in a link; others may carry any label.
 inline bool every_community_connected(const PlainGraph& g, const std::vector<int32_t>& labels) {
-  std::vector<int32_t> parent(static_cast<size_t>(g.nodes));
+  std::vector<int32_t> parent(static_cast<size_t>(g.node_count));
   std::iota(parent.begin(), parent.end(), 0);
   auto root = [&](int32_t v) {
     while (parent[v] != v) v = parent[v] = parent[parent[v]];
@@ -50,9 +48,9 @@ inline bool every_community_connected(const PlainGraph& g, const std::vector<int
   for (size_t j = 0; j < g.from.size(); ++j)
     if (labels[g.from[j]] == labels[g.to[j]]) parent[root(g.from[j])] = root(g.to[j]);
   std::map<int32_t, int32_t> part_of_label;
-  std::vector<bool> linked(static_cast<size_t>(g.nodes), false);
+  std::vector<bool> linked(static_cast<size_t>(g.node_count), false);
   for (size_t j = 0; j < g.from.size(); ++j) linked[g.from[j]] = linked[g.to[j]] = true;
-  for (int32_t v = 0; v < g.nodes; ++v) {
+  for (int32_t v = 0; v < g.node_count; ++v) {
     if (!linked[v]) continue;
     const auto [at, fresh] = part_of_label.emplace(labels[v], root(v));
     if (!fresh && at->second != root(v)) return false;
