@@ -35,6 +35,8 @@ int32_t run_tail(ClientLink& link, CommSolution* solution, void** table_out) {
   int32_t length = 0;
   int32_t rc = receive_count(link, &length);
   if (rc != 0) return rc;
+  // The table travels as doubles: any other length is a stream out of step.
+  if (length % static_cast<int32_t>(sizeof(double)) != 0) return kStatusBadArgument;
   PliskTable* table = nullptr;
   if (length > 0) {
     void* bytes = service->allocate(service, length);

@@ -184,6 +184,7 @@ TEST_F(ClientRun, MalformedMessagesAreRefusedAndTheLevelsBeforeStay) {
       {"a negative text length", LinkScript().i32(0).i32(-1), 0},
       {"a negative value count", LinkScript().i32(1).i32(2).i32(static_cast<int32_t>(kOneValue)).i32(-3), 0},
       {"a negative table length", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).i32(-1), 3},
+      {"a table length of no whole doubles", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).i32(2), 3},
   };
   for (Case& c : cases) {
     c.script.i32(-1);
