@@ -218,10 +218,12 @@ TEST_P(GridDefaultsRunTest, RunsCompleteCoverEveryNodeAndAgreeOnAnyCaptainCount)
 INSTANTIATE_TEST_SUITE_P(Graphs, GridDefaultsRunTest, ::testing::Values(kKarate, kKronecker),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Faults on captain 1 of three, with karate's rows.
-class GridFailingCaptainTest : public GridEqualRunTest {
- protected:
+// Faults on a process of a grid of three captains, with karate's rows.
+class GridFaultTest : public GridEqualRunTest {
+ public:
   static constexpr int32_t kCaptains = 3;
+
+ protected:
   static constexpr int32_t kFailingCaptain = 1;
   // Below the client's own wait: a client that returns only through it was left waiting.
   static constexpr double kClientSeconds = 0.75 * kClientWaitMs / 1000;
@@ -233,7 +235,9 @@ class GridFailingCaptainTest : public GridEqualRunTest {
   bool went_through(const testhost::EdgeList& edges, size_t rows_per_read, const std::vector<std::string>& fault,
                     const std::string& what) {
     solution->status = 0;
+    const int64_t misuses = testhost::misuse_count();
     const JobEnd end = run_job(edges, kCaptains, rows_per_read, fault);
+    EXPECT_EQ(testhost::misuse_count(), misuses) << what << ": " << testhost::last_misuse();
     EXPECT_NE(end.mpirun_code, -1) << what << ": mpirun overstayed";
     EXPECT_LT(end.client_seconds, kClientSeconds) << what;
     EXPECT_EQ(end.leftover_processes, 0) << what;
@@ -250,21 +254,30 @@ class GridFailingCaptainTest : public GridEqualRunTest {
   }
 };
 
-// Captain 1 fails its k-th allocation. A full sweep takes a grid job per
-// allocation, too slow under the sanitizers: k goes in strides through the
-// input, the level loop and the end until two strides go through, and the
-// last allocation is then found by halving the gap, so the run's very end is
-// met too. A job that goes through (an allocation the run can do without)
-// gives the single machine's levels.
-TEST_F(GridFailingCaptainTest, AnAllocationFailingOnACaptainEndsTheJobAndTheClientReturns) {
+struct FailingRank {
+  const char* name;
+  int32_t rank;
+};
+
+class GridFailingAllocationTest : public GridFaultTest, public ::testing::WithParamInterface<FailingRank> {};
+
+// A process fails its k-th allocation: captain 1, which holds nodes, and the
+// general, which alone talks to the client. A full sweep takes a grid job
+// per allocation, too slow under the sanitizers: k goes in strides through
+// the input, the level loop and the end until two strides go through, and
+// the last allocation is then found by halving the gap, so the run's very
+// end is met too. A job that goes through (an allocation the run can do
+// without) gives the single machine's levels.
+TEST_P(GridFailingAllocationTest, AnyAllocationFailingEndsTheJobAndTheClientReturns) {
   constexpr int64_t kStride = 32;
+  const int32_t rank = GetParam().rank;
   const testhost::EdgeList edges = karate();
   use_resolutions(kResolutions);
   options->small_community_size = 0;
   const std::vector<Level> single = one_machine_levels(edges);
   const auto passes = [&](int64_t k) {
     const std::string what = "allocation " + std::to_string(k);
-    if (!went_through(edges, 0, {"--fail-allocation", std::to_string(kFailingCaptain) + ":" + std::to_string(k)}, what))
+    if (!went_through(edges, 0, {"--fail-allocation", std::to_string(rank) + ":" + std::to_string(k)}, what))
       return false;
     const std::vector<Level> levels = levels_of(*solution);
     EXPECT_EQ(levels.size(), single.size()) << what;
@@ -294,10 +307,15 @@ TEST_F(GridFailingCaptainTest, AnAllocationFailingOnACaptainEndsTheJobAndTheClie
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Ranks, GridFailingAllocationTest,
+                         ::testing::Values(FailingRank{"Captain1", 1},
+                                           FailingRank{"General", GridFaultTest::kCaptains}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Captain 1 fails its k-th row read: the first, one in the middle, the last
 // with rows and the read that finds no more. Every process agrees on the
 // failure; the general reports it once and the job ends.
-TEST_F(GridFailingCaptainTest, ARowReadFailingOnACaptainEndsTheJobAndTheClientHearsItOnce) {
+TEST_F(GridFaultTest, ARowReadFailingOnACaptainEndsTheJobAndTheClientHearsItOnce) {
   constexpr size_t kRowsPerRead = 8;
   const testhost::EdgeList edges = karate();
   const int64_t batches = static_cast<int64_t>((rows_of_failing_captain(edges) + kRowsPerRead - 1) / kRowsPerRead);
