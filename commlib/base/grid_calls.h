@@ -1,69 +1,77 @@
-// Typed calls of the grid binding for the engine's collectives: the general
-// (rank n) is the root of every rooted call and passes the in-place marker
-// where it receives into its own buffer. Each answers the binding's code.
+// Typed calls of the library's grid binding: the engine's one road to it.
+// Every collective pairs with the same call on every process of the grid, in
+// the same order. The general (rank n) is the root of the rooted calls and
+// passes the in-place marker where it receives into its own values. Each call
+// answers 0, the binding's failure code, 0x803fc003 without a binding, or
+// 0x803fc002 for a byte count past the binding's int32 (refused before any
+// traffic). Per-rank arrays have n + 1 entries, captains first.
 #pragma once
 
 #include <cstdint>
 
-#include "host/grid.h"
+// Whether the grid entry stored a binding for this process.
+bool grid_bound();
 
-class GridCalls {
- public:
-  GridCalls(HostGrid* grid, int32_t own_rank) : g_(grid), rank_(own_rank) {}
+// From the general to every process.
+int32_t grid_broadcast(int32_t* values, int32_t count = 1);
+int32_t grid_broadcast(int64_t* values, int32_t count = 1);
+int32_t grid_broadcast(double* values, int32_t count = 1);
+int32_t grid_broadcast_bytes(void* bytes, int64_t count);
 
-  int32_t general() const { return host_grid_general(g_); }
-  bool is_general() const { return rank_ == general(); }
-  int32_t ranks() const { return general() + 1; }
+// Summed, or the largest, at the general: the general's values take part and
+// receive the result; a captain's values are sent and left as they are.
+int32_t grid_sum_at_general(bool general, int32_t* values, int32_t count = 1);
+int32_t grid_sum_at_general(bool general, int64_t* values, int32_t count = 1);
+int32_t grid_sum_at_general(bool general, double* values, int32_t count = 1);
+int32_t grid_max_at_general(bool general, int32_t* values, int32_t count = 1);
 
-  // Sums at the general, into the general's own values.
-  int32_t reduce_sum(int64_t* values, int32_t count) const {
-    return g_->reduce(is_general() ? g_->in_place : values, is_general() ? values : nullptr, count, g_->int64_type,
-                      g_->sum_operation, general(), g_->comm);
-  }
-  int32_t broadcast(int32_t* values, int32_t count) const {
-    return g_->broadcast(values, count, g_->int32_type, general(), g_->comm);
-  }
-  int32_t broadcast(int64_t* values, int32_t count) const {
-    return g_->broadcast(values, count, g_->int64_type, general(), g_->comm);
-  }
-  int32_t all_reduce_sum(int32_t* value) const {
-    return g_->all_reduce(g_->in_place, value, 1, g_->int32_type, g_->sum_operation, g_->comm);
-  }
-  int32_t all_reduce_min(const int32_t* send, int32_t* receive, int32_t count) const {
-    return g_->all_reduce(send == receive ? g_->in_place : send, receive, count, g_->int32_type, g_->min_operation,
-                          g_->comm);
-  }
-  // One int32 of every rank, in rank order.
-  int32_t all_gather(int32_t value, int32_t* values) const {
-    return g_->all_gather(&value, 1, g_->int32_type, values, 1, g_->int32_type, g_->comm);
-  }
-  int32_t all_gather_counts(const int32_t* send, int32_t count, int32_t* receive, const int32_t* counts,
-                            const int32_t* offsets) const {
-    return g_->all_gather_counts(send, count, g_->int32_type, receive, counts, offsets, g_->int32_type, g_->comm);
-  }
-  // One int32 of every rank to the general, its own slot written in place.
-  int32_t gather(int32_t value, int32_t* values) const {
-    if (is_general()) {
-      values[rank_] = value;
-      return g_->gather(g_->in_place, 1, g_->int32_type, values, 1, g_->int32_type, general(), g_->comm);
-    }
-    return g_->gather(&value, 1, g_->int32_type, nullptr, 1, g_->int32_type, general(), g_->comm);
-  }
-  // A captain sends count elements; the general receives at the counts and
-  // displacements and sends nothing of its own.
-  template <typename T>
-  int32_t gather_counts(const T* send, int32_t count, T* receive, const int32_t* counts,
-                        const int32_t* displacements) const {
-    HostGridWord type = type_of(send);
-    if (is_general())
-      return g_->gather_counts(g_->in_place, 0, type, receive, counts, displacements, type, general(), g_->comm);
-    return g_->gather_counts(send, count, type, nullptr, nullptr, nullptr, type, general(), g_->comm);
-  }
+// Every process ends with the sum, the largest or the least over all
+// processes: of its values in place, or of send into receive (the same
+// array is in place).
+int32_t grid_all_sum(int32_t* values, int32_t count = 1);
+int32_t grid_all_sum(int64_t* values, int32_t count = 1);
+int32_t grid_all_sum(const int64_t* send, int64_t* receive, int32_t count);
+int32_t grid_all_max(int32_t* values, int32_t count = 1);
+int32_t grid_all_max(int64_t* values, int32_t count = 1);
+int32_t grid_all_min(const int32_t* send, int32_t* receive, int32_t count);
 
- private:
-  HostGridWord type_of(const int32_t*) const { return g_->int32_type; }
-  HostGridWord type_of(const double*) const { return g_->double_type; }
+// One value of every rank, in rank order: on every process, or at the general
+// alone (its own written in place; per_rank is ignored elsewhere).
+int32_t grid_all_gather(int32_t value, int32_t* per_rank);
+int32_t grid_gather_at_general(bool general, int32_t value, int32_t* per_rank);
+int32_t grid_gather_at_general(bool general, int64_t value, int64_t* per_rank);
 
-  HostGrid* g_;
-  int32_t rank_;
-};
+// A captain sends count values; the general receives every rank's at the
+// counts and offsets and sends nothing of its own.
+int32_t grid_gather_counts_at_general(bool general, const int32_t* send, int32_t count, int32_t* receive,
+                                      const int32_t* counts, const int32_t* offsets);
+int32_t grid_gather_counts_at_general(bool general, const double* send, int32_t count, double* receive,
+                                      const int32_t* counts, const int32_t* offsets);
+
+// Every rank's stretch at its offset, on every process: sent from send, or
+// shared in place (each rank's own already stands at its offset in values).
+int32_t grid_all_gather_counts(const int32_t* send, int32_t count, int32_t* receive, const int32_t* counts,
+                               const int32_t* offsets);
+int32_t grid_all_gather_in_place(int32_t* values, const int32_t* counts, const int32_t* offsets);
+int32_t grid_all_gather_in_place(double* values, const int32_t* counts, const int32_t* offsets);
+// The same in place for records of `width` bytes (counts and offsets in records).
+int32_t grid_all_gather_records(void* records, int32_t width, const int32_t* counts, const int32_t* offsets);
+
+// The general hands 8 bytes to each rank from send (ignored elsewhere); each
+// rank receives its own.
+int32_t grid_scatter_8_bytes(const void* send, void* receive);
+
+// One value to and from every rank.
+int32_t grid_all_to_all(const int32_t* send, int32_t* receive);
+int32_t grid_all_to_all(const int64_t* send, int64_t* receive);
+// Bytes to and from every rank at the counts and offsets.
+int32_t grid_all_to_all_bytes(const void* send, const int32_t* send_counts, const int32_t* send_offsets,
+                              void* receive, const int32_t* receive_counts, const int32_t* receive_offsets);
+
+// Point to point, tagged with the sending rank.
+int32_t grid_send(const int32_t* values, int32_t count, int32_t to, int32_t own_rank);
+int32_t grid_send_bytes(const void* bytes, int64_t count, int32_t to, int32_t own_rank);
+int32_t grid_receive(int32_t* values, int32_t count, int32_t from);
+int32_t grid_receive_bytes(void* bytes, int64_t count, int32_t from);
+
+int32_t grid_barrier();

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "commlib/base/comm_worker.h"
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
@@ -56,8 +56,8 @@ int32_t computeQ(CommApp* app, int32_t role, HostPool* pool) {
   }
   if (code == kStatusOk && (role == kRoleGeneral || role == kRoleCaptain)) {
     const bool general = role == kRoleGeneral;
-    code = grid_sum_at_general_double(general, &intra, 1);
-    if (code == kStatusOk) code = grid_sum_at_general_double(general, strength, app->community_count);
+    code = grid_sum_at_general(general, &intra, 1);
+    if (code == kStatusOk) code = grid_sum_at_general(general, strength, app->community_count);
   }
   if (code == kStatusOk && role != kRoleCaptain) {
     const double q = modularity_of(app, intra, strength);

@@ -7,7 +7,6 @@
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
-#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
@@ -100,8 +99,7 @@ int64_t lower_in_place(CommApp* app) {
 
 class GridSplit {
  public:
-  GridSplit(CommApp* app, SplitArrays* arrays, const GridCalls& grid)
-      : app_(app), s_(app->engine_state), a_(arrays), grid_(grid) {}
+  GridSplit(CommApp* app, SplitArrays* arrays) : app_(app), s_(app->engine_state), a_(arrays) {}
 
   // Iterations until no process lowers a number; 0 or the first failure.
   int32_t converge(bool command_form) {
@@ -117,18 +115,19 @@ class GridSplit {
       }
       // The total and whether only the lowered numbers travel, decided by the general.
       int64_t decision[2] = {changes, 0};
-      int32_t code = grid_.reduce_sum(decision, 1);
-      if (code == kStatusOk && grid_.is_general()) {
+      const bool general = app_->role == kRoleGeneral;
+      int32_t code = grid_sum_at_general(general, decision, 1);
+      if (code == kStatusOk && general) {
         if (app_->options.debug_level > 0)
           printLine(app_->engine, app_->role, app_->journal, u"connComp nChanges: %d", decision[0]);
         decision[1] = command_form && decision[0] < app_->nodes / 3 ? 1 : 0;
       }
-      if (code == kStatusOk) code = grid_.broadcast(decision, 2);
+      if (code == kStatusOk) code = grid_broadcast(decision, 2);
       if (code != kStatusOk || decision[0] == 0) return code;
       if (!command_form) {
-        code = grid_.all_reduce_min(s_.comp_current, s_.comp_current, app_->nodes);
+        code = grid_all_min(s_.comp_current, s_.comp_current, app_->nodes);
       } else if (decision[1] == 0) {
-        code = grid_.all_reduce_min(s_.comp_new, s_.comp_current, app_->nodes);
+        code = grid_all_min(s_.comp_new, s_.comp_current, app_->nodes);
         if (code == kStatusOk) std::copy(s_.comp_current, s_.comp_current + app_->nodes, s_.comp_new);
       } else {
         code = exchange_lowered(changes);
@@ -159,17 +158,17 @@ class GridSplit {
       a_->own_values[listed] = s_.comp_new[i];
       ++listed;
     }
-    int32_t code = grid_.all_gather(listed, a_->lengths);
+    int32_t code = grid_all_gather(listed, a_->lengths);
     if (code != kStatusOk) return code;
     int64_t total = 0;
-    for (int32_t r = 0; r < grid_.ranks(); ++r) {
+    for (int32_t r = 0; r <= app_->general_rank; ++r) {
       a_->offsets[r] = static_cast<int32_t>(std::min<int64_t>(total, a_->capacity));
       total += a_->lengths[r];
     }
     // Every process sees the same lengths, so a list that cannot be held stops all of them alike.
     if (total > a_->capacity) return kStatusBadArgument;
-    code = grid_.all_gather_counts(a_->own_indexes, listed, a_->indexes, a_->lengths, a_->offsets);
-    if (code == kStatusOk) code = grid_.all_gather_counts(a_->own_values, listed, a_->values, a_->lengths, a_->offsets);
+    code = grid_all_gather_counts(a_->own_indexes, listed, a_->indexes, a_->lengths, a_->offsets);
+    if (code == kStatusOk) code = grid_all_gather_counts(a_->own_values, listed, a_->values, a_->lengths, a_->offsets);
     if (code != kStatusOk) return code;
     for (int64_t p = 0; p < total; ++p) {
       const int32_t i = a_->indexes[p];
@@ -183,30 +182,27 @@ class GridSplit {
   CommApp* app_;
   CommEngineState& s_;
   SplitArrays* a_;
-  const GridCalls& grid_;
 };
 
 }  // namespace
 
 int32_t connComp(CommApp* app, HostPool* pool) {
-  HostGrid* binding = GridBinding_Get();
-  if (binding == nullptr) return kStatusBadArgument;
-  const GridCalls grid(binding, app->own_rank);
-  const bool general = grid.is_general();
+  if (!grid_bound()) return kStatusBadArgument;
+  const bool general = app->role == kRoleGeneral;
   if (general && app->options.print_level > 1)
     postNote(app->engine, app->role, kLevelNote, HostCode{kMessageEngineComponents});
   const double start = Clock_Seconds(nullptr);
   const bool command_form = app->engine_state.new_id_count == 0;
   SplitArrays arrays(app, pool);
-  int32_t short_of_memory = arrays.take(command_form, grid.ranks()) ? 0 : 1;
-  int32_t code = grid.all_reduce_sum(&short_of_memory);
+  int32_t short_of_memory = arrays.take(command_form, app->general_rank + 1) ? 0 : 1;
+  int32_t code = grid_all_sum(&short_of_memory);
   if (code != kStatusOk) return code;
   if (short_of_memory != 0) return kStatusOutOfMemory;
 
   CommEngineState& s = app->engine_state;
   std::iota(s.comp_current, s.comp_current + app->nodes, 0);
   if (command_form) std::copy(s.comp_current, s.comp_current + app->nodes, s.comp_new);
-  GridSplit split(app, &arrays, grid);
+  GridSplit split(app, &arrays);
   code = split.converge(command_form);
   if (code != kStatusOk) return code;
   split.renumber();

@@ -1,7 +1,7 @@
 #include "commlib/driver/grid_run_end.h"
 
 #include "commlib/base/grid_binding.h"
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/results/grid_level_store.h"
 #include "community/state/comm_app.h"
 #include "host/status.h"
@@ -9,7 +9,7 @@
 int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code) {
   if (code == kStatusOk) {
     int32_t arrived = 1;
-    code = grid_all_sum_int32(&arrived);
+    code = grid_all_sum(&arrived);
   }
   if (role != kRoleGeneral) return code;
   if (code != kStatusOk) {

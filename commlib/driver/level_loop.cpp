@@ -1,7 +1,7 @@
 #include "commlib/driver/level_loop.h"
 
 #include "commlib/base/engine_messages.h"
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/components/compute_q.h"
 #include "commlib/components/conn_comp_grid.h"
 #include "commlib/components/conn_comp_local.h"
@@ -44,7 +44,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
     postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
   }
   if (grid_role(app)) {
-    code = grid_broadcast_int32(app->community_sizes, app->community_count);
+    code = grid_broadcast(app->community_sizes, app->community_count);
     if (code != kStatusOk) return code;
   }
   if (app->second_phase != 0) {

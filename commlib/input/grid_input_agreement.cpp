@@ -1,6 +1,6 @@
 #include "commlib/input/grid_input_agreement.h"
 
-#include "commlib/input/grid_input_calls.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "host/message_handler.h"
 #include "host/status.h"

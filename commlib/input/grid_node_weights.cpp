@@ -1,7 +1,7 @@
 #include "commlib/input/grid_node_weights.h"
 
 #include "commlib/base/engine_messages.h"
-#include "commlib/input/grid_input_calls.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "community/state/pool_array.h"
 #include "host/message_handler.h"
@@ -18,9 +18,9 @@ int32_t shareGridNodeWeights(CommEngineInterface* record, CommApp* app, HostPool
                   !pool_array(work_pool, app->nodes, true, &s.node_weight)))
     return kStatusOutOfMemory;
   // A captain's list entries are its rows, which fit an int32.
-  code = grid_gather_at_general(static_cast<int32_t>(s.local_link_entries), s.rank_link_entries);
+  code = grid_gather_at_general(general, static_cast<int32_t>(s.local_link_entries), s.rank_link_entries);
   if (code == kStatusOk) code = grid_sum_at_general(general, &app->total_weight);
-  if (code == kStatusOk) code = grid_all_gather_doubles(s.node_weight, s.rank_node_counts, s.rank_node_offsets);
+  if (code == kStatusOk) code = grid_all_gather_in_place(s.node_weight, s.rank_node_counts, s.rank_node_offsets);
   if (code != kStatusOk) return code;
   if (general && app->options.debug_level > 0)
     for (int32_t r = 0; r < app->general_rank; ++r)

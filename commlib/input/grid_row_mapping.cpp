@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "commlib/input/grid_input_calls.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "commlib/input/label_maps.h"
 #include "commlib/workers/worker_threads.h"
@@ -71,9 +71,9 @@ int32_t collect_distinct(CommApp* app, int32_t largest, HostPool* pool, uint8_t*
   int32_t code = kStatusOk;
   for (int32_t captain = 0; captain < app->general_rank && code == kStatusOk; ++captain) {
     int32_t sent = 0;
-    code = grid_receive_from(&sent, sizeof sent, captain);
+    code = grid_receive_bytes(&sent, sizeof sent, captain);
     if (code == kStatusOk && (sent < 0 || sent > largest)) code = kStatusBadArgument;
-    if (code == kStatusOk && sent > 0) code = grid_receive_from(received, int64_t{sent} * width, captain);
+    if (code == kStatusOk && sent > 0) code = grid_receive_bytes(received, int64_t{sent} * width, captain);
     for (int32_t k = 0; k < sent && code == kStatusOk; ++k) {
       const int32_t put = map->insert(map, received + int64_t{k} * width);
       if (put != kGulboPutNew && put != kGulboPutPresent) code = -1;
@@ -121,9 +121,9 @@ int32_t number_new_labels(CommEngineInterface* record, CommApp* app, HostPool* w
   if (general) {
     code = collect_distinct(app, largest, pool.get(), &labels, &count);
   } else {
-    code = grid_send_to_general(&s.new_id_count, sizeof s.new_id_count, app->own_rank);
+    code = grid_send_bytes(&s.new_id_count, sizeof s.new_id_count, app->general_rank, app->own_rank);
     if (code == kStatusOk && s.new_id_count > 0)
-      code = grid_send_to_general(s.new_id_labels, int64_t{s.new_id_count} * width, app->own_rank);
+      code = grid_send_bytes(s.new_id_labels, int64_t{s.new_id_count} * width, app->general_rank, app->own_rank);
   }
   if (code == kStatusOk) code = grid_broadcast(&count);
   if (code == kStatusOk && !general && !pool_array(pool.get(), int64_t{count} * width, false, &labels))

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "commlib/base/row_stores.h"
-#include "commlib/input/grid_input_calls.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "commlib/input/grid_row_layout.h"
 #include "commlib/input/label_maps.h"

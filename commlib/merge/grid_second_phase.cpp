@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "commlib/base/adjacency_page.h"
-#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/merge/entry_blocks.h"
 #include "commlib/merge/merge_small_comms.h"
@@ -96,10 +95,13 @@ bool collect_pairs(const CommApp* app, HostPool* pool, PairLinks* links) {
 }
 
 // The three link arrays, each by its own gather at the counts.
-int32_t gather_links(const GridCalls& grid, PairLinks* links, const int32_t* counts, const int32_t* displacements) {
-  int32_t code = grid.gather_counts(links->from, links->count, links->from, counts, displacements);
-  if (code == kStatusOk) code = grid.gather_counts(links->to, links->count, links->to, counts, displacements);
-  if (code == kStatusOk) code = grid.gather_counts(links->weight, links->count, links->weight, counts, displacements);
+int32_t gather_links(bool general, PairLinks* links, const int32_t* counts, const int32_t* displacements) {
+  const int32_t count = links->count;
+  int32_t code = grid_gather_counts_at_general(general, links->from, count, links->from, counts, displacements);
+  if (code == kStatusOk)
+    code = grid_gather_counts_at_general(general, links->to, count, links->to, counts, displacements);
+  if (code == kStatusOk)
+    code = grid_gather_counts_at_general(general, links->weight, count, links->weight, counts, displacements);
   return code;
 }
 
@@ -154,8 +156,8 @@ bool build_rows(HostPool* pool, int32_t communities, const PairLinks& links, int
 
 // Every process says whether it has what it needs before the first
 // exchange; one that has not stops them all with 0x803fc002.
-int32_t agree(const GridCalls& grid, int32_t* short_of_memory, LinksVerdict* verdict) {
-  const int32_t code = grid.all_reduce_sum(short_of_memory);
+int32_t agree(int32_t* short_of_memory, LinksVerdict* verdict) {
+  const int32_t code = grid_all_sum(short_of_memory);
   if (code != kStatusOk) return code;
   if (*short_of_memory == 0) return kStatusOk;
   *verdict = LinksVerdict::failed;
@@ -173,21 +175,19 @@ bool names_communities(const PairLinks& links, int32_t communities) {
 
 int32_t captainGetCommLinks(CommApp* app, LinksVerdict* verdict) {
   *verdict = LinksVerdict::untold;
-  HostGrid* binding = GridBinding_Get();
-  if (binding == nullptr) return kStatusBadArgument;
-  const GridCalls grid(binding, app->own_rank);
+  if (!grid_bound()) return kStatusBadArgument;
   HostPoolGuard pool("captainGetCommLinks");
   PairLinks links;
   int32_t short_of_memory = pool && collect_pairs(app, pool.get(), &links) ? 0 : 1;
-  int32_t code = agree(grid, &short_of_memory, verdict);
-  if (code == kStatusOk) code = grid.gather(links.count, nullptr);
+  int32_t code = agree(&short_of_memory, verdict);
+  if (code == kStatusOk) code = grid_gather_at_general(false, links.count, nullptr);
   int32_t told = static_cast<int32_t>(LinksVerdict::failed);
-  if (code == kStatusOk) code = grid.broadcast(&told, 1);
+  if (code == kStatusOk) code = grid_broadcast(&told);
   if (code != kStatusOk || *verdict == LinksVerdict::failed) return code;
   *verdict = told == 1 ? LinksVerdict::gathered : told == 0 ? LinksVerdict::nothing : LinksVerdict::failed;
   if (*verdict == LinksVerdict::failed) return kStatusOutOfMemory;
   if (*verdict == LinksVerdict::nothing) return kStatusOk;
-  code = gather_links(grid, &links, nullptr, nullptr);
+  code = gather_links(false, &links, nullptr, nullptr);
   // A failed exchange leaves this process out of step with the others.
   if (code != kStatusOk) *verdict = LinksVerdict::untold;
   return code;
@@ -195,10 +195,8 @@ int32_t captainGetCommLinks(CommApp* app, LinksVerdict* verdict) {
 
 int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* record, LinksVerdict* verdict) {
   *verdict = LinksVerdict::untold;
-  HostGrid* binding = GridBinding_Get();
-  if (binding == nullptr) return kStatusBadArgument;
-  const GridCalls grid(binding, app->own_rank);
-  const int32_t ranks = grid.ranks();
+  if (!grid_bound()) return kStatusBadArgument;
+  const int32_t ranks = app->general_rank + 1;
   HostPoolGuard pool("generalGetCommLinks");
   int32_t* counts = nullptr;
   int32_t* displacements = nullptr;
@@ -206,9 +204,9 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
                            pool_array(pool.get(), ranks, false, &displacements)
                        ? 0
                        : 1;
-  int32_t code = agree(grid, &failed, verdict);
+  int32_t code = agree(&failed, verdict);
   if (code != kStatusOk || *verdict == LinksVerdict::failed) return code;
-  code = grid.gather(0, counts);
+  code = grid_gather_at_general(true, 0, counts);
   if (code != kStatusOk) return code;
   // A captain's count is not trusted to be a count.
   bool refused = false;
@@ -230,13 +228,13 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
                             : total == 0   ? LinksVerdict::nothing
                                            : LinksVerdict::gathered;
   int32_t word = static_cast<int32_t>(told);
-  code = grid.broadcast(&word, 1);
+  code = grid_broadcast(&word);
   if (code != kStatusOk) return code;
   *verdict = told;
   if (told == LinksVerdict::failed) return refused ? kStatusBadArgument : kStatusOutOfMemory;
   // No small community links to another: nothing merges.
   if (told == LinksVerdict::nothing) return kStatusOk;
-  code = gather_links(grid, &links, counts, displacements);
+  code = gather_links(true, &links, counts, displacements);
   if (code != kStatusOk) {
     *verdict = LinksVerdict::untold;
     return code;
@@ -250,19 +248,17 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
 }
 
 int32_t gridSecondPhase(CommApp* app) {
-  HostGrid* binding = GridBinding_Get();
-  if (binding == nullptr) return kStatusBadArgument;
-  const GridCalls grid(binding, app->own_rank);
+  if (!grid_bound()) return kStatusBadArgument;
   LinksVerdict verdict = LinksVerdict::untold;
-  const int32_t code = grid.is_general() ? generalGetCommLinks(app, app->role, app->engine, &verdict)
+  const int32_t code = app->role == kRoleGeneral ? generalGetCommLinks(app, app->role, app->engine, &verdict)
                                          : captainGetCommLinks(app, &verdict);
   // Stopped at the verdict, every process already knows; untold, the driver ends the grid.
   if (verdict == LinksVerdict::untold || verdict == LinksVerdict::failed) return code;
   // A failure after the verdict travels as a count of -1.
   int32_t count = code == kStatusOk ? app->community_count : -1;
-  int32_t sent = grid.broadcast(&count, 1);
+  int32_t sent = grid_broadcast(&count);
   if (sent != kStatusOk) return sent;
   if (count < 0) return code != kStatusOk ? code : kStatusOutOfMemory;
   app->community_count = count;
-  return grid.broadcast(app->labels, app->nodes);
+  return grid_broadcast(app->labels, app->nodes);
 }

@@ -1,6 +1,6 @@
 #include "commlib/propagation/generator_bases.h"
 
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "community/state/pool_array.h"
 #include "core/util/random.h"
 #include "host/status.h"

@@ -1,6 +1,6 @@
 #include "commlib/propagation/grid_label_gather.h"
 
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/label_node_state.h"
 #include "community/state/pool_array.h"
 #include "host/status.h"
@@ -21,14 +21,14 @@ int32_t GridLabelGather::start() {
 }
 
 int32_t GridLabelGather::sum_changes(int32_t* ch) {
-  return grid_sum_at_general_int32(app_->role == kRoleGeneral, ch, 1);
+  return grid_sum_at_general(app_->role == kRoleGeneral, ch, 1);
 }
 
 int32_t GridLabelGather::share_labels(int32_t total) {
   // The stop tests count the nodes that were named by labels.
   const int32_t named = app_->nodes - app_->engine_state.new_id_count;
   int32_t sparse = total < named / 3 ? 1 : 0;
-  int32_t code = grid_broadcast_int32(&sparse, 1);
+  int32_t code = grid_broadcast(&sparse, 1);
   if (code != kStatusOk) return code;
   if (sparse == 0) return share_stretches();
   int32_t listed = 0;
@@ -48,8 +48,8 @@ int32_t GridLabelGather::share_labels(int32_t total) {
 
 int32_t GridLabelGather::share_changed(int32_t listed) {
   int32_t total = listed;
-  int32_t code = grid_all_sum_int32(&total);
-  if (code == kStatusOk) code = grid_all_gather_int32(listed, counts_);
+  int32_t code = grid_all_sum(&total);
+  if (code == kStatusOk) code = grid_all_gather(listed, counts_);
   if (code != kStatusOk) return code;
   int32_t running = 0;
   for (int32_t r = 0; r <= app_->general_rank; ++r) {
@@ -62,8 +62,8 @@ int32_t GridLabelGather::share_changed(int32_t listed) {
     host_pool_release(pool_, nodes);
     return kStatusOutOfMemory;
   }
-  code = grid_all_gather_counts_int32(changed_nodes_, listed, nodes, counts_, offsets_);
-  if (code == kStatusOk) code = grid_all_gather_counts_int32(changed_labels_, listed, labels, counts_, offsets_);
+  code = grid_all_gather_counts(changed_nodes_, listed, nodes, counts_, offsets_);
+  if (code == kStatusOk) code = grid_all_gather_counts(changed_labels_, listed, labels, counts_, offsets_);
   if (code == kStatusOk)
     for (int32_t j = 0; j < total; ++j) app_->labels[nodes[j]] = labels[j];
   host_pool_release(pool_, nodes);
@@ -75,5 +75,5 @@ int32_t GridLabelGather::share_stretches() {
   const CommEngineState& s = app_->engine_state;
   if (app_->role == kRoleCaptain)
     for (int32_t i = 0; i < s.local_nodes; ++i) app_->labels[s.first_node_id + i] = app_->label_states[i].new_label;
-  return grid_all_gather_counts_int32(nullptr, 0, app_->labels, s.rank_node_counts, s.rank_node_offsets);
+  return grid_all_gather_in_place(app_->labels, s.rank_node_counts, s.rank_node_offsets);
 }

@@ -2,7 +2,7 @@
 
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/label_node_state.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/propagation/grid_label_gather.h"
@@ -52,7 +52,7 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
   for (;;) {
     // The general alone decides; the captains learn it here.
     if (grid) {
-      const int32_t code = grid_broadcast_int32(&stop, 1);
+      const int32_t code = grid_broadcast(&stop, 1);
       if (code != kStatusOk) return code;
     }
     if (stop != 0) break;
@@ -100,5 +100,5 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
     app->second_phase = finish.second_phase;
     if (finish.stopped_early) postNote(record, role, kLevelWarning, HostCode{kMessageEngineStoppedEarly});
   }
-  return grid ? grid_broadcast_int32(&app->second_phase, 1) : kStatusOk;
+  return grid ? grid_broadcast(&app->second_phase, 1) : kStatusOk;
 }

@@ -1,6 +1,6 @@
 #include "commlib/results/memory_figures.h"
 
-#include "commlib/base/grid_collectives.h"
+#include "commlib/base/grid_calls.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
@@ -14,7 +14,7 @@ int32_t recordMemoryFigures(CommSolution* solution) {
   // host gives none counts 0 and still meets the others in the reduction.
   if (host_memory_in_use(&bytes) != kStatusOk) bytes = 0;
   solution->memory_first = static_cast<double>(bytes) / kBytesPerMiB;
-  const int32_t code = grid_all_max_int64(&bytes);
+  const int32_t code = grid_all_max(&bytes);
   solution->memory_second = static_cast<double>(bytes) / kBytesPerMiB;
   return code;
 }
