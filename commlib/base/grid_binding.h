@@ -9,6 +9,9 @@
 HostGrid* GridBinding_Get();
 void GridBinding_Store(HostGrid* grid);
 
+// The general reads one record from the client, converted by its element
+// sequence; 0, the binding's failure code, or 0x803fc003 without a binding.
+int32_t grid_client_receive(CommEngineInterface* record, void* buffer, int64_t bytes, const int32_t* elements);
 // The general's sends to the client, one row each, native byte order. A send
 // the binding refuses is not noticed here: the client sees the link's state.
 void grid_client_send(CommEngineInterface* record, const void* buffer, int64_t bytes);

@@ -54,7 +54,7 @@ GridStart start_grid(CommEngineInterface* record, CommApp* app, int32_t own_rank
   }
   WenzoExtension* wenzo = wenzo_of(process->wenzo);
   if (wenzo->start(wenzo, record, own_rank, process->grid) != 0) {
-    process->grid->abort(process->grid->comm, -1);
+    grid_abort();
     *code = 1;
     return GridStart::refused;
   }
@@ -223,6 +223,6 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
   // An interrupted run never passes for a finished one, whatever levels it stored.
   if (code == kStatusInterrupted) solution->status = 7;
   if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;
-  if (grid_role(role) && code != kStatusOk) process.grid->abort(process.grid->comm, -1);
+  if (grid_role(role) && code != kStatusOk) grid_abort();
   return code;
 }

@@ -5,7 +5,7 @@
 
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/call_blocks.h"
-#include "commlib/base/grid_binding.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/grid_exchange.h"
 #include "commlib/links/deal_communities.h"
 #include "commlib/relay/relay.h"
@@ -33,12 +33,6 @@ void for_each_internal_entry(const CommApp* app, Visit&& visit) {
     });
 }
 
-int32_t reduce_internal_counts(const HostGrid* grid, const CommApp* app, int64_t* internal) {
-  const bool general = app->role == kRoleGeneral;
-  return grid->reduce(general ? grid->in_place : internal, general ? internal : nullptr, app->community_count,
-                      grid->int64_type, grid->sum_operation, app->general_rank, grid->comm);
-}
-
 void print_loads(const CommApp* app, const int64_t* loads) {
   for (int32_t c = 0; c < app->general_rank; ++c)
     printLine(app->engine, app->role, app->journal, u"captain %d nLinks %d", int64_t{c}, loads[c]);
@@ -47,8 +41,8 @@ void print_loads(const CommApp* app, const int64_t* loads) {
 // Steps of one exchange on one rank.
 class Exchange {
  public:
-  Exchange(HostPool* pool, CommApp* app, const HostGrid* grid, GridExchange* out)
-      : pool_(pool), app_(app), grid_(grid), out_(out), blocks_(pool), n_(app->general_rank) {}
+  Exchange(HostPool* pool, CommApp* app, GridExchange* out)
+      : pool_(pool), app_(app), out_(out), blocks_(pool), n_(app->general_rank) {}
   ~Exchange() {
     if (buffers_ == nullptr) return;
     for (int32_t c = 0; c < n_; ++c)
@@ -63,13 +57,11 @@ class Exchange {
     out_->owner_count = k;
     const bool general = app_->role == kRoleGeneral;
     if (!general) for_each_internal_entry(app_, [&](const AdjacencyRecord&, int32_t, int32_t g, int64_t) { ++internal_[g]; });
-    int32_t code = reduce_internal_counts(grid_, app_, internal_);
+    int32_t code = grid_sum_at_general(general, internal_, k);
     if (code == kStatusOk && general) code = deal();
-    if (code == kStatusOk) code = grid_->broadcast(out_->owner, k, grid_->int32_type, n_, grid_->comm);
+    if (code == kStatusOk) code = grid_broadcast(out_->owner, k);
     if (code == kStatusOk && !general) code = fill_send_buffers();
-    if (code == kStatusOk)
-      code = grid_->all_reduce(send_counts_, receive_counts_, n_ + 1, grid_->int64_type, grid_->sum_operation,
-                               grid_->comm);
+    if (code == kStatusOk) code = grid_all_sum(send_counts_, receive_counts_, n_ + 1);
     if (code != kStatusOk) return code;
     if (general && app_->options.debug_level != 0) {
       print_loads(app_, receive_counts_);
@@ -78,7 +70,7 @@ class Exchange {
       mark_ = Clock_Seconds(nullptr);
     }
     if (!general) code = trade();
-    if (code == kStatusOk) code = grid_->barrier(grid_->comm);
+    if (code == kStatusOk) code = grid_barrier();
     if (code == kStatusOk && general && app_->options.debug_level != 0)
       printLine(app_->engine, app_->role, app_->journal, u"captain recv link data time %.3lf",
                 Clock_Seconds(nullptr) - mark_);
@@ -161,31 +153,26 @@ class Exchange {
     const int64_t count = send_counts_[j];
     const int64_t size = count * out_->record_bytes;
     const int32_t announced = static_cast<int32_t>(count > kMaxTransferBytes ? kMaxTransferBytes : count);
-    int32_t code = grid_->send(&announced, 1, grid_->int32_type, j, app_->own_rank, grid_->comm);
-    if (code != kStatusOk) return code;
-    if (size > kMaxTransferBytes) return kStatusOutOfMemory;
-    if (count == 0) return kStatusOk;
-    return grid_->send(buffers_[j], static_cast<int32_t>(size), grid_->byte_type, j, app_->own_rank, grid_->comm);
+    const int32_t code = grid_send(&announced, 1, j, app_->own_rank);
+    if (code != kStatusOk || count == 0) return code;
+    return grid_send_bytes(buffers_[j], size, j, app_->own_rank);
   }
 
   int32_t receive_from(int32_t j, int64_t expected) {
     int32_t count = 0;
-    HostGridStatus status{};
-    int32_t code = grid_->receive(&count, 1, grid_->int32_type, j, j, grid_->comm, &status);
+    int32_t code = grid_receive(&count, 1, j);
     if (code != kStatusOk) return code;
     const int64_t size = int64_t{count} * out_->record_bytes;
     if (size > kMaxTransferBytes) return kStatusOutOfMemory;
     if (count < 0 || count > expected - out_->link_count) return kStatusBadArgument;
     if (count == 0) return kStatusOk;
-    code = grid_->receive(out_->links + out_->link_count * out_->record_bytes, static_cast<int32_t>(size),
-                          grid_->byte_type, j, j, grid_->comm, &status);
+    code = grid_receive_bytes(out_->links + out_->link_count * out_->record_bytes, size, j);
     if (code == kStatusOk) out_->link_count += count;
     return code;
   }
 
   HostPool* pool_;
   CommApp* app_;
-  const HostGrid* grid_;
   GridExchange* out_;
   CallBlocks blocks_;
   int32_t n_;
@@ -199,12 +186,11 @@ class Exchange {
 }  // namespace
 
 int32_t captainExchangeLinks(HostPool* pool, CommApp* app) {
-  const HostGrid* grid = GridBinding_Get();
-  if (grid == nullptr) return kStatusBadArgument;
+  if (!grid_bound()) return kStatusBadArgument;
   GridExchange*& exchange = app->engine_state.grid_exchange;
   if (exchange == nullptr && !pool_array(pool, 1, false, &exchange)) return kStatusOutOfMemory;
   *exchange = GridExchange{};
   exchange->record_bytes =
       app->options.grid_words[kLinkKeyWord] != 0 ? kGridIntraLinkKeyedBytes : kGridIntraLinkBytes;
-  return Exchange(pool, app, grid, exchange).run();
+  return Exchange(pool, app, exchange).run();
 }

@@ -4,7 +4,7 @@
 
 #include "commlib/base/comm_link_partition.h"
 #include "commlib/base/comm_worker.h"
-#include "commlib/base/grid_binding.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/links/comm_link_trees.h"
 #include "commlib/workers/worker_threads.h"
@@ -78,8 +78,7 @@ int32_t sum_received(CommApp* app, CommSolution* solution) {
 }
 
 int32_t shuffle(CommApp* app, CommSolution* solution, HostPool* pool) {
-  const HostGrid* grid = GridBinding_Get();
-  if (grid == nullptr) return kStatusBadArgument;
+  if (!grid_bound()) return kStatusBadArgument;
   const int32_t n = app->general_rank;
   const int32_t ranks = n + 1;
   const bool captain = app->role == kRoleCaptain;
@@ -100,11 +99,11 @@ int32_t shuffle(CommApp* app, CommSolution* solution, HostPool* pool) {
     position[i] = t.send_bytes[destination[i]];
     t.send_bytes[destination[i]] += kRecordBytes;
   }
-  int32_t code = grid->all_to_all(t.send_bytes, 1, grid->int64_type, t.receive_bytes, 1, grid->int64_type, grid->comm);
+  int32_t code = grid_all_to_all(t.send_bytes, t.receive_bytes);
   if (code != kStatusOk) return code;
   // Every rank learns whether any rank's transfer is too large, so all fail alike.
   int32_t too_large = t.narrow(ranks) ? 0 : 1;
-  code = grid->all_reduce(grid->in_place, &too_large, 1, grid->int32_type, grid->max_operation, grid->comm);
+  code = grid_all_max(&too_large);
   if (code != kStatusOk) return code;
   if (too_large != 0) return kStatusOutOfMemory;
   for (int64_t i = 0; i < links; ++i) {
@@ -113,8 +112,7 @@ int32_t shuffle(CommApp* app, CommSolution* solution, HostPool* pool) {
   }
   uint8_t* received = nullptr;
   if (!pool_array(pool, t.received, false, &received)) return kStatusOutOfMemory;
-  code = grid->all_to_all_counts(sent, t.counts[0], t.counts[1], grid->byte_type, received, t.counts[2], t.counts[3],
-                                 grid->byte_type, grid->comm);
+  code = grid_all_to_all_bytes(sent, t.counts[0], t.counts[1], received, t.counts[2], t.counts[3]);
   if (code != kStatusOk || !captain) return code;
   app->engine_state.shuffled_links = received;
   app->engine_state.shuffled_link_count = t.received / kRecordBytes;

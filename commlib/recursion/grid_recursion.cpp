@@ -2,7 +2,7 @@
 
 #include "commlib/base/call_blocks.h"
 #include "commlib/base/engine_messages.h"
-#include "commlib/base/grid_binding.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/grid_exchange.h"
 #include "commlib/recursion/lp_recur_grid.h"
 #include "commlib/relay/relay.h"
@@ -25,21 +25,21 @@ CaptainResult result_of(const CommApp* app) {
   return CaptainResult{x->own_nodes, x->small_count, x->local_node, x->relabel};
 }
 
-int32_t send_result(const HostGrid* grid, const CommApp* app) {
+int32_t send_result(const CommApp* app) {
   const CaptainResult r = result_of(app);
   const int32_t n = app->general_rank;
   const int32_t tag = app->own_rank;
-  int32_t code = grid->send(&r.count, 1, grid->int32_type, n, tag, grid->comm);
-  if (code == kStatusOk) code = grid->send(&r.communities, 1, grid->int32_type, n, tag, grid->comm);
-  if (code == kStatusOk) code = grid->send(r.nodes, r.count, grid->int32_type, n, tag, grid->comm);
-  if (code == kStatusOk) code = grid->send(r.numbers, r.count, grid->int32_type, n, tag, grid->comm);
+  int32_t code = grid_send(&r.count, 1, n, tag);
+  if (code == kStatusOk) code = grid_send(&r.communities, 1, n, tag);
+  if (code == kStatusOk) code = grid_send(r.nodes, r.count, n, tag);
+  if (code == kStatusOk) code = grid_send(r.numbers, r.count, n, tag);
   return code;
 }
 
 // Captain by captain in rank order: label[node] = S + new number, S the
 // communities of the captains before. Every count and number is checked
 // against what the general knows before it is used.
-int32_t join_results(HostPool* pool, const HostGrid* grid, CommApp* app, int32_t total) {
+int32_t join_results(HostPool* pool, CommApp* app, int32_t total) {
   CallBlocks blocks(pool);
   int32_t* nodes = nullptr;
   int32_t* numbers = nullptr;
@@ -49,14 +49,13 @@ int32_t join_results(HostPool* pool, const HostGrid* grid, CommApp* app, int32_t
   for (int32_t j = 0; j < app->general_rank; ++j) {
     int32_t count = 0;
     int32_t communities = 0;
-    HostGridStatus status{};
-    int32_t code = grid->receive(&count, 1, grid->int32_type, j, j, grid->comm, &status);
-    if (code == kStatusOk) code = grid->receive(&communities, 1, grid->int32_type, j, j, grid->comm, &status);
+    int32_t code = grid_receive(&count, 1, j);
+    if (code == kStatusOk) code = grid_receive(&communities, 1, j);
     if (code != kStatusOk) return code;
     if (count < 0 || count > total - filled || communities < 0 || communities > app->nodes - s)
       return kStatusBadArgument;
-    code = grid->receive(nodes + filled, count, grid->int32_type, j, j, grid->comm, &status);
-    if (code == kStatusOk) code = grid->receive(numbers + filled, count, grid->int32_type, j, j, grid->comm, &status);
+    code = grid_receive(nodes + filled, count, j);
+    if (code == kStatusOk) code = grid_receive(numbers + filled, count, j);
     if (code != kStatusOk) return code;
     for (int32_t i = filled; i < filled + count; ++i) {
       if (nodes[i] < 0 || nodes[i] >= app->nodes || numbers[i] < 0 || numbers[i] >= communities)
@@ -74,8 +73,7 @@ int32_t join_results(HostPool* pool, const HostGrid* grid, CommApp* app, int32_t
 }  // namespace
 
 int32_t runGridRecursion(HostPool* pool, CommApp* app) {
-  const HostGrid* grid = GridBinding_Get();
-  if (grid == nullptr) return kStatusBadArgument;
+  if (!grid_bound()) return kStatusBadArgument;
   const bool general = app->role == kRoleGeneral;
   const double start = Clock_Seconds(nullptr);
   if (general && app->options.print_level >= 2)
@@ -83,9 +81,8 @@ int32_t runGridRecursion(HostPool* pool, CommApp* app) {
   int32_t code = lpRecurGrid(pool, app);
   if (code != kStatusOk) return code;
   int32_t total = general ? 0 : result_of(app).count;
-  code = grid->reduce(general ? grid->in_place : &total, general ? &total : nullptr, 1, grid->int32_type,
-                      grid->sum_operation, app->general_rank, grid->comm);
-  if (code == kStatusOk) code = general ? join_results(pool, grid, app, total) : send_result(grid, app);
+  code = grid_sum_at_general(general, &total);
+  if (code == kStatusOk) code = general ? join_results(pool, app, total) : send_result(app);
   if (code != kStatusOk) return code;
   if (general) {
     const double seconds = Clock_Seconds(nullptr) - start;
@@ -95,5 +92,5 @@ int32_t runGridRecursion(HostPool* pool, CommApp* app) {
       printLine(app->engine, app->role, app->journal, u"nComms %d", int64_t{app->community_count});
     }
   }
-  return grid->broadcast(app->labels, app->nodes, grid->int32_type, app->general_rank, grid->comm);
+  return grid_broadcast(app->labels, app->nodes);
 }

@@ -6,6 +6,7 @@
 
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/grid_binding.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/job_wire.h"
 #include "commlib/relay/relay.h"
 #include "host/ferqon.h"
@@ -46,23 +47,22 @@ int32_t check_options(CommEngineInterface* record, const CommApp* app) {
 
 // The general reads a record from the client and every process takes it from
 // the general's broadcast. A failed read asks the binding to end the run.
-int32_t receive_and_share(CommEngineInterface* record, HostGrid* grid, int32_t role, void* buffer, int64_t bytes,
+int32_t receive_and_share(CommEngineInterface* record, int32_t role, void* buffer, int64_t bytes,
                           const int32_t* elements) {
-  if (role == kRoleGeneral && grid->client_receive(record, buffer, bytes, elements) != 0) {
-    grid->abort(grid->comm, -1);
+  if (role == kRoleGeneral && grid_client_receive(record, buffer, bytes, elements) != 0) {
+    grid_abort();
     return kSetupNoClientRecord;
   }
-  return grid->broadcast(buffer, static_cast<int32_t>(bytes), grid->byte_type, host_grid_general(grid), grid->comm);
+  return grid_broadcast_bytes(buffer, bytes);
 }
 
 // The options and the job of a grid run, as the client sent them to the general.
 int32_t receive_grid_problem(CommEngineInterface* record, CommApp* app, int32_t role) {
-  HostGrid* grid = GridBinding_Get();
-  if (grid == nullptr) return kStatusBadArgument;
-  int32_t code = receive_and_share(record, grid, role, &app->options, kOptionsWireBytes, kOptionsWireElements);
+  if (!grid_bound()) return kStatusBadArgument;
+  int32_t code = receive_and_share(record, role, &app->options, kOptionsWireBytes, kOptionsWireElements);
   if (code != kStatusOk) return code;
   uint8_t wire[kJobWireBytes] = {};
-  code = receive_and_share(record, grid, role, wire, kJobWireBytes, kJobWireElements);
+  code = receive_and_share(record, role, wire, kJobWireBytes, kJobWireElements);
   if (code != kStatusOk) return code;
   unpackJobDescriptor(wire, &app->job);
   int32_t* words = app->options.grid_words;

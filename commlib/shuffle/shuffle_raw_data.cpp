@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "commlib/base/comm_worker.h"
-#include "commlib/base/grid_binding.h"
+#include "commlib/base/grid_calls.h"
 #include "commlib/base/row_stores.h"
 #include "commlib/relay/relay.h"
 #include "commlib/shuffle/row_destination.h"
 #include "commlib/sorting/parallel_sort_string.h"
 #include "commlib/workers/worker_threads.h"
 #include "core/util/clock.h"
-#include "host/grid.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
 
@@ -41,7 +40,6 @@ class Shuffle {
   Shuffle(CommApp* app, HostExtension* yomra, int32_t row_width, int32_t captains, int64_t local_rows,
           int64_t pass_bytes)
       : app_(app),
-        grid_(GridBinding_Get()),
         yomra_(yomra),
         width_(row_width),
         captains_(captains),
@@ -74,11 +72,10 @@ class Shuffle {
   int32_t exchange(int64_t rounds);
   int32_t sort_chunks();
   int32_t merge_chunks();
-  int32_t barrier() const { return debug_ ? grid_->barrier(grid_->comm) : 0; }
+  int32_t barrier() const { return debug_ ? grid_barrier() : 0; }
   int32_t deal_rows();
 
   CommApp* app_;
-  HostGrid* grid_;
   HostExtension* yomra_;
   int32_t width_;
   int32_t captains_;
@@ -109,13 +106,13 @@ bool Shuffle::widths_fit() const {
 int32_t Shuffle::agree(int32_t status) const {
   const int32_t mine = status == kStatusOk ? INT32_MAX : status;
   int32_t least = INT32_MAX;
-  const int32_t code = grid_->all_reduce(&mine, &least, 1, grid_->int32_type, grid_->min_operation, grid_->comm);
+  const int32_t code = grid_all_min(&mine, &least, 1);
   if (code != 0) return code;
   return least == INT32_MAX ? kStatusOk : least;
 }
 
 int32_t Shuffle::gather_counts(int64_t count) {
-  return grid_->gather(&count, 1, grid_->int64_type, counts_, 1, grid_->int64_type, captains_, grid_->comm);
+  return grid_gather_at_general(general(), count, counts_);
 }
 
 void Shuffle::print_counts(const char16_t* heading) const {
@@ -155,7 +152,7 @@ int32_t Shuffle::passes(int64_t* rounds) {
     for (int32_t c = 0; c < captains_; ++c) most = std::max(most, counts_[c]);
   const int64_t rows_per_pass = std::max<int64_t>(1, pass_bytes_ / (int64_t{captains_} * width_));
   *rounds = (most + rows_per_pass - 1) / rows_per_pass;
-  return grid_->broadcast(rounds, 1, grid_->int64_type, captains_, grid_->comm);
+  return grid_broadcast(rounds);
 }
 
 // Every destination's bytes over all passes, exchanged in 64 bits, size the
@@ -163,8 +160,7 @@ int32_t Shuffle::passes(int64_t* rounds) {
 int32_t Shuffle::size_receipt() {
   std::vector<int64_t> send(static_cast<size_t>(processes_), 0), receive(static_cast<size_t>(processes_), 0);
   for (int64_t i = 0; i < local_rows_; ++i) send[rowDestination(rows_ + i * width_, from_width_, captains_)] += width_;
-  int32_t code = grid_->all_to_all(send.data(), 1, grid_->int64_type, receive.data(), 1, grid_->int64_type,
-                                   grid_->comm);
+  int32_t code = grid_all_to_all(send.data(), receive.data());
   if (code != 0) return code;
   int64_t bytes = 0;
   for (int64_t b : receive) bytes += b;
@@ -203,11 +199,10 @@ int32_t Shuffle::exchange(int64_t rounds) {
     for (int64_t i = 0; i < count; ++i)
       std::memcpy(send_buffer + send_offsets[destination[i]] + position[i], rows_ + (first + i) * width_,
                   static_cast<size_t>(width_));
-    status = grid_->all_to_all(send_counts, 1, grid_->int32_type, receive_counts, 1, grid_->int32_type, grid_->comm);
+    status = grid_all_to_all(send_counts, receive_counts);
     if (status != 0) break;
     for (int32_t p = 1; p < processes_; ++p) receive_offsets[p] = receive_offsets[p - 1] + receive_counts[p - 1];
-    status = grid_->all_to_all_counts(send_buffer, send_counts, send_offsets, grid_->byte_type, at, receive_counts,
-                                      receive_offsets, grid_->byte_type, grid_->comm);
+    status = grid_all_to_all_bytes(send_buffer, send_counts, send_offsets, at, receive_counts, receive_offsets);
     at += int64_t{receive_offsets[processes_ - 1]} + receive_counts[processes_ - 1];
   }
   for (void* block : {static_cast<void*>(send_counts), static_cast<void*>(receive_counts),
@@ -313,7 +308,7 @@ int32_t Shuffle::run(int64_t* new_local_rows) {
 
 int32_t shuffleRawDataInPasses(CommApp* app, HostExtension* yomra, int32_t row_width, int32_t captains,
                                int64_t local_rows, int64_t pass_bytes, int64_t* new_local_rows) {
-  if (app == nullptr || new_local_rows == nullptr || GridBinding_Get() == nullptr || pass_bytes < 1 ||
+  if (app == nullptr || new_local_rows == nullptr || !grid_bound() || pass_bytes < 1 ||
       pass_bytes > INT32_MAX)
     return kStatusBadArgument;
   Shuffle shuffle(app, yomra, row_width, captains, local_rows, pass_bytes);
