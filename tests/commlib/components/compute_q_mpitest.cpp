@@ -7,7 +7,7 @@
 
 #include "commlib/components/compute_q.h"
 #include "tests/support/engine_levels.h"
-#include "tests/support/grid_state_fixture.h"
+#include "tests/support/grid_engine_fixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Measure {
   std::vector<int32_t> sizes;
 };
 
-class GridModularityTest : public GridStateTest {
+class GridModularityTest : public GridEngineTest {
  protected:
   using Labelling = std::function<int32_t(int32_t node)>;
 
@@ -58,7 +58,7 @@ TEST_F(GridModularityTest, TheGeneralHoldsTheModularityOfOneMachine) {
       {"weighted karate by remainder of 4", karate_weighted(), [](int32_t v) { return v % 4; }, 4, false},
   };
   for (const Case& c : cases) {
-    GraphLinkTable* table = both_ways(c.edges);
+    GraphLinkTable* table = both_ways_table(c.edges);
     const Measure one = measure(table, c.label_of, c.communities, nullptr);
     const GridSplit split = split_nodes(c.edges.node_count, captains, c.first_empty);
     const Measure on_grid = measure(table, c.label_of, c.communities, &split);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/grid_state_fixture.h"
+#include "tests/support/grid_engine_fixture.h"
 
 namespace {
 
-using GridPagesTest = GridStateTest;
+using GridPagesTest = GridEngineTest;
 
 TEST_F(GridPagesTest, TheSelfLinkSwitchLeavesOutSelfLinksOfLongerLists) {
   // Node 0: a self-link among two links; node 1: a lone self-link; node 2:

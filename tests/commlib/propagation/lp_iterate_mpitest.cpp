@@ -9,7 +9,7 @@
 #include "commlib/propagation/generator_bases.h"
 #include "commlib/propagation/level_start.h"
 #include "commlib/propagation/lp_iterate.h"
-#include "tests/support/grid_state_fixture.h"
+#include "tests/support/grid_engine_fixture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ struct Level {
   std::vector<int64_t> generators;  // of the nodes this process holds, after the level's start
 };
 
-class GridLabelPropagationTest : public GridStateTest {
+class GridLabelPropagationTest : public GridEngineTest {
  protected:
   // One level from singletons on one machine or, with a split, on this process's grid part.
   Level run_level(GraphLinkTable* table, double resolution, const GridSplit* split) {
@@ -90,7 +90,7 @@ TEST_F(GridLabelPropagationTest, EveryLevelChoosesTheLabelsOfOneMachine) {
     options->keep_label_probability = c.keep;
     options->pass_limit = c.limit;
     options->tolerance = c.stop_ratio;
-    GraphLinkTable* table = both_ways(c.edges);
+    GraphLinkTable* table = both_ways_table(c.edges);
     const Level one = run_level(table, c.resolution, nullptr);
     const GridSplit split = split_nodes(c.edges.node_count, captains, c.first_empty);
     const Level grid_level = run_level(table, c.resolution, &split);

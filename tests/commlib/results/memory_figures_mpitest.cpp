@@ -4,11 +4,11 @@
 
 #include "commlib/results/memory_figures.h"
 #include "host/host_kernel.h"
-#include "tests/support/grid_state_fixture.h"
+#include "tests/support/grid_engine_fixture.h"
 
 namespace {
 
-using GridMemoryTest = GridStateTest;
+using GridMemoryTest = GridEngineTest;
 
 TEST_F(GridMemoryTest, EachProcessKeepsItsOwnFigureAndTheLargestOfAll) {
   // The processes hold different amounts: rank r keeps r + 1 blocks of 1 MiB.
