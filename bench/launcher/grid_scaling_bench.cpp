@@ -1,0 +1,130 @@
+// A whole grid run with every output table and the size limit, on 1, 2 and
+// 4 captains of 2 threads each: gapbs's Kronecker graph of 2^18 nodes,
+// degree 16, every link in both directions, isolated nodes dropped, read as
+// rows (labels the zero-padded node numbers, each captain a stretch of whole
+// from nodes) by the grid launcher under mpirun, this program being the
+// client. Options: the tables of links inside communities, node labels,
+// community sizes, levels, overlap rows and links between communities, and
+// a size limit of 1000 so that the refinement of large communities runs.
+// Each figure is the client's span from sending the options to the end
+// marker (rows are parsed before it starts), the median over rounds that
+// take the captain counts in turn; each process's processor seconds show
+// how the work divides when others load the machine. One more run per
+// captain count without tables shows what keeping them costs.
+// Goal: 4 captains at least 2x faster than 1.
+//
+// Usage (Release build, mpirun on the path):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake --build build-bench -j 4 --target grid_scaling_bench grid_launcher dranfeld
+//   ./build-bench/bench/grid_scaling_bench [ROUNDS]
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/support/community_bench_host.h"
+#include "bench/support/grid_client_run.h"
+#include "bench/support/machine_load.h"
+#include "bench/support/median_time.h"
+#include "bench/support/row_directory.h"
+#include "bench/support/symmetric_rows.h"
+#include "commlib/entry/engine_entry.h"
+#include "core/settings/options_free.h"
+
+namespace {
+
+constexpr int32_t kScale = 18;
+constexpr int32_t kDegree = 16;
+constexpr uint64_t kSeed = 20261216;
+constexpr int32_t kThreads = 2;
+constexpr int32_t kSizeLimit = 1000;
+constexpr int32_t kLabelDigits = 6;
+constexpr int32_t kLabelWidth = 8;
+constexpr int32_t kTimeoutSeconds = 600;
+const int32_t kCaptainCounts[] = {1, 2, 4};
+
+void ask_tables(CommOptions* options, int32_t asked) {
+  options->inner_link_table = asked;
+  options->grid_table_257 = asked;
+  options->grid_table_259 = asked;
+  options->grid_table_260 = asked;
+  options->overlap_rows = asked;
+  options->community_links = asked;
+}
+
+void print_run(const GridClientFigures& f) {
+  std::printf("    processor seconds by rank:");
+  for (const ProcessFigures& p : f.processes) std::printf(" %.2f", p.processor_seconds);
+  std::printf(" (general last); %s\n", processor_summary(f).c_str());
+  std::printf("    general's Timing:");
+  for (const auto& [task, seconds] : f.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
+  std::printf("\n    levels:");
+  for (size_t k = 0; k < f.communities.size(); ++k)
+    std::printf(" %d communities Q %.6f;", f.communities[k], f.modularity[k]);
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  CommunityBenchHost bench("grid scaling bench");
+  const SymmetricLinks links = symmetric_links(make_kronecker_links(kScale, kDegree, false, kSeed, 0), 1 << kScale);
+  RowDirectory rows;
+  if (!rows.ok()) return 1;
+  for (int32_t captains : kCaptainCounts) {
+    const std::string directory = rows.path() + "/c" + std::to_string(captains);
+    if (mkdir(directory.c_str(), 0700) != 0 || !write_captain_rows(links, captains, kLabelDigits, directory)) return 1;
+  }
+  int32_t status = 0;
+  CommOptions* options = GraphComm_CreateOptions(&bench.settings, &status);
+  CommEngineInterface* record = dranfeld(nullptr, nullptr);
+  if (options == nullptr || record == nullptr) return 1;
+  options->algorithm = 12;
+  options->graph_type = 1;
+  options->engine_threads = kThreads;
+  options->size_limit = kSizeLimit;
+  options->grid_words[kGridWordFromWidth] = kLabelWidth;
+  options->grid_words[kGridWordToWidth] = kLabelWidth;
+  std::printf("Kronecker graph, 2^%d nodes, degree %d: %d nodes with links, %zu rows (both directions); "
+              "size limit %d, every table; %d threads per process; %d rounds\n",
+              kScale, kDegree, links.nodes, links.from.size(), kSizeLimit, kThreads, rounds);
+
+  const auto configuration = [&](int32_t captains) {
+    return GridConfiguration{captains, kThreads, rows.path() + "/c" + std::to_string(captains), kLabelWidth,
+                             kTimeoutSeconds};
+  };
+  std::vector<std::vector<double>> times(std::size(kCaptainCounts));
+  std::vector<GridClientFigures> last(std::size(kCaptainCounts));
+  ask_tables(options, 1);
+  for (int r = 0; r < rounds; ++r) {
+    for (size_t c = 0; c < std::size(kCaptainCounts); ++c) {
+      last[c] = run_grid_client(bench, record, options, configuration(kCaptainCounts[c]));
+      if (!last[c].ok) return 1;
+      times[c].push_back(last[c].seconds);
+      std::printf("  round %d, %d captain(s): %.3f s, %s (%s)\n", r + 1, kCaptainCounts[c], last[c].seconds,
+                  processor_summary(last[c]).c_str(), machine_load().c_str());
+    }
+  }
+  const double one = median_of(times[0]);
+  for (size_t c = 0; c < std::size(kCaptainCounts); ++c) {
+    std::printf("  %d captain(s) x %d threads: %.3f s (median), 1 captain / this %.2f\n", kCaptainCounts[c],
+                kThreads, median_of(times[c]), one / median_of(times[c]));
+    print_run(last[c]);
+  }
+  std::printf("  goal: 4 captains at least 2x faster than 1\n");
+
+  ask_tables(options, 0);
+  for (int32_t captains : kCaptainCounts) {
+    const GridClientFigures bare = run_grid_client(bench, record, options, configuration(captains));
+    if (!bare.ok) return 1;
+    std::printf("  without tables, %d captain(s): %.3f s, %s (%s)\n", captains, bare.seconds,
+                processor_summary(bare).c_str(), machine_load().c_str());
+  }
+  commTerminate(&record->head);
+  Options_Free(options);
+  return 0;
+}
