@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -54,8 +55,15 @@ int32_t timed_levels(CommApp* app, CommSolution* solution, void* context) {
   return code;
 }
 
+double processor_seconds_now() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct SingleRun {
   double seconds = 0.0;
+  double processor_seconds = 0.0;  // of this process, every thread
   double task_times[kCommTasks] = {};
   std::vector<int32_t> communities;
   std::vector<double> modularity;
@@ -67,9 +75,11 @@ SingleRun run_single(CommEngineInterface* record, GraphLinkTable* table, CommOpt
   CommSolution* solution = initComm(options, &status);
   const EngineSteps steps{timed_levels, run.task_times};
   int32_t code = -1;
+  const double processor_start = processor_seconds_now();
   run.seconds = seconds_of([&] {
     code = gridCommMainWithSteps(steps, record, kRoleSoloist, 0, table, options, nullptr, solution);
   });
+  run.processor_seconds = processor_seconds_now() - processor_start;
   if (code != 0 || solution == nullptr || solution->status != 0) {
     std::fprintf(stderr, "single-machine run failed: 0x%08x\n", static_cast<unsigned>(code));
     std::exit(1);
@@ -139,8 +149,10 @@ int main(int argc, char** argv) {
     single_times.push_back(single.seconds);
     grid_times.push_back(grid.seconds);
     ratios.push_back(grid.seconds / single.seconds);
-    std::printf("  round %d: single %.3f s, 1 captain %.3f s, ratio %.3f (%s)\n", r + 1, single.seconds,
-                grid.seconds, grid.seconds / single.seconds, machine_load().c_str());
+    std::printf("  round %d: single %.3f s (%.2f processor s), 1 captain %.3f s (captain %.2f processor s), "
+                "ratio %.3f (%s)\n",
+                r + 1, single.seconds, single.processor_seconds, grid.seconds, grid.processes[0].processor_seconds,
+                grid.seconds / single.seconds, machine_load().c_str());
   }
   std::printf("  single machine %.3f s, 1 captain %.3f s (medians): grid / single %.3f; goal at most 1.5\n",
               median_of(single_times), median_of(grid_times), median_of(ratios));

@@ -16,7 +16,10 @@
 // Usage (Release build, mpirun on the path):
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //   cmake --build build-bench -j 4 --target grid_scaling_bench grid_launcher dranfeld
-//   ./build-bench/bench/grid_scaling_bench [ROUNDS]
+//   ./build-bench/bench/grid_scaling_bench [ROUNDS [CAPTAINS [BARE_ROUNDS]]]
+// ROUNDS: with every table (default 3); CAPTAINS: a list such as 1,4
+// (default 1,2,4), each count timed against the first; BARE_ROUNDS: without
+// tables (default 1).
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -44,7 +47,19 @@ constexpr int32_t kSizeLimit = 1000;
 constexpr int32_t kLabelDigits = 6;
 constexpr int32_t kLabelWidth = 8;
 constexpr int32_t kTimeoutSeconds = 600;
-const int32_t kCaptainCounts[] = {1, 2, 4};
+
+// "1,2,4" or another list of captain counts.
+std::vector<int32_t> captain_counts(const char* list) {
+  std::vector<int32_t> counts;
+  for (const char* at = list; *at != 0;) {
+    char* end = nullptr;
+    const long count = std::strtol(at, &end, 10);
+    if (end == at || count < 1 || count > 64) return {};
+    counts.push_back(static_cast<int32_t>(count));
+    at = *end == ',' ? end + 1 : end;
+  }
+  return counts;
+}
 
 void ask_tables(CommOptions* options, int32_t asked) {
   options->inner_link_table = asked;
@@ -71,11 +86,14 @@ void print_run(const GridClientFigures& f) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const std::vector<int32_t> counts = captain_counts(argc > 2 ? argv[2] : "1,2,4");
+  if (counts.empty()) return 2;
+  const int bare_rounds = argc > 3 ? std::max(0, std::atoi(argv[3])) : 1;
   CommunityBenchHost bench("grid scaling bench");
   const SymmetricLinks links = symmetric_links(make_kronecker_links(kScale, kDegree, false, kSeed, 0), 1 << kScale);
   RowDirectory rows;
   if (!rows.ok()) return 1;
-  for (int32_t captains : kCaptainCounts) {
+  for (int32_t captains : counts) {
     const std::string directory = rows.path() + "/c" + std::to_string(captains);
     if (mkdir(directory.c_str(), 0700) != 0 || !write_captain_rows(links, captains, kLabelDigits, directory)) return 1;
   }
@@ -97,32 +115,34 @@ int main(int argc, char** argv) {
     return GridConfiguration{captains, kThreads, rows.path() + "/c" + std::to_string(captains), kLabelWidth,
                              kTimeoutSeconds};
   };
-  std::vector<std::vector<double>> times(std::size(kCaptainCounts));
-  std::vector<GridClientFigures> last(std::size(kCaptainCounts));
+  std::vector<std::vector<double>> times(counts.size());
+  std::vector<GridClientFigures> last(counts.size());
   ask_tables(options, 1);
   for (int r = 0; r < rounds; ++r) {
-    for (size_t c = 0; c < std::size(kCaptainCounts); ++c) {
-      last[c] = run_grid_client(bench, record, options, configuration(kCaptainCounts[c]));
+    for (size_t c = 0; c < counts.size(); ++c) {
+      last[c] = run_grid_client(bench, record, options, configuration(counts[c]));
       if (!last[c].ok) return 1;
       times[c].push_back(last[c].seconds);
-      std::printf("  round %d, %d captain(s): %.3f s, %s (%s)\n", r + 1, kCaptainCounts[c], last[c].seconds,
+      std::printf("  round %d, %d captain(s): %.3f s, %s (%s)\n", r + 1, counts[c], last[c].seconds,
                   processor_summary(last[c]).c_str(), machine_load().c_str());
     }
   }
-  const double one = median_of(times[0]);
-  for (size_t c = 0; c < std::size(kCaptainCounts); ++c) {
-    std::printf("  %d captain(s) x %d threads: %.3f s (median), 1 captain / this %.2f\n", kCaptainCounts[c],
-                kThreads, median_of(times[c]), one / median_of(times[c]));
+  const double first = median_of(times[0]);
+  for (size_t c = 0; c < counts.size(); ++c) {
+    std::printf("  %d captain(s) x %d threads: %.3f s (median), %d captain(s) / this %.2f\n", counts[c], kThreads,
+                median_of(times[c]), counts[0], first / median_of(times[c]));
     print_run(last[c]);
   }
   std::printf("  goal: 4 captains at least 2x faster than 1\n");
 
   ask_tables(options, 0);
-  for (int32_t captains : kCaptainCounts) {
-    const GridClientFigures bare = run_grid_client(bench, record, options, configuration(captains));
-    if (!bare.ok) return 1;
-    std::printf("  without tables, %d captain(s): %.3f s, %s (%s)\n", captains, bare.seconds,
-                processor_summary(bare).c_str(), machine_load().c_str());
+  for (int r = 0; r < bare_rounds; ++r) {
+    for (int32_t captains : counts) {
+      const GridClientFigures bare = run_grid_client(bench, record, options, configuration(captains));
+      if (!bare.ok) return 1;
+      std::printf("  without tables, %d captain(s): %.3f s, %s (%s)\n", captains, bare.seconds,
+                  processor_summary(bare).c_str(), machine_load().c_str());
+    }
   }
   commTerminate(&record->head);
   Options_Free(options);
