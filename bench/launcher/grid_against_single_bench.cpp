@@ -111,6 +111,7 @@ void print_grid_run(const GridClientFigures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   CommunityBenchHost bench("grid against single bench");
   const SymmetricLinks links = symmetric_links(make_kronecker_links(kScale, kDegree, false, kSeed, 0), 1 << kScale);

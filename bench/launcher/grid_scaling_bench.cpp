@@ -85,6 +85,7 @@ void print_run(const GridClientFigures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it comes, also into a file
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const std::vector<int32_t> counts = captain_counts(argc > 2 ? argv[2] : "1,2,4");
   if (counts.empty()) return 2;
