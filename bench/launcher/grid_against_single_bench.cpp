@@ -6,25 +6,32 @@
 // mpirun, this program being the client; the single machine runs the same
 // links through the engine's driver in this process. Each grid figure is
 // the client's span from sending the options to the end marker; rows are
-// parsed before it starts. Rounds alternate the single machine and one
-// captain, both on 4 threads; the ratio is the median of the rounds' ratios.
-// Goal: one captain at most 1.5 times the single machine. Two and three
-// captains (4 threads each) follow, with each process's processor seconds.
+// parsed before it starts. Rounds take the single machine twice, in this
+// process (its heap warm from the rounds before) and in a child forked for
+// the run (its pages as fresh as a grid process's: where a first touch is
+// dear the two differ), then one captain, all on 4 threads; each ratio is
+// the median of the rounds' ratios. Goal: one captain at most 1.5 times the
+// single machine. Two and three captains (4 threads each) follow, with each
+// process's processor seconds and page faults.
 //
 // Usage (Release build, mpirun on the path):
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCHMARKS=ON
 //   cmake --build build-bench -j 4 --target grid_against_single_bench grid_launcher dranfeld
 //   ./build-bench/bench/grid_against_single_bench [ROUNDS]
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "bench/support/community_bench_host.h"
+#include "bench/support/first_touch_cost.h"
 #include "bench/support/grid_client_run.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/median_time.h"
@@ -55,18 +62,26 @@ int32_t timed_levels(CommApp* app, CommSolution* solution, void* context) {
   return code;
 }
 
-double processor_seconds_now() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+struct Usage {
+  double processor_seconds;  // of this process, every thread
+  int64_t minor_faults;
+};
+
+Usage usage_now() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+  return {seconds(u.ru_utime) + seconds(u.ru_stime), u.ru_minflt};
 }
 
+// Plain figures, so that a forked child can hand them back through a pipe.
 struct SingleRun {
   double seconds = 0.0;
-  double processor_seconds = 0.0;  // of this process, every thread
+  double processor_seconds = 0.0;
+  int64_t minor_faults = 0;
   double task_times[kCommTasks] = {};
-  std::vector<int32_t> communities;
-  std::vector<double> modularity;
+  int32_t communities = 0;  // of the first level
+  double modularity = 0.0;
 };
 
 SingleRun run_single(CommEngineInterface* record, GraphLinkTable* table, CommOptions* options) {
@@ -75,37 +90,67 @@ SingleRun run_single(CommEngineInterface* record, GraphLinkTable* table, CommOpt
   CommSolution* solution = initComm(options, &status);
   const EngineSteps steps{timed_levels, run.task_times};
   int32_t code = -1;
-  const double processor_start = processor_seconds_now();
+  const Usage before = usage_now();
   run.seconds = seconds_of([&] {
     code = gridCommMainWithSteps(steps, record, kRoleSoloist, 0, table, options, nullptr, solution);
   });
-  run.processor_seconds = processor_seconds_now() - processor_start;
-  if (code != 0 || solution == nullptr || solution->status != 0) {
+  const Usage after = usage_now();
+  run.processor_seconds = after.processor_seconds - before.processor_seconds;
+  run.minor_faults = after.minor_faults - before.minor_faults;
+  if (code != 0 || solution == nullptr || solution->status != 0 || solution->levels < 1) {
     std::fprintf(stderr, "single-machine run failed: 0x%08x\n", static_cast<unsigned>(code));
     std::exit(1);
   }
-  for (int32_t k = 0; k < solution->levels; ++k) {
-    run.communities.push_back(solution->communities[k]);
-    run.modularity.push_back(solution->modularity[k]);
-  }
+  run.communities = solution->communities[0];
+  run.modularity = solution->modularity[0];
   GraphComm_FreeResults(solution);
   return run;
 }
 
-void print_levels(const char* who, const std::vector<int32_t>& communities, const std::vector<double>& modularity) {
-  std::printf("    %s levels:", who);
-  for (size_t k = 0; k < communities.size(); ++k) std::printf(" %d communities Q %.6f;", communities[k], modularity[k]);
+// The same run in a child forked for it; this process is single-threaded here.
+SingleRun run_single_fresh(CommEngineInterface* record, GraphLinkTable* table, CommOptions* options) {
+  int link[2];
+  if (pipe(link) != 0) std::exit(1);
+  const pid_t child = fork();
+  if (child < 0) std::exit(1);
+  if (child == 0) {
+    close(link[0]);
+    const SingleRun run = run_single(record, table, options);
+    const bool sent = write(link[1], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
+    _exit(sent ? 0 : 1);
+  }
+  close(link[1]);
+  SingleRun run;
+  const bool received = read(link[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
+  close(link[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+  return run;
+}
+
+void print_single(const char* who, const SingleRun& run) {
+  static_assert(kTaskGridRecursion == 8 && kCommTasks == 9, "one short name per task");
+  static const char* const kTaskShort[kCommTasks] = {"setup", "input", "update", "gather", "count",
+                                                     "reset", "components", "modularity", "recursion"};
+  std::printf("    %s: %.3f s, %.2f processor s, %lld k page faults; %d communities Q %.6f; tasks:", who, run.seconds,
+              run.processor_seconds, static_cast<long long>(run.minor_faults / 1000), run.communities,
+              run.modularity);
+  for (int t = 0; t < kCommTasks; ++t) std::printf(" %s %.4f;", kTaskShort[t], run.task_times[t]);
   std::printf("\n");
 }
 
 void print_grid_run(const GridClientFigures& f) {
-  std::printf("    processor seconds by rank:");
-  for (size_t r = 0; r < f.processes.size(); ++r) std::printf(" %.2f", f.processes[r].processor_seconds);
-  std::printf(" (general last); %s\n", processor_summary(f).c_str());
+  std::printf("    by rank (general last), processor s / k page faults:");
+  for (const ProcessFigures& p : f.processes)
+    std::printf(" %.2f / %lld", p.processor_seconds, static_cast<long long>(p.minor_faults / 1000));
+  std::printf("; %s\n", processor_summary(f).c_str());
   std::printf("    general's Timing:");
   for (const auto& [task, seconds] : f.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
+  std::printf("\n    levels:");
+  for (size_t k = 0; k < f.communities.size(); ++k)
+    std::printf(" %d communities Q %.6f;", f.communities[k], f.modularity[k]);
   std::printf("\n");
-  print_levels("grid", f.communities, f.modularity);
 }
 
 }  // namespace
@@ -136,34 +181,35 @@ int main(int argc, char** argv) {
   options->grid_words[kGridWordFromWidth] = kLabelWidth;
   options->grid_words[kGridWordToWidth] = kLabelWidth;
   std::printf("Kronecker graph, 2^%d nodes, degree %d: %d nodes with links, %zu rows (both directions); "
-              "%d threads per process; %d rounds\n",
-              kScale, kDegree, links.nodes, links.from.size(), kThreads, rounds);
+              "%d threads per process; %d rounds; first touch of a page %.1f us\n",
+              kScale, kDegree, links.nodes, links.from.size(), kThreads, rounds, first_touch_microseconds());
 
-  std::vector<double> single_times, grid_times, ratios;
-  SingleRun single;
+  std::vector<double> warm_times, fresh_times, grid_times, warm_ratios, fresh_ratios;
+  SingleRun warm;
+  SingleRun fresh;
   GridClientFigures grid;
   for (int r = 0; r < rounds; ++r) {
-    single = run_single(record, table, options);
-    grid = run_grid_client(bench, record, options,
-                           {1, kThreads, rows.path() + "/c1", kLabelWidth, kTimeoutSeconds});
+    warm = run_single(record, table, options);
+    fresh = run_single_fresh(record, table, options);
+    grid = run_grid_client(bench, record, options, {1, kThreads, rows.path() + "/c1", kLabelWidth, kTimeoutSeconds});
     if (!grid.ok) return 1;
-    single_times.push_back(single.seconds);
+    warm_times.push_back(warm.seconds);
+    fresh_times.push_back(fresh.seconds);
     grid_times.push_back(grid.seconds);
-    ratios.push_back(grid.seconds / single.seconds);
-    std::printf("  round %d: single %.3f s (%.2f processor s), 1 captain %.3f s (captain %.2f processor s), "
-                "ratio %.3f (%s)\n",
-                r + 1, single.seconds, single.processor_seconds, grid.seconds, grid.processes[0].processor_seconds,
-                grid.seconds / single.seconds, machine_load().c_str());
+    warm_ratios.push_back(grid.seconds / warm.seconds);
+    fresh_ratios.push_back(grid.seconds / fresh.seconds);
+    std::printf("  round %d: single %.3f s (fresh process %.3f s), 1 captain %.3f s (captain %.2f processor s), "
+                "ratios %.3f (%.3f) (%s)\n",
+                r + 1, warm.seconds, fresh.seconds, grid.seconds, grid.processes[0].processor_seconds,
+                grid.seconds / warm.seconds, grid.seconds / fresh.seconds, machine_load().c_str());
   }
-  std::printf("  single machine %.3f s, 1 captain %.3f s (medians): grid / single %.3f; goal at most 1.5\n",
-              median_of(single_times), median_of(grid_times), median_of(ratios));
-  std::printf("    single machine's tasks:");
-  static_assert(kTaskGridRecursion == 8 && kCommTasks == 9, "one short name per task");
-  static const char* const kTaskShort[kCommTasks] = {"setup", "input", "update", "gather", "count",
-                                                     "reset", "components", "modularity", "recursion"};
-  for (int t = 0; t < kCommTasks; ++t) std::printf(" %s %.4f;", kTaskShort[t], single.task_times[t]);
-  std::printf("\n");
-  print_levels("single", single.communities, single.modularity);
+  std::printf("  medians: single %.3f s, single in a fresh process %.3f s, 1 captain %.3f s; grid / single %.3f, "
+              "grid / fresh single %.3f; goal at most 1.5\n",
+              median_of(warm_times), median_of(fresh_times), median_of(grid_times), median_of(warm_ratios),
+              median_of(fresh_ratios));
+  std::printf("  last round:\n");
+  print_single("single", warm);
+  print_single("single in a fresh process", fresh);
   print_grid_run(grid);
 
   for (int32_t captains : kCaptainCounts) {
@@ -176,10 +222,12 @@ int main(int argc, char** argv) {
       if (!grid.ok) return 1;
       times.push_back(grid.seconds);
     }
-    std::printf("  %d captains: %.3f s (median), grid / single %.3f (%s)\n", captains, median_of(times),
-                median_of(times) / median_of(single_times), machine_load().c_str());
+    std::printf("  %d captains: %.3f s (median), / single %.3f, / fresh single %.3f (%s); last round:\n", captains,
+                median_of(times), median_of(times) / median_of(warm_times), median_of(times) / median_of(fresh_times),
+                machine_load().c_str());
     print_grid_run(grid);
   }
+  std::printf("  first touch of a page now %.1f us\n", first_touch_microseconds());
   commTerminate(&record->head);
   Options_Free(options);
   GraphLinkTable_Destroy(table);

@@ -14,7 +14,7 @@
 // Goal: 4 captains at least 2x faster than 1.
 //
 // Usage (Release build, mpirun on the path):
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCHMARKS=ON
 //   cmake --build build-bench -j 4 --target grid_scaling_bench grid_launcher dranfeld
 //   ./build-bench/bench/grid_scaling_bench [ROUNDS [CAPTAINS [BARE_ROUNDS]]]
 // ROUNDS: with every table (default 3); CAPTAINS: a list such as 1,4
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "bench/support/community_bench_host.h"
+#include "bench/support/first_touch_cost.h"
 #include "bench/support/grid_client_run.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/median_time.h"
@@ -71,9 +72,10 @@ void ask_tables(CommOptions* options, int32_t asked) {
 }
 
 void print_run(const GridClientFigures& f) {
-  std::printf("    processor seconds by rank:");
-  for (const ProcessFigures& p : f.processes) std::printf(" %.2f", p.processor_seconds);
-  std::printf(" (general last); %s\n", processor_summary(f).c_str());
+  std::printf("    last round by rank (general last), processor s / k page faults:");
+  for (const ProcessFigures& p : f.processes)
+    std::printf(" %.2f / %lld", p.processor_seconds, static_cast<long long>(p.minor_faults / 1000));
+  std::printf("\n");
   std::printf("    general's Timing:");
   for (const auto& [task, seconds] : f.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
   std::printf("\n    levels:");
@@ -109,8 +111,8 @@ int main(int argc, char** argv) {
   options->grid_words[kGridWordFromWidth] = kLabelWidth;
   options->grid_words[kGridWordToWidth] = kLabelWidth;
   std::printf("Kronecker graph, 2^%d nodes, degree %d: %d nodes with links, %zu rows (both directions); "
-              "size limit %d, every table; %d threads per process; %d rounds\n",
-              kScale, kDegree, links.nodes, links.from.size(), kSizeLimit, kThreads, rounds);
+              "size limit %d, every table; %d threads per process; %d rounds; first touch of a page %.1f us\n",
+              kScale, kDegree, links.nodes, links.from.size(), kSizeLimit, kThreads, rounds, first_touch_microseconds());
 
   const auto configuration = [&](int32_t captains) {
     return GridConfiguration{captains, kThreads, rows.path() + "/c" + std::to_string(captains), kLabelWidth,
@@ -145,6 +147,7 @@ int main(int argc, char** argv) {
                   processor_summary(bare).c_str(), machine_load().c_str());
     }
   }
+  std::printf("  first touch of a page now %.1f us\n", first_touch_microseconds());
   commTerminate(&record->head);
   Options_Free(options);
   return 0;

@@ -40,8 +40,10 @@ GridClientFigures run_grid_client(CommunityBenchHost& bench, CommEngineInterface
   }
   figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   figures.processes = launch.figures();
-  for (size_t r = 0; r < figures.processes.size() && r < before.size(); ++r)
+  for (size_t r = 0; r < figures.processes.size() && r < before.size(); ++r) {
     figures.processes[r].processor_seconds -= before[r].processor_seconds;
+    figures.processes[r].minor_faults -= before[r].minor_faults;
+  }
   const int exit_code = launch.wait_end();
   record->message_handler = nullptr;
   for (const auto& report : handler.reports())
@@ -68,14 +70,17 @@ GridClientFigures run_grid_client(CommunityBenchHost& bench, CommEngineInterface
 std::string processor_summary(const GridClientFigures& figures) {
   double busiest = 0.0;
   double all = 0.0;
+  int64_t faults = 0;
   int64_t peak = 0;
   for (const ProcessFigures& p : figures.processes) {
     busiest = std::max(busiest, p.processor_seconds);
     all += p.processor_seconds;
+    faults = std::max(faults, p.minor_faults);
     peak = std::max(peak, p.peak_resident_kib);
   }
-  char text[160];
-  std::snprintf(text, sizeof text, "busiest process %.2f processor s, all %.2f, largest peak %lld MiB", busiest, all,
-                static_cast<long long>(peak / 1024));
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "busiest process %.2f processor s, all %.2f, most page faults %lld k, largest peak %lld MiB", busiest,
+                all, static_cast<long long>(faults / 1000), static_cast<long long>(peak / 1024));
   return text;
 }

@@ -36,5 +36,6 @@ struct GridClientFigures {
 GridClientFigures run_grid_client(CommunityBenchHost& bench, CommEngineInterface* record, CommOptions* options,
                                   const GridConfiguration& configuration);
 
-// "busiest process 12.3 s, all 40.1 s, peak 812 MiB" from a run's figures.
+// The busiest process's and all processes' processor seconds, the most page
+// faults of one process and the largest peak memory, as one line.
 std::string processor_summary(const GridClientFigures& figures);

@@ -39,18 +39,20 @@ int32_t rank_of(const std::string& pid, const std::string& link) {
   return std::atoi(environment.c_str() + at + key.size());
 }
 
-// utime + stime of the whole process; false once it is gone.
-bool processor_seconds(pid_t pid, double* seconds) {
+// utime + stime of the whole process and its minor page faults; false once it is gone.
+bool processor_seconds(pid_t pid, double* seconds, int64_t* minor_faults) {
   const std::string stat = read_whole("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t name_end = stat.rfind(')');
   if (name_end == std::string::npos) return false;
   std::istringstream fields(stat.substr(name_end + 2));
   std::string field;
-  // Fields 3 to 13 come before utime (14) and stime (15).
-  for (int k = 3; k <= 13; ++k) fields >> field;
+  // Fields 3 to 9 come before minflt (10); utime (14) and stime (15) follow.
+  for (int k = 3; k <= 9; ++k) fields >> field;
+  long long faults = 0;
   long long user = 0;
   long long system = 0;
-  if (!(fields >> user >> system)) return false;
+  if (!(fields >> faults >> field >> field >> field >> user >> system)) return false;
+  *minor_faults = faults;
   *seconds = static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
   return true;
 }
@@ -174,9 +176,11 @@ void GridLaunch::sample() {
   std::lock_guard<std::mutex> lock(mutex_);
   for (size_t r = 0; r < rank_pids_.size(); ++r) {
     double seconds = 0.0;
-    if (rank_pids_[r] < 0 || !processor_seconds(rank_pids_[r], &seconds)) continue;
+    int64_t faults = 0;
+    if (rank_pids_[r] < 0 || !processor_seconds(rank_pids_[r], &seconds, &faults)) continue;
     ProcessFigures& f = last_[r];
     f.processor_seconds = std::max(f.processor_seconds, seconds);
+    f.minor_faults = std::max(f.minor_faults, faults);
     f.peak_resident_kib = std::max(f.peak_resident_kib, peak_resident_kib(rank_pids_[r]));
   }
 }

@@ -3,8 +3,8 @@
 // processes with a private link. The client takes the general's connection
 // only once every captain has read its row file, so that the timed span
 // holds the run and not the parsing of text rows; a sampler thread reads
-// each process's processor seconds (every thread of it) and peak resident
-// memory from /proc, so that a figure on a shared machine can be told apart
+// each process's processor seconds (every thread of it), minor page faults
+// and peak resident memory from /proc, so that a figure on a shared machine can be told apart
 // from the load of others.
 #pragma once
 
@@ -21,6 +21,7 @@
 
 struct ProcessFigures {
   double processor_seconds = 0.0;
+  int64_t minor_faults = 0;  // pages touched for the first time, among others
   int64_t peak_resident_kib = 0;
 };
 
