@@ -15,6 +15,7 @@
 #include "testhost/grid/socket_channel.h"
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/grid_client.h"
 #include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kAbortExit = 255;
 constexpr int32_t kLabelWidth = 8;
 // The client's wait for the general's next word.
-constexpr int32_t kClientWaitMs = 60000;
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
 
 // What the client holds of one level: the sizes in ascending order (the
@@ -66,7 +66,7 @@ void PrintTo(const Graph& graph, std::ostream* out) { *out << graph.name; }
 const Graph kKarate{"Karate", karate};
 const Graph kKronecker{"Kronecker", kronecker};
 
-class GridEqualRunTest : public EngineRunTest {
+class GridEqualRunTest : public GridClientTest<EngineRunTest> {
  protected:
   void use_resolutions(const std::vector<double>& resolutions) {
     options->resolution_count = static_cast<int32_t>(resolutions.size());
@@ -129,14 +129,6 @@ class GridEqualRunTest : public EngineRunTest {
     options->grid_words[kGridWordToWidth] = kLabelWidth;
     options->grid_words[kGridWordWeights] = 0;
   }
-
-  int32_t run_client(int fd) {
-    testhost::SocketClientChannel channel(fd, kClientWaitMs);
-    void* table = nullptr;
-    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
-  }
-
-  JobDescriptor job{};
 };
 
 class GridEqualsOneMachineTest : public GridEqualRunTest,

@@ -11,6 +11,7 @@
 #include "testhost/grid/socket_channel.h"
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/grid_client.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 
@@ -43,15 +44,9 @@ const InputCase kCases[] = {
     {"ColumnPastTheRowEnd", {{"a b"}, {}, {}}, false, 8, 16, 0, -2, 0x803fc003u},
 };
 
-class GridInputRunTest : public EngineTest, public ::testing::WithParamInterface<std::tuple<InputCase, int>> {
+class GridInputRunTest : public GridClientTest<EngineTest>,
+                         public ::testing::WithParamInterface<std::tuple<InputCase, int>> {
  protected:
-  int32_t run_client(GridRun& grid) {
-    const int fd = grid.accept_general();
-    if (fd < 0) return testhost::kLinkClosed;
-    testhost::SocketClientChannel channel(fd, 60000);
-    void* table = nullptr;
-    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
-  }
   void set_widths(int32_t width, bool weights, int32_t shuffle) {
     options->graph_type = 1;
     options->grid_words[kGridWordFromWidth] = width;
@@ -67,7 +62,6 @@ class GridInputRunTest : public EngineTest, public ::testing::WithParamInterface
     }
     return rows;
   }
-  JobDescriptor job{};
 };
 
 TEST_P(GridInputRunTest, EveryProcessRefusesTheInputAndTheClientHearsItOnce) {

@@ -15,21 +15,14 @@
 #include "commlib/input/grid_input_messages.h"
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/grid_client.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 
 namespace {
 
-class GridRunTest : public EngineTest {
+class GridRunTest : public GridClientTest<EngineTest> {
  protected:
-  // Runs the client against the general of a started grid; the client's code.
-  int32_t run_client(GridRun& grid) {
-    const int fd = grid.accept_general();
-    if (fd < 0) return testhost::kLinkClosed;
-    testhost::SocketClientChannel channel(fd, 60000);
-    void* table = nullptr;
-    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
-  }
   // The run ended, by the binding's abort (-1) when it failed, and nothing of it still runs.
   void expect_ended(GridRun& grid, bool aborted) {
     const int code = grid.wait_end();
@@ -38,7 +31,6 @@ class GridRunTest : public EngineTest {
     EXPECT_EQ(grid.leftover_processes(), 0);
   }
   static constexpr int kAbortExit = 255;
-  JobDescriptor job{};
 };
 
 TEST_F(GridRunTest, UndirectedInputIsRefusedOnEveryProcessAndTheClientGetsMinusTwo) {

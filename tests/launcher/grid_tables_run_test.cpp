@@ -22,6 +22,7 @@
 #include "tests/reference/community_karate_expected.h"
 #include "tests/reference/grid_tables_expected.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/grid_client.h"
 #include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
@@ -111,7 +112,7 @@ struct Asked {
   bool all_tables = false;  // else tables 1, 3 and 4 only
 };
 
-class GridTablesRunTest : public EngineTest {
+class GridTablesRunTest : public GridClientTest<EngineTest> {
  protected:
   void ask(const Asked& a, int32_t size_limit) {
     options->graph_type = 1;
@@ -126,15 +127,6 @@ class GridTablesRunTest : public EngineTest {
     options->inner_link_table = a.all_tables ? 1 : 0;
     options->overlap_rows = a.all_tables ? 1 : 0;
     options->community_links = a.all_tables ? 1 : 0;
-  }
-
-  // Runs the client against a started grid; the client's code.
-  int32_t run_client(GridRun& grid) {
-    const int fd = grid.accept_general();
-    if (fd < 0) return testhost::kLinkClosed;
-    testhost::SocketClientChannel channel(fd, 60000);
-    void* table = nullptr;
-    return record->run(record, &channel, 1, nullptr, options, &job, solution, &table);
   }
 
   // A run whose captains read the graph's rows and keep their tables, into
@@ -211,7 +203,6 @@ class GridTablesRunTest : public EngineTest {
     }
   }
 
-  JobDescriptor job{};
   KeptTables kept;
   int32_t client_code = -1;
 };
