@@ -140,19 +140,6 @@ void print_single(const char* who, const SingleRun& run) {
   std::printf("\n");
 }
 
-void print_grid_run(const GridClientFigures& f) {
-  std::printf("    by rank (general last), processor s / k page faults:");
-  for (const ProcessFigures& p : f.processes)
-    std::printf(" %.2f / %lld", p.processor_seconds, static_cast<long long>(p.minor_faults / 1000));
-  std::printf("; %s\n", processor_summary(f).c_str());
-  std::printf("    general's Timing:");
-  for (const auto& [task, seconds] : f.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
-  std::printf("\n    levels:");
-  for (size_t k = 0; k < f.communities.size(); ++k)
-    std::printf(" %d communities Q %.6f;", f.communities[k], f.modularity[k]);
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,7 +197,8 @@ int main(int argc, char** argv) {
   std::printf("  last round:\n");
   print_single("single", warm);
   print_single("single in a fresh process", fresh);
-  print_grid_run(grid);
+  std::printf("    %s\n", processor_summary(grid).c_str());
+  print_process_timing_levels(grid, "by rank");
 
   for (int32_t captains : kCaptainCounts) {
     if (captains == 1) continue;
@@ -225,7 +213,8 @@ int main(int argc, char** argv) {
     std::printf("  %d captains: %.3f s (median), / single %.3f, / fresh single %.3f (%s); last round:\n", captains,
                 median_of(times), median_of(times) / median_of(warm_times), median_of(times) / median_of(fresh_times),
                 machine_load().c_str());
-    print_grid_run(grid);
+    std::printf("    %s\n", processor_summary(grid).c_str());
+    print_process_timing_levels(grid, "by rank");
   }
   std::printf("  first touch of a page now %.1f us\n", first_touch_microseconds());
   commTerminate(&record->head);

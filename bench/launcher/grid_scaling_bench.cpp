@@ -71,19 +71,6 @@ void ask_tables(CommOptions* options, int32_t asked) {
   options->community_links = asked;
 }
 
-void print_run(const GridClientFigures& f) {
-  std::printf("    last round by rank (general last), processor s / k page faults:");
-  for (const ProcessFigures& p : f.processes)
-    std::printf(" %.2f / %lld", p.processor_seconds, static_cast<long long>(p.minor_faults / 1000));
-  std::printf("\n");
-  std::printf("    general's Timing:");
-  for (const auto& [task, seconds] : f.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
-  std::printf("\n    levels:");
-  for (size_t k = 0; k < f.communities.size(); ++k)
-    std::printf(" %d communities Q %.6f;", f.communities[k], f.modularity[k]);
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,7 +121,7 @@ int main(int argc, char** argv) {
   for (size_t c = 0; c < counts.size(); ++c) {
     std::printf("  %d captain(s) x %d threads: %.3f s (median), %d captain(s) / this %.2f\n", counts[c], kThreads,
                 median_of(times[c]), counts[0], first / median_of(times[c]));
-    print_run(last[c]);
+    print_process_timing_levels(last[c], "last round by rank");
   }
   std::printf("  goal: 4 captains at least 2x faster than 1\n");
 

@@ -84,3 +84,15 @@ std::string processor_summary(const GridClientFigures& figures) {
                 all, static_cast<long long>(faults / 1000), static_cast<long long>(peak / 1024));
   return text;
 }
+
+void print_process_timing_levels(const GridClientFigures& figures, const char* heading) {
+  std::printf("    %s (general last), processor s / k page faults:", heading);
+  for (const ProcessFigures& p : figures.processes)
+    std::printf(" %.2f / %lld", p.processor_seconds, static_cast<long long>(p.minor_faults / 1000));
+  std::printf("\n    general's Timing:");
+  for (const auto& [task, seconds] : figures.timing) std::printf(" %s %.4f;", task.c_str(), seconds);
+  std::printf("\n    levels:");
+  for (size_t k = 0; k < figures.communities.size(); ++k)
+    std::printf(" %d communities Q %.6f;", figures.communities[k], figures.modularity[k]);
+  std::printf("\n");
+}

@@ -39,3 +39,7 @@ GridClientFigures run_grid_client(CommunityBenchHost& bench, CommEngineInterface
 // The busiest process's and all processes' processor seconds, the most page
 // faults of one process and the largest peak memory, as one line.
 std::string processor_summary(const GridClientFigures& figures);
+
+// Prints, after `heading`, each process's processor seconds and page faults,
+// then the general's Timing table and the levels, one line each.
+void print_process_timing_levels(const GridClientFigures& figures, const char* heading);
