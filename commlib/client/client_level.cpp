@@ -1,10 +1,12 @@
 #include "commlib/client/client_level.h"
 
+#include <algorithm>
+
 #include "commlib/results/grid_level_store.h"
 #include "commlib/results/level_store.h"
 #include "commlib/results/timing_table.h"
 #include "community/solution_memory.h"
-#include "community/state/pool_array.h"
+#include "host/host_kernel.h"
 #include "host/status.h"
 
 namespace {
@@ -36,7 +38,7 @@ int32_t run_tail(ClientLink& link, CommSolution* solution, void** table_out) {
   int32_t rc = receive_count(link, &length);
   if (rc != 0) return rc;
   // The table travels as doubles: any other length is a stream out of step.
-  if (length % static_cast<int32_t>(sizeof(double)) != 0) return kStatusBadArgument;
+  if (length % static_cast<int32_t>(sizeof(double)) != 0 || length > kClientTableBytes) return kStatusBadArgument;
   PliskTable* table = nullptr;
   if (length > 0) {
     void* bytes = service->allocate(service, length);
@@ -54,6 +56,42 @@ int32_t run_tail(ClientLink& link, CommSolution* solution, void** table_out) {
   return link.drain(kLevelTailDoubleBytes, kHostItemDouble);
 }
 
+// The m sizes of a level, each at least 0 and together the nodes. They come
+// in blocks into an array that grows with them, so that a count the peer
+// does not back with data costs no more than the data it sent.
+int32_t receive_sizes(ClientLink& link, HostPool* pool, int32_t m, int32_t nodes, int32_t** out) {
+  int32_t* sizes = nullptr;
+  int64_t capacity = 0;
+  int64_t have = 0;
+  int64_t sum = 0;
+  int32_t rc = kStatusOk;
+  while (rc == kStatusOk && have < m) {
+    if (have == capacity) {
+      capacity = std::min<int64_t>(m, std::max<int64_t>(kClientSizesBlock, 2 * capacity));
+      void* grown = host_pool_realloc(pool, sizes, sizeof(int32_t) * static_cast<std::size_t>(capacity));
+      if (grown == nullptr) {
+        rc = kStatusOutOfMemory;
+        break;
+      }
+      sizes = static_cast<int32_t*>(grown);
+    }
+    const int64_t part = std::min<int64_t>(capacity - have, kClientSizesBlock);
+    rc = link.receive(sizes + have, int64_t{4} * part, kHostItemInt32);
+    for (int64_t i = have; rc == kStatusOk && i < have + part; ++i) {
+      sum += sizes[i];
+      if (sizes[i] < 0 || sum > nodes) rc = kStatusBadArgument;
+    }
+    have += part;
+  }
+  if (rc == kStatusOk && sum != nodes) rc = kStatusBadArgument;
+  if (rc != kStatusOk && sizes != nullptr) {
+    host_pool_free(pool, sizes);
+    sizes = nullptr;
+  }
+  *out = sizes;
+  return rc;
+}
+
 }  // namespace
 
 int32_t receiveClientLevel(ClientLink& link, const CommOptions* options, CommSolution* solution, void** table_out,
@@ -68,20 +106,23 @@ int32_t receiveClientLevel(ClientLink& link, const CommOptions* options, CommSol
   }
   int32_t k = 0;
   if ((rc = link.receive_int32(&k)) != 0) return rc;
-  // Level 0 makes the arrays every later level is stored in.
-  if (k < 0 || k >= options->resolution_count || (levels->received == 0 && k != 0)) return kStatusBadArgument;
+  // Level 0 makes the arrays every later level is stored in; each level comes once.
+  if (k < 0 || k >= options->resolution_count || (levels->seen == 0 && k != 0) || (levels->seen >> k & 1u) != 0)
+    return kStatusBadArgument;
   if (k == 0 && (rc = first_level(link, options, solution)) != 0) return rc;
   int32_t m = 0;
   double modularity = 0.0;
-  if ((rc = receive_count(link, &m)) != 0 || (rc = link.receive_double(&modularity)) != 0) return rc;
+  if ((rc = receive_count(link, &m)) != 0) return rc;
+  if (m > solution->nodes) return kStatusBadArgument;
+  if ((rc = link.receive_double(&modularity)) != 0) return rc;
+  if (!(modularity >= -1.0 && modularity <= 1.0)) return kStatusBadArgument;
   int32_t* sizes = nullptr;
-  if (!pool_array(solution->level_pool, m, false, &sizes)) return kStatusOutOfMemory;
-  if ((rc = link.receive(sizes, int64_t{4} * m, kHostItemInt32)) != 0) return rc;
+  if ((rc = receive_sizes(link, solution->level_pool, m, solution->nodes, &sizes)) != 0) return rc;
   solution->communities[k] = m;
   solution->modularity[k] = modularity;
   solution->community_sizes[k] = sizes;
   if (solution->levels < k + 1) solution->levels = k + 1;
-  ++levels->received;
+  levels->seen |= 1u << k;
   if (k + 1 < options->resolution_count) return kStatusOk;
   if ((rc = run_tail(link, solution, table_out)) != 0) return rc;
   levels->last_received = true;

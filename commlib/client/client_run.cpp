@@ -49,12 +49,34 @@ int32_t relay_note(CommEngineInterface* record, ClientLink& link, const CommOpti
   return kStatusOk;
 }
 
+// The loop up to the end marker: 0 once it came, or the code that ended it first.
+int32_t receive_until_end(CommEngineInterface* record, ClientLink& link, const CommOptions* options,
+                          CommSolution* solution, void** table_out, ClientLevels* levels) {
+  for (;;) {
+    int32_t kind = 0;
+    int32_t rc = link.receive_int32(&kind);
+    if (rc != 0) return rc;
+    if (kind == kLinkEnd) return kStatusOk;
+    if (kind == kLinkText) {
+      rc = relay_text(record, link);
+    } else if (kind == kLinkNote) {
+      rc = relay_note(record, link, options);
+    } else if (kind == kLinkLevel) {
+      rc = receiveClientLevel(link, options, solution, table_out, levels);
+    }
+    if (rc != 0) return rc;
+  }
+}
+
 }  // namespace
 
 int32_t commClientRun(CommEngineInterface* record, HostClientChannel* channel, const CommOptions* options,
                       const JobDescriptor* job, CommSolution* solution, void** table_out) {
   if (channel == nullptr || options == nullptr || job == nullptr || solution == nullptr) return kStatusBadArgument;
-  if (options->resolution_count < 1 || options->resolution_count > kCommMaxResolutions) return kStatusBadArgument;
+  if (options->resolution_count < 1 || options->resolution_count > kCommMaxResolutions) {
+    solution->status = -2;
+    return kStatusBadArgument;
+  }
   ClientLink link(channel);
   uint8_t wire[kJobWireBytes] = {};
   // A failed send is not noticed: the receives that follow see the link's state.
@@ -63,21 +85,9 @@ int32_t commClientRun(CommEngineInterface* record, HostClientChannel* channel, c
   link.send(wire, kJobWireBytes);
 
   ClientLevels levels;
-  for (;;) {
-    int32_t kind = 0;
-    int32_t rc = link.receive_int32(&kind);
-    if (rc != 0) return rc;
-    if (kind == kLinkEnd) break;
-    if (kind == kLinkText) {
-      rc = relay_text(record, link);
-    } else if (kind == kLinkNote) {
-      rc = relay_note(record, link, options);
-    } else if (kind == kLinkLevel) {
-      rc = receiveClientLevel(link, options, solution, table_out, &levels);
-    }
-    if (rc != 0) return rc;
-  }
-  // A grid that ended before its last level never reports 0.
-  if (!levels.last_received && !levels.failed) solution->status = -2;
-  return kStatusOk;
+  const int32_t code = receive_until_end(record, link, options, solution, table_out, &levels);
+  // A run that did not reach the end marker failed, whatever its levels said;
+  // one that ended before its last level never reports 0 either.
+  if (code != kStatusOk || (!levels.last_received && !levels.failed)) solution->status = -2;
+  return code;
 }

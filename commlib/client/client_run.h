@@ -18,6 +18,7 @@ constexpr int32_t kClientValues = 100;
 // 0 once the end marker came (the caller reads the status from the
 // solution); 0x803fc003 for a missing argument, a number of resolutions
 // outside 1 to 20 or a malformed message; 0x803fc002 when a level cannot be
-// stored; the channel's code when a receive fails. The levels that arrived stay.
+// stored; the channel's code when a receive fails. The levels that arrived
+// stay; a run that ends with a code other than 0 leaves status -2.
 int32_t commClientRun(CommEngineInterface* record, HostClientChannel* channel, const CommOptions* options,
                       const JobDescriptor* job, CommSolution* solution, void** table_out);

@@ -7,6 +7,7 @@
 
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/job_wire.h"
+#include "commlib/client/client_level.h"
 #include "commlib/results/timing_table.h"
 #include "tests/support/client_link_fixture.h"
 
@@ -185,12 +186,57 @@ TEST_F(ClientRun, MalformedMessagesAreRefusedAndTheLevelsBeforeStay) {
       {"a negative value count", LinkScript().i32(1).i32(2).i32(static_cast<int32_t>(kOneValue)).i32(-3), 0},
       {"a negative table length", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).i32(-1), 3},
       {"a table length of no whole doubles", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).i32(2), 3},
+      {"a table length past the bound",
+       LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).i32(kClientTableBytes + 8), 3},
+      {"more communities than nodes", LinkScript().level(0, 2, {1, 1, 0, 0, 0}, 0.0), 0},
+      {"a negative size", LinkScript().level(0, 10, {17, -7}, 0.0), 0},
+      {"sizes short of the nodes", LinkScript().level(0, 10, {4, 5}, 0.0), 0},
+      {"sizes past the nodes", LinkScript().level(0, 10, {6, 5}, 0.0), 0},
+      {"sizes that pass the nodes on a later level", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10, 1}, 0.0), 1},
+      {"a modularity of 9", LinkScript().level(0, 10, {10}, 9.0), 0},
+      {"a modularity below -1", LinkScript().level(0, 10, {10}, -1.5), 0},
+      {"a modularity that is not a number", LinkScript().level(0, 10, {10}, std::nan("")), 0},
+      {"level 0 twice", LinkScript().level(0, 10, {10}, 0.0).level(0, 10, {10}, 0.0), 1},
+      {"level 1 twice", LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(1, 10, {10}, 0.0), 2},
+      {"the last level twice",
+       LinkScript().level(0, 10, {10}, 0.0).level(1, 10, {10}, 0.0).level(2, 10, {10}, 0.0).tail({}, 0, 0, 0)
+           .level(2, 10, {10}, 0.0).tail({}, 0, 0, 0), 3},
   };
   for (Case& c : cases) {
     c.script.i32(-1);
     EXPECT_EQ(run_client(c.script), kStatusBadArgument) << c.name;
     EXPECT_EQ(solution->levels, c.levels_kept) << c.name;
+    EXPECT_EQ(solution->status, -2) << c.name;
   }
+}
+
+// A general that announces a count and sends little behind it: the client
+// takes memory as the sizes arrive, not as they were announced.
+TEST_F(ClientRun, AnnouncedSizesCostNoMoreMemoryThanTheBytesThatCame) {
+  constexpr int32_t kAnnounced = 100000000;
+  const LinkScript script = LinkScript().i32(2).i32(0).i32(0).i32(2 * kAnnounced).i32(kAnnounced).f64(0.0).i32(1).i32(1);
+  EXPECT_EQ(run_client(script), testhost::kLinkClosed);
+  EXPECT_EQ(solution->status, -2);
+  EXPECT_EQ(solution->levels, 0);
+  int64_t in_use = 0;
+  int64_t peak = 0;
+  ASSERT_NE(solution->level_pool, nullptr);
+  ASSERT_EQ(solution->level_pool->get_usage(solution->level_pool, &in_use, &peak), 0);
+  EXPECT_LE(peak, int64_t{4} * kClientSizesBlock + 4096);
+}
+
+// Sizes of several blocks arrive whole, in order, into one array.
+TEST_F(ClientRun, SizesOfManyBlocksArriveWhole) {
+  options->resolution_count = 1;
+  const int32_t m = 2 * kClientSizesBlock + 5;
+  std::vector<int32_t> sizes(static_cast<size_t>(m));
+  for (int32_t c = 0; c < m; ++c) sizes[static_cast<size_t>(c)] = c % 3 == 0 ? 0 : 2;
+  int32_t nodes = 0;
+  for (int32_t size : sizes) nodes += size;
+  ASSERT_EQ(run_client(LinkScript().level(0, nodes, sizes, 0.5).tail({}, 0, 0, 0).i32(-1)), 0);
+  EXPECT_EQ(solution->status, 0);
+  ASSERT_EQ(solution->communities[0], m);
+  EXPECT_EQ(std::vector<int32_t>(solution->community_sizes[0], solution->community_sizes[0] + m), sizes);
 }
 
 TEST_F(ClientRun, AnEndMarkerBeforeTheLastLevelLeavesMinusTwoUnlessALevelSaidOtherwise) {
@@ -214,6 +260,17 @@ TEST_F(ClientRun, AReceiveErrorEndsTheRunWithItsCodeAndKeepsTheLevelsThatArrived
   EXPECT_EQ(solution->levels, 1);
 }
 
+// Every level arrived, but the general never said the run was over: it failed.
+TEST_F(ClientRun, APeerGoneAfterTheLastLevelLeavesMinusTwo) {
+  const double times[kCommTasks] = {1, 0, 2, 0, 0, 0, 0, 1, 0};
+  LinkScript script = three_levels(timing_bytes(times));
+  std::vector<uint8_t> without_end = script.data();
+  without_end.resize(without_end.size() - sizeof(int32_t));
+  EXPECT_EQ(run_client(LinkScript().bytes(without_end.data(), without_end.size())), testhost::kLinkClosed);
+  EXPECT_EQ(solution->levels, 3);
+  EXPECT_EQ(solution->status, -2);
+}
+
 TEST_F(ClientRun, RefusesMissingArgumentsAndABadNumberOfResolutions) {
   testhost::SocketClientChannel channel(-1);
   void* table = nullptr;
@@ -223,7 +280,9 @@ TEST_F(ClientRun, RefusesMissingArgumentsAndABadNumberOfResolutions) {
   EXPECT_EQ(record->run(record, &channel, 1, nullptr, options, &job, nullptr, &table), kStatusBadArgument);
   for (int32_t count : {0, 21}) {
     options->resolution_count = count;
+    solution->status = 0;
     EXPECT_EQ(record->run(record, &channel, 1, nullptr, options, &job, solution, &table), kStatusBadArgument);
+    EXPECT_EQ(solution->status, -2) << count;
   }
 }
 
