@@ -7,6 +7,8 @@
 #include "host/status.h"
 
 int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code) {
+  // A general whose client is gone has no one to finish the run for.
+  if (code == kStatusOk && role == kRoleGeneral) code = grid_client_failure();
   if (code == kStatusOk) {
     int32_t arrived = 1;
     code = grid_all_sum(&arrived);
@@ -16,6 +18,6 @@ int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code) {
     grid_client_send_int32(record, kLinkLevel);
     grid_client_send_int32(record, -2);
   }
-  grid_client_send_int32(record, kLinkEnd);
-  return code;
+  const int32_t sent = grid_client_send_int32(record, kLinkEnd);
+  return code != kStatusOk ? code : sent;
 }

@@ -3,7 +3,9 @@
 // process that failed on its way aborts the job rather than meet the others,
 // and the general goes with it, so the client sees its link close instead of
 // a finished run. A general that failed tells the client the run failed
-// (status -2) before the end, even when every level already reached it.
+// (status -2) before the end, even when every level already reached it. A
+// general whose sends to the client failed fails the run: the job ends on
+// every process instead of working for a client that is gone.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +13,5 @@
 #include "commlib/base/engine_interface.h"
 
 // code: this process's code so far. Grid roles only. The code the run ends
-// with: code, or the failure of the meeting.
+// with: code, the failure of the meeting, or (general) of the sends to the client.
 int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code);

@@ -21,9 +21,8 @@ int32_t first_level_arrays(CommSolution* solution, int32_t nodes, const CommOpti
 void send_double(CommEngineInterface* record, double value) { grid_client_send(record, &value, sizeof value); }
 
 // Rows 8 to 14 of the last level: the timing table, the figures and the zero blocks.
-int32_t send_run_tail(CommEngineInterface* record, CommApp* app, CommSolution* solution, void** table_out) {
-  PliskTableService* service = openTimingService();
-  if (service == nullptr) return kStatusOutOfMemory;
+void send_run_tail(CommEngineInterface* record, PliskTableService* service, CommApp* app, CommSolution* solution,
+                   void** table_out) {
   PliskTable* table = buildTimingTable(service, app->task_times);
   void* bytes = nullptr;
   int64_t length = 0;
@@ -40,7 +39,6 @@ int32_t send_run_tail(CommEngineInterface* record, CommApp* app, CommSolution* s
   grid_client_send(record, zeros, kLevelTailInt32Bytes);
   grid_client_send(record, zeros, kLevelTailDoubleBytes);
   if (table_out != nullptr) *table_out = table;
-  return kStatusOk;
 }
 
 }  // namespace
@@ -67,30 +65,39 @@ int32_t saveCaptainLevel(CommApp* app, const CommOptions* options, CommSolution*
 
 int32_t saveGeneralLevel(CommEngineInterface* record, CommApp* app, const CommOptions* options,
                          CommSolution* solution, void** table_out) {
-  grid_client_send_int32(record, kLinkLevel);
-  grid_client_send_int32(record, solution->status);
   // A level message with a status other than 0 carries nothing else.
-  if (solution->status != 0) return kStatusOk;
+  if (solution->status != 0) {
+    grid_client_send_int32(record, kLinkLevel);
+    grid_client_send_int32(record, solution->status);
+    return grid_client_failure();
+  }
   const int32_t k = app->resolution_index;
   const int32_t m = app->community_count;
   if (m < 0 || (m > 0 && app->community_sizes == nullptr)) return kStatusBadArgument;
+  // Everything that can fail comes before the first row: a level message
+  // that stopped half way would leave the client reading out of step.
   if (k == 0) {
     const int32_t code = first_level_arrays(solution, app->nodes, options);
     if (code != kStatusOk) return code;
   }
+  const bool last = k + 1 == options->resolution_count;
+  PliskTableService* service = last ? openTimingService() : nullptr;
+  if (last && service == nullptr) return kStatusOutOfMemory;
+  int32_t* sizes = nullptr;
+  if (!pool_array(solution->level_pool, m, false, &sizes)) return kStatusOutOfMemory;
+  if (m > 0) std::memcpy(sizes, app->community_sizes, sizeof(int32_t) * static_cast<std::size_t>(m));
   solution->communities[k] = m;
   solution->modularity[k] = app->modularity;
-  // The client waits for the level: it goes out before the general keeps its copy.
+  solution->community_sizes[k] = sizes;
+  solution->levels = k + 1;
+  grid_client_send_int32(record, kLinkLevel);
+  grid_client_send_int32(record, solution->status);
   grid_client_send_int32(record, k);
   if (k == 0) grid_client_send_int32(record, app->nodes);
   grid_client_send_int32(record, m);
   send_double(record, app->modularity);
   grid_client_send(record, app->community_sizes, int64_t{4} * m);
-  int32_t* sizes = nullptr;
-  if (!pool_array(solution->level_pool, m, false, &sizes)) return kStatusOutOfMemory;
-  if (m > 0) std::memcpy(sizes, app->community_sizes, sizeof(int32_t) * static_cast<std::size_t>(m));
-  solution->community_sizes[k] = sizes;
-  solution->levels = k + 1;
-  if (k + 1 < options->resolution_count) return kStatusOk;
-  return send_run_tail(record, app, solution, table_out);
+  if (last) send_run_tail(record, service, app, solution, table_out);
+  // A client that is gone (or a stream out of step) ends the run here.
+  return grid_client_failure();
 }

@@ -18,5 +18,7 @@ constexpr int64_t kLevelTailDoubleBytes = 776;
 
 // 0, or 0x803fc002 for a missing pool, block, extension or service.
 int32_t saveCaptainLevel(CommApp* app, const CommOptions* options, CommSolution* solution);
+// The same, or the code of a send to the client that failed (this level's or
+// an earlier message's): the level goes out whole or not at all.
 int32_t saveGeneralLevel(CommEngineInterface* record, CommApp* app, const CommOptions* options,
                          CommSolution* solution, void** table_out);

@@ -83,7 +83,7 @@ TEST_F(GridRunTest, TheGeneralFailingAnyAllocationEndsTheRunAndTheClientReturns)
       break;
     }
     EXPECT_EQ(ended, kAbortExit) << k;
-    EXPECT_TRUE(code != 0 || solution->status == -2) << k << ": code " << code;
+    EXPECT_EQ(solution->status, -2) << k << ": code " << code;
     ASSERT_LT(k, 40);
   }
 }
@@ -140,6 +140,28 @@ TEST_P(GridLevelNotesTest, OnlyTheGeneralNotesAndTheFiguresFollowThePrintLevel) 
     EXPECT_EQ(solution->memory_first, 0.0);
     EXPECT_EQ(solution->memory_second, 0.0);
   }
+}
+
+// A client that sent its job and is gone: the general's first send to it
+// fails, and the job ends on every process instead of computing for no one.
+TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
+  GridRowFiles files(karate_rows(karate_edges(), 2));
+  ASSERT_TRUE(files.ok());
+  options->graph_type = 1;
+  options->grid_words[kGridWordFromWidth] = 8;
+  options->grid_words[kGridWordToWidth] = 8;
+  options->resolution_count = 4;
+  for (int32_t k = 0; k < 4; ++k) options->resolutions[k] = 1.0 - 0.2 * k;
+  GridRun grid(3, {"--rows", files.pattern(), "--label-width", "8"});
+  ASSERT_TRUE(grid.started());
+  const int fd = grid.accept_general();
+  ASSERT_GE(fd, 0);
+  std::vector<uint8_t> wire(kJobWireBytes, 0);
+  packJobDescriptor(&job, wire.data());
+  EXPECT_EQ(testhost::write_all(fd, options, kOptionsWireBytes), 0);
+  EXPECT_EQ(testhost::write_all(fd, wire.data(), kJobWireBytes), 0);
+  close(fd);
+  expect_ended(grid, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(PrintLevels, GridLevelNotesTest, ::testing::Values(0, 2),

@@ -328,9 +328,15 @@ INSTANTIATE_TEST_SUITE_P(Captains, GridTablesOneLevelTest,
 
 // Failures on every rank of a grid of two captains (karate, one level, every
 // table, the size limit): mpirun ends with the abort, the client returns in
-// time with an error or status -2, and no process is left.
+// time with status -2 (and an error when the link closed first), and no
+// process is left.
 constexpr int kSweepCaptains = 2;
 constexpr int32_t kSweepLimit = 5;
+// The general's store of a first level, its last allocations in a run
+// without tables: the nine level arrays and the sizes.
+constexpr int64_t kStoreAllocations = 10;
+// The table calls of captain 0 in a run with tables 1, 3 and 4.
+constexpr int kCaptainTableCalls = 10;
 
 class GridFailureRunTest : public GridTablesRunTest, public ::testing::WithParamInterface<int> {
  protected:
@@ -344,7 +350,7 @@ class GridFailureRunTest : public GridTablesRunTest, public ::testing::WithParam
       return false;
     }
     EXPECT_EQ(ended, kAbortExit);
-    EXPECT_TRUE(client_code != 0 || solution->status == -2) << "client code " << client_code;
+    EXPECT_EQ(solution->status, -2) << "client code " << client_code;
     return true;
   }
   std::vector<std::string> failure;
@@ -386,6 +392,35 @@ TEST_P(GridFailureRunTest, AFailedAllocationInTheRecursionOnAnyRankEndsTheRun) {
     const int64_t k = without + (with - without) * j / kPoints;
     failure = {"--fail-allocation", std::to_string(rank) + ":" + std::to_string(k)};
     EXPECT_TRUE(failed_as_it_should("allocation " + std::to_string(k) + " of " + std::to_string(with)));
+  }
+}
+
+// The general failing one of its last allocations (the level's store is
+// among them): the client reads the failed run whole, to its end marker.
+TEST_F(GridTablesRunTest, TheGeneralFailingAnAllocationOfTheLevelStoreLeavesTheClientMinusTwo) {
+  ask({{1.0}, false}, 0);
+  options->grid_table_257 = options->grid_table_259 = options->grid_table_260 = 0;
+  ASSERT_EQ(run_grid(karate(), kSweepCaptains), 0);
+  const int64_t total = allocations(kSweepCaptains);
+  ASSERT_GT(total, kStoreAllocations);
+  for (int64_t k : {total - kStoreAllocations + 1, total}) {
+    SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(total));
+    const std::string failure = std::to_string(kSweepCaptains) + ":" + std::to_string(k);
+    EXPECT_EQ(run_grid(karate(), kSweepCaptains, {"--fail-allocation", failure}), kAbortExit);
+    EXPECT_EQ(client_code, 0);
+    EXPECT_EQ(solution->status, -2);
+  }
+}
+
+// A captain failing its first or its last table call, after the last level:
+// every level reached the client, but the run did not end, so it did not succeed.
+TEST_F(GridTablesRunTest, ACaptainFailingATableCallAfterTheLastLevelLeavesTheClientMinusTwo) {
+  ask({{1.0}, false}, 0);
+  for (int k : {1, kCaptainTableCalls}) {
+    SCOPED_TRACE("table call " + std::to_string(k));
+    EXPECT_EQ(run_grid(karate(), kSweepCaptains, {"--fail-table", "0:" + std::to_string(k)}), kAbortExit);
+    EXPECT_EQ(solution->levels, 1);
+    EXPECT_EQ(solution->status, -2) << "client code " << client_code;
   }
 }
 

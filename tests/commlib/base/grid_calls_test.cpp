@@ -181,6 +181,27 @@ TEST_F(GridCallsTest, ByteCountsTheBindingCannotHoldAreRefused) {
   }
 }
 
+// Once a send to the client failed, the stream is out of step: nothing more
+// reaches the binding and every later send answers the first failure, until
+// the binding is stored again.
+TEST_F(GridCallsTest, AFailedSendToTheClientStopsEveryLaterOne) {
+  constexpr int32_t kRefused = 0x5eed;
+  grid.client_send = [](CommEngineInterface*, const void* buffer, int64_t bytes) {
+    g_handed.push_back({"client_send", buffer, nullptr, static_cast<int32_t>(bytes)});
+    return g_handed.size() == 2 ? kRefused : 0;
+  };
+  EXPECT_EQ(grid_client_send_int32(nullptr, 1), kStatusOk);
+  EXPECT_EQ(grid_client_failure(), kStatusOk);
+  EXPECT_EQ(grid_client_send_int32(nullptr, 2), kRefused);
+  EXPECT_EQ(grid_client_send_int32(nullptr, 3), kRefused);
+  EXPECT_EQ(grid_client_failure(), kRefused);
+  EXPECT_EQ(g_handed.size(), 2u);
+  GridBinding_Store(&grid);
+  EXPECT_EQ(grid_client_failure(), kStatusOk);
+  EXPECT_EQ(grid_client_send_int32(nullptr, 4), kStatusOk);
+  EXPECT_EQ(g_handed.size(), 3u);
+}
+
 TEST(GridCallsUnbound, EveryCallAnswersBadArgumentWithoutABinding) {
   GridBinding_Store(nullptr);
   int32_t value = 0;

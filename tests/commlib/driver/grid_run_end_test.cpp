@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "commlib/results/level_store.h"
+#include "host/status.h"
+#include "testhost/grid/socket_io.h"
 #include "tests/support/general_link_fixture.h"
 
 namespace {
@@ -45,13 +47,7 @@ TEST_P(GridRunEndTest, TheClientHearsAFinishedRunOnlyWhenEveryProcessGotThere) {
   meetings = 0;
   meeting_answer = c.answer;
   grid.all_reduce = meet;
-  std::vector<int32_t> sizes = {3, 2};
-  CommApp app{};
-  app.role = kRoleGeneral;
-  app.nodes = 5;
-  app.community_count = 2;
-  app.community_sizes = sizes.data();
-  app.modularity = 0.25;
+  CommApp app = five_node_level();
   ASSERT_EQ(saveLevelSolution(record, kRoleGeneral, nullptr, &app, options, &general_solution, nullptr), 0);
 
   EXPECT_EQ(endGridRun(record, kRoleGeneral, c.code), c.expected_code);
@@ -79,6 +75,22 @@ TEST_F(GridRunEndCaptainTest, ACaptainThatFailedDoesNotMeetTheOthers) {
   ASSERT_EQ(end_and_run_client(), 0);
   EXPECT_EQ(solution->status, -2) << "no level arrived";
   EXPECT_EQ(solution->levels, 0);
+}
+
+// A client that is gone: the general's level ends with the link's code, and
+// the general does not meet the others (it will abort them instead).
+using GridRunEndClientGoneTest = GeneralLinkTest;
+
+TEST_F(GridRunEndClientGoneTest, TheLevelFailsWithTheLinksCodeAndTheGeneralDoesNotMeet) {
+  meetings = 0;
+  meeting_answer = 0;
+  grid.all_reduce = meet;
+  channel.reset();
+  CommApp app = five_node_level();
+  EXPECT_EQ(saveLevelSolution(record, kRoleGeneral, nullptr, &app, options, &general_solution, nullptr),
+            testhost::kLinkClosed);
+  EXPECT_EQ(endGridRun(record, kRoleGeneral, kStatusOk), testhost::kLinkClosed);
+  EXPECT_EQ(meetings, 0);
 }
 
 }  // namespace

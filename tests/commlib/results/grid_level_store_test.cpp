@@ -2,6 +2,7 @@
 // other end of a socket pair.
 #include <gtest/gtest.h>
 
+#include "commlib/driver/grid_run_end.h"
 #include "commlib/results/level_store.h"
 #include "tests/support/general_link_fixture.h"
 
@@ -63,6 +64,37 @@ TEST_F(GeneralLevels, ARefusedLevelCarriesOnlyItsStatus) {
   ASSERT_EQ(end_and_run_client(), 0);
   EXPECT_EQ(solution->status, -2);
   EXPECT_EQ(solution->levels, 0);
+}
+
+// The general failing any allocation of its store, on either of two levels:
+// the client hears a run that failed, never a level cut short.
+TEST_F(GeneralLevels, AFailedAllocationReachesTheClientAsAFailedRunNeverAsHalfALevel) {
+  options->resolution_count = 2;
+  grid.all_reduce = [](const void*, void*, int32_t, HostGridWord, HostGridWord, HostGridWord) { return 0; };
+  for (int64_t k = 1;; ++k) {
+    SCOPED_TRACE(k);
+    connect();
+    freeSolutionMemory(&general_solution);
+    general_solution = CommSolution{};
+    CommApp app = five_node_level();
+    host.fail_allocation_at(k);
+    int32_t code = kStatusOk;
+    for (int32_t level = 0; level < 2 && code == kStatusOk; ++level) {
+      app.resolution_index = level;
+      code = saveLevelSolution(record, kRoleGeneral, nullptr, &app, options, &general_solution, nullptr);
+    }
+    host.fail_allocation_at(0);
+    EXPECT_EQ(endGridRun(record, kRoleGeneral, code), code);
+    ASSERT_EQ(record->run(record, channel.get(), 1, nullptr, options, &job, solution, nullptr), kStatusOk);
+    if (code == kStatusOk) {
+      EXPECT_EQ(solution->status, 0);
+      EXPECT_EQ(solution->levels, 2);
+      break;
+    }
+    EXPECT_EQ(code, kStatusOutOfMemory);
+    EXPECT_EQ(solution->status, -2);
+    ASSERT_LT(k, 40);
+  }
 }
 
 }  // namespace
