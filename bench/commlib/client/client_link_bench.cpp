@@ -38,7 +38,9 @@ double through_the_engine(CommOptions* options, std::vector<int32_t>& sizes) {
   grid.client_send = testhost::GeneralLink::client_send_slot;
   GridBinding_Store(&grid);
   CommApp app{};
-  app.nodes = kSizes;
+  // The nodes the sizes add up to: the client takes no other level.
+  app.nodes = 0;
+  for (int32_t size : sizes) app.nodes += size;
   app.community_count = kSizes;
   app.community_sizes = sizes.data();
   CommSolution general{};
