@@ -1,6 +1,7 @@
 #include "testhost/graph_builder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -28,6 +29,19 @@ bool read_index(std::istringstream& fields, int32_t* index) {
   return true;
 }
 
+enum class WeightText { number, not_a_number, out_of_range };
+
+// A weight field: a number a double holds. A number too large for one (1e400)
+// is out of range rather than read as the largest double or as no weight.
+WeightText read_weight(const std::string& text, double* weight) {
+  std::istringstream field(text);
+  field >> *weight;
+  if (field.fail())
+    return std::fabs(*weight) == std::numeric_limits<double>::max() ? WeightText::out_of_range
+                                                                     : WeightText::not_a_number;
+  return field.peek() == std::char_traits<char>::eof() ? WeightText::number : WeightText::not_a_number;
+}
+
 }  // namespace
 
 bool parse_edge_list(std::istream& in, EdgeList* edges, std::string* error) {
@@ -45,11 +59,16 @@ bool parse_edge_list(std::istream& in, EdgeList* edges, std::string* error) {
     int32_t from = 0;
     int32_t to = 0;
     if (!read_index(fields, &from) || !read_index(fields, &to)) return fail(error, line, "two node indexes expected");
-    double weight = 0.0;
-    const bool has_weight = static_cast<bool>(fields >> weight);
+    std::string weight_text;
     std::string rest;
-    if (!has_weight && !fields.eof()) return fail(error, line, "the weight is not a number");
+    const bool has_weight = static_cast<bool>(fields >> weight_text);
     if (has_weight && fields >> rest) return fail(error, line, "more than three fields");
+    double weight = 0.0;
+    if (has_weight) {
+      const WeightText read = read_weight(weight_text, &weight);
+      if (read == WeightText::out_of_range) return fail(error, line, "the weight " + weight_text + " is out of range");
+      if (read == WeightText::not_a_number) return fail(error, line, "the weight is not a number");
+    }
     if (result.from.empty()) weighted = has_weight;
     if (has_weight != weighted) return fail(error, line, "every link or none has a weight");
     result.from.push_back(from);

@@ -16,6 +16,7 @@ TEST_F(GraphBuilderTest, EdgeListsAreReadLineByLine) {
     int32_t nodes;
     std::vector<int32_t> from, to;
     std::vector<double> weights;
+    const char* error = "";  // the reason given, where it matters
   };
   const Case cases[] = {
       {"# comment\n0 1\n\n 2 5 # trailing\n", true, 6, {0, 2}, {1, 5}, {}},
@@ -26,8 +27,13 @@ TEST_F(GraphBuilderTest, EdgeListsAreReadLineByLine) {
       {"0 2147483647\n", false, 0, {}, {}, {}},
       {"0 1 x\n", false, 0, {}, {}, {}},
       {"0 1 2 3\n", false, 0, {}, {}, {}},
-      {"0 1 2\n1 2\n", false, 0, {}, {}, {}},
+      {"0 1 2\n1 2\n", false, 0, {}, {}, {}, "line 2: every link or none has a weight"},
       {"a b\n", false, 0, {}, {}, {}},
+      // A weight no double holds is out of range, not a missing weight.
+      {"0 1 1e400\n", false, 0, {}, {}, {}, "line 1: the weight 1e400 is out of range"},
+      {"0 1 2\n1 2 -1e400\n", false, 0, {}, {}, {}, "line 2: the weight -1e400 is out of range"},
+      // Too small for a double is read as 0, which the runs refuse with their own message.
+      {"0 1 1e-400\n", true, 2, {0}, {1}, {0.0}},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
@@ -36,6 +42,9 @@ TEST_F(GraphBuilderTest, EdgeListsAreReadLineByLine) {
     EXPECT_EQ(testhost::parse_edge_list(in, &edges, &error), c.ok) << c.text;
     if (!c.ok) {
       EXPECT_FALSE(error.empty()) << c.text;
+      if (*c.error != 0) {
+        EXPECT_EQ(error, c.error) << c.text;
+      }
       continue;
     }
     EXPECT_EQ(edges.node_count, c.nodes) << c.text;
