@@ -3,17 +3,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "core/graph/graph_build_options.h"
-#include "core/settings/ext_settings.h"
 #include "core/util/missing_value.h"
-#include "host/host_kernel.h"
-#include "testhost/fake_host.h"
-#include "testhost/graph_builder.h"
-#include "testhost/recording_handler.h"
+#include "examples/file_run.h"
+#include "examples/run_output.h"
 
 namespace {
+
+constexpr int32_t kKindCentrality = 3;
 
 // A measure the command can print: its option, and the result array of its weighting.
 struct MeasureColumn {
@@ -90,52 +89,27 @@ void print_rows(GraphExtEntryTable* table, GraphExtInstance* instance, int32_t n
 }  // namespace
 
 int run_centrality(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* measures,
-                   int32_t threads) {
+                   const RunSettings& settings) {
   std::vector<const MeasureColumn*> columns;
   if (!pick_columns(measures, &columns)) return 2;
-  testhost::EdgeList edges;
-  std::string error;
-  if (!testhost::read_edge_list(path, &edges, &error)) {
-    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
-    return 1;
-  }
-  const bool weighted = !edges.weights.empty();
-  HostKernel_Store(host.kernel());
-  testhost::RecordingHandler handler;
-  GraphExtSettings graph_settings{};
-  graph_settings.pool = host.create_test_pool("qvhost graph");
-  graph_settings.message_handler = &handler;
-  int32_t status = 0;
-  // Type 0, built for the path searches of every weighting (build code 40).
-  testhost::GraphHandle graph(testhost::build_graph(&graph_settings, edges, {{3, 0}, {40, 3}}, &status));
-  GraphExtInstance* instance = graph ? table->create_instance(table, 3, &status) : nullptr;
-  if (instance == nullptr || status != 0) {
-    std::fprintf(stderr, "qvhost: building the graph or the centrality instance failed: 0x%08x\n",
-                 static_cast<unsigned>(status));
-    if (instance != nullptr) table->destroy_instance(instance);
-    graph.reset();
-    graph_settings.pool->destroy(graph_settings.pool);
-    return 1;
-  }
-  table->inst_set_message_handler(instance, &handler);
-  table->set_int_option(instance, 100, 0);
-  table->set_int_option(instance, 108, threads);
+  FileRun file(table, host);
+  if (!file.read(path)) return 1;
+  const bool weighted = !file.edges().weights.empty();
+  std::vector<std::pair<int32_t, int32_t>> options = {{100, 0}, {108, settings.threads}};
   for (const MeasureColumn* column : columns)
-    table->set_int_option(instance, column->option,
-                          column->option_value != 0 ? column->option_value : (weighted ? 1 : 2));
-  status = table->run_centrality(instance, graph.get(), nullptr, 0, nullptr);
-  int32_t run_status = -1;
-  table->get_int_result(instance, 500, &run_status);
-  for (const auto& report : handler.reports())
-    std::printf("message 0x%08x at level %lld\n", report.code, static_cast<long long>(report.level));
-  std::printf("centrality of %d nodes, %s, on %d thread(s): run 0x%08x, status %d\n", edges.node_count,
-              weighted ? "weighted" : "unweighted", threads, static_cast<unsigned>(status), run_status);
-  double cpu = 0.0, elapsed = 0.0;
-  if (table->get_ptr_result(instance, 700, &cpu) == 0 && table->get_ptr_result(instance, 701, &elapsed) == 0)
-    std::printf("  processor %.3f s, elapsed %.3f s\n", cpu, elapsed);
-  if (status == 0 && run_status == 0) print_rows(table, instance, edges.node_count, weighted, columns);
-  table->destroy_instance(instance);
-  graph.reset();
-  graph_settings.pool->destroy(graph_settings.pool);
-  return status == 0 && run_status == 0 ? 0 : 1;
+    options.emplace_back(column->option, column->option_value != 0 ? column->option_value : (weighted ? 1 : 2));
+  // Type 0, built for the path searches of every weighting (build code 40).
+  if (!file.build_graph({{3, 0}, {40, 3}}) || !file.create_instance(kKindCentrality, options, settings.options))
+    return 1;
+  GraphExtInstance* instance = file.instance();
+  const int32_t code = table->run_centrality(instance, file.graph(), nullptr, 0, nullptr);
+  int32_t status = -1;
+  table->get_int_result(instance, 500, &status);
+  print_messages(file.handler());
+  std::printf("centrality of %d nodes, %s, on %d thread(s): run 0x%08x, status %d\n", file.edges().node_count,
+              weighted ? "weighted" : "unweighted", settings.threads, static_cast<unsigned>(code), status);
+  print_result_times(table, instance);
+  if (code != 0 || status != 0) return 1;
+  print_rows(table, instance, file.edges().node_count, weighted, columns);
+  return 0;
 }

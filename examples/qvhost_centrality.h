@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "examples/command_line.h"
 #include "frame/entry_table.h"
 
 namespace testhost {
@@ -16,4 +17,4 @@ class FakeHost;
 // weighted when the file gives weights. 0 when the run is done, 2 for an
 // unknown measure, else 1.
 int run_centrality(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const char* measures,
-                   int32_t threads);
+                   const RunSettings& settings);

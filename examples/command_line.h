@@ -1,0 +1,31 @@
+// The example host's command-line values: the switches every run command
+// takes and the lists its arguments hold.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One --option CODE=VALUE: the value stays text until the instance tells
+// whether the code is an integer or a double option.
+struct OptionSetting {
+  int32_t code;
+  std::string value;
+};
+
+struct RunSettings {
+  int32_t threads = 1;
+  int32_t threshold = -1;  // the option's default unless given
+  std::vector<OptionSetting> options;
+};
+
+// Takes --threads N, --threshold N and every --option CODE=VALUE out of the
+// arguments, in order; false with the reason on a bad or missing value.
+bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::string* error);
+
+// A whole number from low to INT32_MAX, nothing after it.
+bool parse_int(const char* text, int32_t low, int32_t* value);
+// Comma-separated node indexes, e.g. 0,33.
+bool parse_sources(const char* text, std::vector<int32_t>* sources);
+// Comma-separated resolutions above 0, e.g. 2,1,0.5; at most `most` of them.
+bool parse_resolutions(const char* text, size_t most, std::vector<double>* resolutions);

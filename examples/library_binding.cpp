@@ -1,0 +1,26 @@
+#include "examples/library_binding.h"
+
+#include <cstdio>
+
+#include "testhost/fake_host.h"
+
+bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
+  int64_t major = 0, minor = 0;
+  library.extver(host.kernel(), &major, &minor);
+  extension->table = library.create(host.kernel(), &extension->owner);
+  if (extension->table == nullptr) std::fprintf(stderr, "qvhost: the factory failed\n");
+  return extension->table != nullptr;
+}
+
+CommEngineInterface* bind_engine(const testhost::BoundLibrary& library, testhost::FakeHost& host, int64_t* major,
+                                 int64_t* minor) {
+  if (!library.ok()) {
+    std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());
+    return nullptr;
+  }
+  int64_t own_major = 0, own_minor = 0;
+  library.extver(host.kernel(), major != nullptr ? major : &own_major, minor != nullptr ? minor : &own_minor);
+  CommEngineInterface* record = library.create_engine(host.kernel(), nullptr);
+  if (record == nullptr) std::fprintf(stderr, "qvhost: the dranfeld factory failed\n");
+  return record;
+}

@@ -1,0 +1,77 @@
+#include "examples/qvhost_community.h"
+
+#include <cstdio>
+
+#include "community/comm_options.h"
+#include "community/comm_solution.h"
+#include "examples/file_run.h"
+#include "examples/run_output.h"
+#include "testhost/extensions/community_extensions.h"
+#include "testhost/fake_host.h"
+
+namespace {
+
+constexpr int32_t kKindCommunity = 4;
+constexpr int32_t kNodesPerLine = 10;
+
+void print_level_communities(const CommSolution& solution, int32_t) {
+  std::printf("  node: community");
+  for (int32_t v = 0; v < solution.nodes; ++v) {
+    int32_t k = v;
+    for (int32_t level = 0; level < solution.levels; ++level) k = solution.community_numbers[level][k];
+    std::printf("%s %d:%d", v % kNodesPerLine == 0 ? "\n   " : "", v, k);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run) {
+  if (args.size() > 4) return false;
+  if (args.size() > 0 && !parse_int(args[0], 0, &run->algorithm)) return false;
+  if (args.size() > 1) {
+    run->resolutions.clear();
+    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions)) return false;
+  }
+  if (args.size() > 2 && !parse_int(args[2], 0, &run->size_limit)) return false;
+  return args.size() <= 3 || parse_int(args[3], 0, &run->diameter_limit);
+}
+
+int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run,
+                  const RunSettings& settings) {
+  testhost::CommunityExtensions extensions(host.kernel());
+  extensions.register_with(host);
+  FileRun file(table, host);
+  const auto resolution_count = static_cast<int32_t>(run.resolutions.size());
+  if (!file.read(path) || !file.build_link_table() ||
+      !file.create_instance(kKindCommunity,
+                            {{100, 0},
+                             {105, run.algorithm},
+                             {240, run.size_limit},
+                             {241, run.diameter_limit},
+                             {248, resolution_count},
+                             {108, settings.threads}},
+                            settings.options))
+    return 1;
+  GraphExtInstance* instance = file.instance();
+  table->set_double_list_option(instance, 400, resolution_count, run.resolutions.data());
+  // The algorithm as the run sees it: --option 105 may have changed it.
+  int32_t algorithm = run.algorithm;
+  table->get_int_option(instance, 105, &algorithm);
+  const int32_t code = table->run_community_links(instance, file.link_table());
+  int32_t status = -1;
+  table->get_int_result(instance, 500, &status);
+  print_messages(file.handler());
+  std::printf("communities of %d nodes, algorithm %d: run 0x%08x, status %d\n", file.edges().node_count, algorithm,
+              static_cast<unsigned>(code), status);
+  const auto* solution = static_cast<const CommSolution*>(table->get_results(instance));
+  if (code != 0 || status != 0 || solution == nullptr) return 1;
+  for (int32_t level = 0; level < solution->levels; ++level)
+    std::printf("  level %d: resolution %g, %d communities, modularity %.6f\n", level, solution->resolutions[level],
+                solution->communities[level], solution->modularity[level]);
+  double q = 0.0;
+  if (table->get_ptr_result(instance, 720, &q) == 0) std::printf("  final modularity %.12f\n", q);
+  print_result_times(table, instance);
+  print_level_communities(*solution, algorithm);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// The example host's community command.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "examples/command_line.h"
+#include "frame/entry_table.h"
+
+namespace testhost {
+class FakeHost;
+}
+
+// The arguments after the edge file: [ALGORITHM] [RESOLUTIONS] [SIZE_LIMIT] [DIAMETER_LIMIT].
+struct CommunityRun {
+  int32_t algorithm = 10;
+  std::vector<double> resolutions{1.0};
+  int32_t size_limit = 0;
+  int32_t diameter_limit = 0;
+};
+
+// False on a value out of its range or more than four arguments.
+bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run);
+
+// Communities of an undirected graph read from an edge list, run on its link
+// table through entry slot 32: the run's messages, the levels, the final
+// modularity, the times and each node's community at every level. 0 when
+// the run is done, else 1.
+int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run,
+                  const RunSettings& settings);

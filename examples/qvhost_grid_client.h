@@ -1,0 +1,25 @@
+// The example host's grid-client command.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testhost {
+class FakeHost;
+}
+
+// The arguments: [GRAPH_TYPE [RESOLUTIONS [LABEL_WIDTH [WEIGHTS]]]].
+struct GridClientRun {
+  int32_t graph_type = 1;
+  std::vector<double> resolutions{1.0};
+  int32_t label_width = 8;
+  int32_t weights = 0;  // 1: each row carries a weight after its labels
+};
+
+// False on a value out of its range or more than four arguments.
+bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run);
+
+// The client of a grid run: prints its link's path on the first line, waits
+// for the general (started by mpirun with that path), sends the options and
+// the job and prints what comes back. 0 when the run is done, else 1.
+int run_grid_client(testhost::FakeHost& host, const GridClientRun& run);
