@@ -4,6 +4,7 @@
 
 #include "community/comm_options.h"
 #include "community/comm_solution.h"
+#include "examples/community_levels.h"
 #include "examples/file_run.h"
 #include "examples/run_output.h"
 #include "testhost/extensions/community_extensions.h"
@@ -14,14 +15,18 @@ namespace {
 constexpr int32_t kKindCommunity = 4;
 constexpr int32_t kNodesPerLine = 10;
 
-void print_level_communities(const CommSolution& solution, int32_t) {
-  std::printf("  node: community");
-  for (int32_t v = 0; v < solution.nodes; ++v) {
-    int32_t k = v;
-    for (int32_t level = 0; level < solution.levels; ++level) k = solution.community_numbers[level][k];
-    std::printf("%s %d:%d", v % kNodesPerLine == 0 ? "\n   " : "", v, k);
+void print_level_communities(const CommSolution& solution, int32_t algorithm) {
+  std::vector<int32_t> communities;
+  for (int32_t level = 0; level < solution.levels; ++level) {
+    if (!level_communities(solution, algorithm, level, &communities)) {
+      std::printf("  level %d: its community numbers are missing or out of range\n", level);
+      continue;
+    }
+    std::printf("  communities at level %d (node:community):", level);
+    for (int32_t v = 0; v < solution.nodes; ++v)
+      std::printf("%s %d:%d", v % kNodesPerLine == 0 ? "\n   " : "", v, communities[static_cast<size_t>(v)]);
+    std::printf("\n");
   }
-  std::printf("\n");
 }
 
 }  // namespace
