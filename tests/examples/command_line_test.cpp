@@ -1,0 +1,95 @@
+// The example host's switches and argument lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "examples/command_line.h"
+
+namespace {
+
+TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    std::vector<std::string> rest;
+    int32_t threads;
+    int32_t threshold;
+    std::vector<std::pair<int32_t, std::string>> options;
+  };
+  const Case cases[] = {
+      {{"community", "f", "--threads", "4", "12"}, true, {"community", "f", "12"}, 4, -1, {}},
+      {{"summary", "f", "--threshold", "0"}, true, {"summary", "f"}, 1, 0, {}},
+      {{"community", "--option", "104=100", "f", "--option", "340=0.5", "--option", "104=3"},
+       true,
+       {"community", "f"},
+       1,
+       -1,
+       {{104, "100"}, {340, "0.5"}, {104, "3"}}},
+      {{"community", "--option", "-1=x"}, true, {"community"}, 1, -1, {{-1, "x"}}},
+      {{"community", "--threads", "0"}, false, {}, 0, 0, {}},
+      {{"community", "--threads"}, false, {}, 0, 0, {}},
+      {{"community", "--threshold", "2147483648"}, false, {}, 0, 0, {}},
+      {{"community", "--option"}, false, {}, 0, 0, {}},
+      {{"community", "--option", "104"}, false, {}, 0, 0, {}},
+      {{"community", "--option", "104="}, false, {}, 0, 0, {}},
+      {{"community", "--option", "=5"}, false, {}, 0, 0, {}},
+      {{"community", "--option", "1x=5"}, false, {}, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = c.args;
+    RunSettings run;
+    std::string error;
+    const std::string line = testing::PrintToString(c.args);
+    ASSERT_EQ(take_run_settings(&args, &run, &error), c.ok) << line;
+    if (!c.ok) {
+      EXPECT_FALSE(error.empty()) << line;
+      continue;
+    }
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end()), c.rest) << line;
+    EXPECT_EQ(run.threads, c.threads) << line;
+    EXPECT_EQ(run.threshold, c.threshold) << line;
+    std::vector<std::pair<int32_t, std::string>> options;
+    for (const OptionSetting& option : run.options) options.emplace_back(option.code, option.value);
+    EXPECT_EQ(options, c.options) << line;
+  }
+}
+
+// One list syntax for the community and grid-client resolutions and the reach sources.
+TEST(ExampleCommandLine, ListsAreCommaSeparatedWithoutEmptyItems) {
+  struct Case {
+    const char* text;
+    bool resolutions_ok;
+    std::vector<double> resolutions;
+    bool sources_ok;
+    std::vector<int32_t> sources;
+  };
+  const Case cases[] = {
+      {"2,1,0.5", true, {2.0, 1.0, 0.5}, false, {}},
+      {"0,33", false, {}, true, {0, 33}},
+      {"1", true, {1.0}, true, {1}},
+      {"", false, {}, false, {}},
+      {"1,", false, {}, false, {}},
+      {",1", false, {}, false, {}},
+      {"1,,2", false, {}, false, {}},
+      {"-1", false, {}, true, {-1}},
+      {"1,x", false, {}, false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> resolutions;
+    std::vector<int32_t> sources;
+    EXPECT_EQ(parse_resolutions(c.text, 20, &resolutions), c.resolutions_ok) << c.text;
+    if (c.resolutions_ok) {
+      EXPECT_EQ(resolutions, c.resolutions) << c.text;
+    }
+    EXPECT_EQ(parse_sources(c.text, &sources), c.sources_ok) << c.text;
+    if (c.sources_ok) {
+      EXPECT_EQ(sources, c.sources) << c.text;
+    }
+  }
+  std::vector<double> resolutions;
+  EXPECT_TRUE(parse_resolutions("1,2,3", 3, &resolutions));
+  EXPECT_FALSE(parse_resolutions("1,2,3,4", 3, &resolutions)) << "more resolutions than a run takes";
+}
+
+}  // namespace
