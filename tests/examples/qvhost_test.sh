@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The example host as a user runs it, on small files: each case gives the
+# exit code, a line the output (stdout and stderr) must hold, and the
+# arguments. Usage: qvhost_test.sh QVHOST
+set -uo pipefail
+qvhost="$1"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+printf '0 1 1\n1 2 0\n' > "$dir/zero-weight.txt"
+printf '0 1 1\n1 2 1e400\n' > "$dir/overflow.txt"
+for ((v = 0; v < 60; ++v)); do echo "$v $((v + 1))"; done > "$dir/path.txt"
+printf '0 1\n1 2\n2 0\n3 4\n4 5\n5 3\n2 3\n' > "$dir/two-triangles.txt"
+
+failures=0
+check() {
+  local code=$1 expected=$2
+  shift 2
+  local output status
+  output=$("$qvhost" "$@" 2>&1)
+  status=$?
+  if [[ $status -ne $code ]] || ! grep -qF -- "$expected" <<<"$output"; then
+    echo "qvhost $*: exit $status (want $code), want a line with: $expected"
+    echo "$output" | head -20
+    failures=$((failures + 1))
+  fi
+}
+
+check 1 "message 0x82fff0f9, error: a link weight's magnitude is below 1e-12" community "$dir/zero-weight.txt"
+check 0 "message 0x82fff339, warning: the pass or loop limit (option 104)" community "$dir/path.txt" 10 --option 104=1
+check 1 "qvhost: line 2: the weight 1e400 is out of range" community "$dir/overflow.txt"
+check 1 "qvhost: --option 999=1: the instance has no option of this code" community "$dir/path.txt" --option 999=1
+check 0 "communities of 6 nodes, algorithm 12" community "$dir/two-triangles.txt" 10 --option 105=12 --option 108=1
+check 0 "    0:0 1:0 2:0 3:1 4:1 5:1" community "$dir/two-triangles.txt" 12 2,1,0.5 --threads 1
+check 2 "usage: qvhost" grid-client 1 1,,2
+
+if [[ $failures -ne 0 ]]; then
+  echo "$failures case(s) failed"
+  exit 1
+fi
+echo "example host: ok"
