@@ -37,6 +37,24 @@ int32_t start_stopwatch(GraphExtSettings* settings, StopwatchHolder* holder) {
   return Stopwatch_Start(holder->get());
 }
 
+// What both runs do first: a run without its options, their settings or its
+// input gives the missing code; then the stopwatch and the start messages.
+// Either failure leaves status -2.
+int32_t start_run(bool input_given, int32_t missing_code, CommOptions* options, CommSolution* solution,
+                  StopwatchHolder* stopwatch) {
+  if (options == nullptr || options->settings == nullptr || !input_given) {
+    solution->status = kStatusRunFailed;
+    return missing_code;
+  }
+  const int32_t started = start_stopwatch(options->settings, stopwatch);
+  if (started != kStatusOk) {
+    solution->status = kStatusRunFailed;
+    return started;
+  }
+  CommRun_ReportStart(options);
+  return kStatusOk;
+}
+
 // How a run ended: its code, and the status the code leaves unless the run
 // itself set one.
 struct RunEnd {
@@ -76,17 +94,9 @@ RunEnd run_table(GraphLinkTable* table, CommOptions* options, CommSolution* solu
 
 int32_t GraphComm_RunLinks(GraphLinkTable* table, CommOptions* options, CommSolution* solution) {
   if (solution == nullptr) return kStatusBadArgument;
-  if (options == nullptr || options->settings == nullptr || table == nullptr) {
-    solution->status = kStatusRunFailed;
-    return kStatusBadArgument;
-  }
   StopwatchHolder stopwatch(nullptr, Stopwatch_Free);
-  const int32_t started = start_stopwatch(options->settings, &stopwatch);
-  if (started != kStatusOk) {
-    solution->status = kStatusRunFailed;
-    return started;
-  }
-  CommRun_ReportStart(options);
+  const int32_t started = start_run(table != nullptr, kStatusBadArgument, options, solution, &stopwatch);
+  if (started != kStatusOk) return started;
   options->graph_type = table->graph_type;
   const RunEnd end = run_table(table, options, solution, true);
   if (end.code != kStatusOk && !end.status_set) solution->status = kStatusRunFailed;
@@ -96,17 +106,9 @@ int32_t GraphComm_RunLinks(GraphLinkTable* table, CommOptions* options, CommSolu
 
 int32_t GraphComm_Run(Graph* graph, CommOptions* options, CommSolution* solution) {
   if (solution == nullptr) return kRunCannotStart;
-  if (options == nullptr || options->settings == nullptr || graph == nullptr) {
-    solution->status = kStatusRunFailed;
-    return kRunCannotStart;
-  }
   StopwatchHolder stopwatch(nullptr, Stopwatch_Free);
-  const int32_t started = start_stopwatch(options->settings, &stopwatch);
-  if (started != kStatusOk) {
-    solution->status = kStatusRunFailed;
-    return started;
-  }
-  CommRun_ReportStart(options);
+  const int32_t started = start_run(graph != nullptr, kRunCannotStart, options, solution, &stopwatch);
+  if (started != kStatusOk) return started;
   const int32_t code = GraphComm_RunGraph(graph, options, solution);
   if (code != kStatusOk)
     solution->status = kStatusRunFailed;
