@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "testhost/grid/run_processes.h"
+
 extern char** environ;
 
 namespace {
@@ -29,10 +31,9 @@ std::string read_whole(const std::string& path) {
   return text.str();
 }
 
-// The rank a launcher process was started as, or -1 for any other process.
-int32_t rank_of(const std::string& pid, const std::string& link) {
-  if (read_whole("/proc/" + pid + "/cmdline").find(link) == std::string::npos) return -1;
-  const std::string environment = read_whole("/proc/" + pid + "/environ");
+// The rank a launcher process of the run was started as, or -1 for mpirun and its script.
+int32_t rank_of(pid_t pid) {
+  const std::string environment = read_whole("/proc/" + std::to_string(pid) + "/environ");
   const std::string key = std::string(1, '\0') + "OMPI_COMM_WORLD_RANK=";
   const std::size_t at = environment.find(key);
   if (at == std::string::npos) return -1;
@@ -114,23 +115,15 @@ GridLaunch::~GridLaunch() {
 }
 
 bool GridLaunch::ended() {
-  if (ended_) return true;
-  int status = 0;
-  if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-  ended_ = true;
-  exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return true;
+  if (!ended_) ended_ = testhost::child_ended(pid_, &exit_code_);
+  return ended_;
 }
 
 bool GridLaunch::find_ranks() {
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return false;
-  while (dirent* entry = readdir(proc)) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    const int32_t rank = rank_of(entry->d_name, listener_.path());
-    if (rank >= 0 && rank < processes_) rank_pids_[static_cast<size_t>(rank)] = std::atoi(entry->d_name);
+  for (pid_t pid : testhost::processes_naming(listener_.path())) {
+    const int32_t rank = rank_of(pid);
+    if (rank >= 0 && rank < processes_) rank_pids_[static_cast<size_t>(rank)] = pid;
   }
-  closedir(proc);
   for (pid_t pid : rank_pids_)
     if (pid < 0) return false;
   return true;

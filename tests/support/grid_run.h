@@ -5,7 +5,6 @@
 // kept for the test and passed on to the test's own stderr at the end.
 #pragma once
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "testhost/grid/private_socket.h"
+#include "testhost/grid/run_processes.h"
 #include "testhost/grid/socket_channel.h"
 
 extern char** environ;
@@ -94,34 +94,12 @@ class GridRun {
   }
 
   // Processes still running with this run's link in their command line.
-  int leftover_processes() const {
-    int count = 0;
-    DIR* proc = opendir("/proc");
-    if (proc == nullptr) return 0;
-    while (dirent* entry = readdir(proc)) {
-      if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-      // A process may end while it is read: a failed read counts as gone.
-      const int fd = open((std::string("/proc/") + entry->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      std::string cmdline;
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(fd, buffer, sizeof buffer)) > 0) cmdline.append(buffer, static_cast<std::size_t>(n));
-      close(fd);
-      if (cmdline.find(listener_.path()) != std::string::npos) ++count;
-    }
-    closedir(proc);
-    return count;
-  }
+  int leftover_processes() const { return static_cast<int>(testhost::processes_naming(listener_.path()).size()); }
 
  private:
   bool poll_end() {
-    if (ended_) return true;
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    ended_ = true;
-    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
+    if (!ended_) ended_ = testhost::child_ended(pid_, &exit_code_);
+    return ended_;
   }
 
   testhost::PrivateListener listener_;
