@@ -26,32 +26,7 @@ cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS
 cmake --build build-release
 rows=$(mktemp -d)
 trap 'rm -rf "$rows"' EXIT
-# Prints the label width and 1 when the rows carry weights (else 0).
-layout=$(awk -v captains="$captains" -v dir="$rows" '
-  function fail(what) { printf "grid-example: line %d: %s\n", NR, what > "/dev/stderr"; failed = 1; exit 1 }
-  { sub(/#.*/, "") }
-  NF == 0 { next }
-  {
-    if (NF > 3 || $1 !~ /^[0-9]+$/ || $2 !~ /^[0-9]+$/) fail("from to [weight] expected")
-    if (links == 0) weighted = NF == 3
-    if ((NF == 3) != weighted) fail("every link or none has a weight")
-    from[links] = $1 + 0; to[links] = $2 + 0; weight[links] = $3; links++
-    if ($1 + 1 > n) n = $1 + 1; if ($2 + 1 > n) n = $2 + 1
-  }
-  END {
-    if (failed) exit 1
-    if (links == 0) { print "grid-example: the edge file has no links" > "/dev/stderr"; exit 1 }
-    digits = length(n - 1 "")
-    for (k = 0; k < links; k++) {
-      a = sprintf("n%0*d", digits, from[k]); b = sprintf("n%0*d", digits, to[k])
-      w = weighted ? " " weight[k] : ""
-      out[from[k]] = out[from[k]] a " " b w "\n"; out[to[k]] = out[to[k]] b " " a w "\n"
-    }
-    for (c = 0; c < captains; c++) printf "" > (dir "/rows" c ".txt")
-    for (v = 0; v < n; v++) { c = int(v * captains / n); printf "%s", out[v] >> (dir "/rows" c ".txt") }
-    print digits + 1, weighted ? 1 : 0
-  }
-' "$edges")
+layout=$(awk -v captains="$captains" -v dir="$rows" -f scripts/grid-rows.awk "$edges")
 read -r width weighted <<<"$layout"
 exec 3< <(./build-release/examples/qvhost grid-client 1 "$resolutions" "$width" "$weighted")
 read -r _ link <&3
