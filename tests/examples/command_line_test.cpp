@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "examples/command_line.h"
+#include "examples/qvhost_grid_client.h"
 
 namespace {
 
@@ -90,6 +91,38 @@ TEST(ExampleCommandLine, ListsAreCommaSeparatedWithoutEmptyItems) {
   std::vector<double> resolutions;
   EXPECT_TRUE(parse_resolutions("1,2,3", 3, &resolutions));
   EXPECT_FALSE(parse_resolutions("1,2,3,4", 3, &resolutions)) << "more resolutions than a run takes";
+}
+
+// The grid client takes the community command's resolution list, not a count.
+TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    std::vector<double> resolutions;
+    int32_t label_width;
+    int32_t weights;
+  };
+  const Case cases[] = {
+      {{}, true, {1.0}, 8, 0},
+      {{"1", "2,1,0.5"}, true, {2.0, 1.0, 0.5}, 8, 0},
+      {{"1", "3"}, true, {3.0}, 8, 0},
+      {{"1", "1", "4", "1"}, true, {1.0}, 4, 1},
+      {{"1", "1,,2"}, false, {}, 0, 0},
+      {{"1", "1", "0"}, false, {}, 0, 0},
+      {{"1", "1", "129"}, false, {}, 0, 0},
+      {{"1", "1", "8", "2"}, false, {}, 0, 0},
+      {{"1", "1", "8", "0", "5"}, false, {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* arg : c.args) line += std::string(arg) + " ";
+    GridClientRun run;
+    EXPECT_EQ(parse_grid_client_run(c.args, &run), c.ok) << line;
+    if (!c.ok) continue;
+    EXPECT_EQ(run.resolutions, c.resolutions) << line;
+    EXPECT_EQ(run.label_width, c.label_width) << line;
+    EXPECT_EQ(run.weights, c.weights) << line;
+  }
 }
 
 }  // namespace
