@@ -1,9 +1,16 @@
 // The working data of one refinement of large communities: what the node
-// workers (link collection) and the recursion workers (the jobs) reach
-// through the run state while the refinement runs.
+// workers (link collection) reach through the run state while the
+// refinement runs, and the recursion workers (the jobs) through their pool.
+// It lives in the refinement's pool, never in a caller's frame: a recursion
+// worker that cannot be stopped keeps reading it after the refinement.
 #pragma once
 
 #include <cstdint>
+
+#include "community/comm_options.h"
+
+struct GraphExtSettings;
+struct HostExtension;
 
 struct RecurState {
   const int32_t* labels;       // the labelling being refined, one per node
@@ -29,6 +36,10 @@ struct RecurState {
   double start_time;           // clock seconds at the start of the refinement
   int32_t progress_count;      // progress rows sent
   int32_t progress_mark;       // the community index of the next row
+  // What the jobs take of the run: they read nothing of the run state itself.
+  GraphExtSettings* settings;
+  HostExtension* ferqon;
+  CommOptions options;         // the sub-solves' options
 };
 
 // A community above the limit; a limit of 0 or below refines nothing.

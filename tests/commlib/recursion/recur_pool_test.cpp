@@ -78,7 +78,7 @@ class RecurPoolTest : public CommunityHostTest {
   // Builds, dispatches, resets after 0 or 7, and stops, as the refinement does.
   int32_t run(int64_t workers) {
     RecurPool* pool = nullptr;
-    int32_t code = RecurPool_Create(&app, workers, hooks(), &pool);
+    int32_t code = RecurPool_Create(&app, &state, workers, hooks(), &pool);
     if (code == kStatusOk) {
       code = recurDispatch(pool->block);
       if (code == kStatusOk || code == kStatusInterrupted) RecurPool_Reset(pool);
