@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/running_starts.h"
 #include "commlib/recursion/recur_hooks.h"
 #include "commlib/recursion/recur_state.h"
 #include "commlib/relay/relay.h"
@@ -85,19 +86,15 @@ class Refinement {
       return kStatusOutOfMemory;
     int32_t code = runThreadCommand(app_, kCommandCountRecurLinks);
     if (code != kStatusOk) return code;
-    int64_t links = 0;
-    for (int32_t t = 0; t < threads; ++t) {
-      s.thread_start[t] = static_cast<int32_t>(links);
-      links += s.thread_links[t];
-    }
-    int32_t* index_block = nullptr;
+    const int64_t links = runningStarts(s.thread_links, threads, s.thread_start);
+    int64_t* index_block = nullptr;
     if (!pool_array(pool_, links, false, &index_block) || !pool_array(pool_, links, false, &s.from) ||
         !pool_array(pool_, links, false, &s.to) || !pool_array(pool_, links, false, &s.weight) ||
         !pool_array(pool_, communities_, true, &s.comm_counter))
       return kStatusOutOfMemory;
     code = runThreadCommand(app_, kCommandCollectRecurLinks);
     if (code != kStatusOk) return code;
-    for (int32_t k = 0; k < communities_; ++k) s.link_count[k] = static_cast<int32_t>(s.comm_counter[k]);
+    for (int32_t k = 0; k < communities_; ++k) s.link_count[k] = s.comm_counter[k];
     host_pool_free(pool_, s.comm_counter);
     host_pool_free(pool_, s.thread_links);
     host_pool_free(pool_, s.thread_start);
@@ -108,7 +105,7 @@ class Refinement {
     // Each list in ascending link order.
     for (int64_t j = 0; j < links; ++j) {
       const int32_t q = s.labels[s.from[j]];
-      s.link_lists[q][s.link_count[q]++] = static_cast<int32_t>(j);
+      s.link_lists[q][s.link_count[q]++] = j;
     }
     return kStatusOk;
   }

@@ -97,7 +97,7 @@ class GridRefinement {
       ++s.link_count[labels[link->from]];
       ++links;
     }
-    int32_t* index_block = nullptr;
+    int64_t* index_block = nullptr;
     if (!blocks_.take(links, false, &index_block) || !blocks_.take(links, false, &s.from) ||
         !blocks_.take(links, false, &s.to) || !blocks_.take(links, false, &s.weight))
       return kStatusOutOfMemory;
@@ -111,7 +111,7 @@ class GridRefinement {
       s.from[at] = a;
       s.to[at] = node_local_[link->to];
       s.weight[at] = link->weight;
-      s.link_lists[k][s.link_count[k]++] = static_cast<int32_t>(at++);
+      s.link_lists[k][s.link_count[k]++] = at++;
     }
     return kStatusOk;
   }

@@ -61,8 +61,8 @@ struct JobArrays {
 int64_t take_links(const RecurState* state, int32_t q, uint8_t mark, bool directed, JobArrays* arrays) {
   const int64_t n = state->sizes[q];
   int64_t m = 0;
-  for (int32_t k = 0; k < state->link_count[q]; ++k) {
-    const int32_t j = state->link_lists[q][k];
+  for (int64_t k = 0; k < state->link_count[q]; ++k) {
+    const int64_t j = state->link_lists[q][k];
     const int32_t pa = state->node_pos[state->from[j]];
     const int32_t pb = state->node_pos[state->to[j]];
     // Of an undirected link's two entries, the one from its lower end.
@@ -124,7 +124,7 @@ int32_t recurJobProducer(RecurDispatchBlock* block, RecurChunk* chunk) {
     if (soloist && i % kCommunitiesPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings))
       return kStatusInterrupted;
     if (soloist && app->options.print_level > 1 && i == state->progress_mark) send_progress(app, state);
-    const int32_t links = state->link_count[state->first + i];
+    const int64_t links = state->link_count[state->first + i];
     sum += links;
     if (links > chunk->largest_links) chunk->largest_links = links;
     if (i == count - 1) {

@@ -24,8 +24,8 @@ struct RecurDispatchBlock;
 struct RecurChunk {
   int32_t first;
   int32_t last;
-  int32_t largest_links;  // of the communities examined for the chunk, the one that closed it included
-  uint8_t unused[28];
+  int64_t largest_links;  // of the communities examined for the chunk, the one that closed it included
+  uint8_t unused[24];
 };
 static_assert(sizeof(RecurChunk) == 40);
 
