@@ -34,9 +34,12 @@ bool wait_for(HostThread* self, HostEvent* event) {
 void lock(RecurPool* pool) { host_lock_acquire(pool->lock); }
 void unlock(RecurPool* pool) { host_lock_release(pool->lock); }
 
-// The body's end: the exit hook, then the code the host posts on the exit event.
+// The body's end: the exit hook, then the host's thread exit, which posts the
+// code on the exit event and does not return. Only a host without an object
+// for this thread lets the entry's result carry the code instead.
 int64_t end_worker(RecurWorker* worker, int64_t code) {
   worker->pool->hooks.worker_exit(worker);
+  if (HostThread* self = host_current_thread(); self != nullptr) self->exit(self, code);
   return code;
 }
 

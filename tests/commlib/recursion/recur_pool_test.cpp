@@ -163,9 +163,21 @@ TEST_F(RecurPoolTest, FailuresEndTheDispatchAndEveryThread) {
     work.failing_job_status = c.failing_job_status;
     interrupt.stop_after(c.interrupt_after);
     communities({2, 2, 2, 2, 2, 2});
-    EXPECT_EQ(run(c.failing_init_worker == 0 ? 1 : 3), c.status) << c.name;
+    const int64_t workers = c.failing_init_worker == 0 ? 1 : 3;
+    const int64_t exits = host.thread_exits();
+    EXPECT_EQ(run(workers), c.status) << c.name;
+    EXPECT_EQ(host.thread_exits() - exits, workers) << c.name << ": every worker ends through the host's exit";
     expect_nothing_left(c.name);
   }
+}
+
+// A clean dispatch: every worker ends through the host's thread exit.
+TEST_F(RecurPoolTest, WorkersEndThroughTheHostsThreadExit) {
+  communities({2, 2, 2, 2});
+  const int64_t exits = host.thread_exits();
+  EXPECT_EQ(run(3), kStatusOk);
+  EXPECT_EQ(host.thread_exits() - exits, 3);
+  expect_nothing_left("clean dispatch");
 }
 
 // Each host object the construction makes, and each allocation, fails in turn.
