@@ -197,6 +197,32 @@ TEST_F(LpRecurTest, AFailingJobLeavesTheLabels) {
   expect_nothing_left("failing job");
 }
 
+testhost::FakeHost* g_failing_waits_host = nullptr;
+int32_t init_then_fail_waits(RecurDispatchBlock* block) {
+  g_failing_waits_host->fail_waits_at_once(1);
+  return recurProducerInit(block);
+}
+
+// The host's waits failing once the recursion pool is built: the dispatch
+// and the stop fall back to the threads' ended words, every worker ends,
+// the refinement fails with 0x803fc009 and leaves nothing and the labels.
+TEST_F(LpRecurTest, WaitsFailingOnceThePoolRuns) {
+  g_failing_waits_host = &host;
+  RecurHooks hooks = RecurHooks_SingleMachine();
+  hooks.producer_init = init_then_fail_waits;
+  const std::vector<int32_t> labels = {1, 1, 1, 1, 1, 1, 0, 0};
+  for (int32_t threads : {1, 3}) {
+    options->engine_threads = threads;
+    const Outcome outcome = refine(edge_list(8, kTrianglesAndPair), labels, 3, [] {}, hooks);
+    host.fail_waits_at_once(0);
+    EXPECT_EQ(outcome.code, kStatusNoThread) << threads;
+    EXPECT_EQ(outcome.labels, labels) << threads;
+    EXPECT_TRUE(outcome.options_kept) << threads;
+    expect_nothing_left("failing waits, " + std::to_string(threads) + " threads");
+  }
+  g_failing_waits_host = nullptr;
+}
+
 // A recursion worker that outlives the refinement: the stop gives up on it
 // after its bound, the refinement fails with the labels as they were and
 // keeps its pool, and the worker, let go afterwards, solves its chunk on
