@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reference/les_miserables_expected.h"
+#include "tests/reference/betweenness_expected.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_levels.h"
 #include "tests/support/partition_figures.h"
