@@ -85,6 +85,8 @@ class FakeHost : public HostKernel {
   // Threads whose entry has not returned yet.
   int64_t running_threads() const;
   int64_t end_work_calls() const;
+  // Threads ended through the thread exit slot.
+  int64_t thread_exits() const;
   // Gated threads that ended because their start event was never posted.
   int64_t start_gate_timeouts() const;
   std::vector<std::string> thread_names() const;

@@ -13,11 +13,6 @@ constexpr int32_t kHostBadArgument = static_cast<int32_t>(0x803fc003u);
 
 thread_local FakeThread* t_running_here = nullptr;
 
-// Thrown by an exit on the thread's own stack and caught where its entry was called.
-struct ThreadExit {
-  int64_t code;
-};
-
 }  // namespace
 
 FakeThread::FakeThread(FakeHost* host, std::string name) : HostThread{}, host_(host), name_(std::move(name)) {
@@ -49,18 +44,16 @@ void FakeThread::run(HostThreadStart start, HostJournal* journal) {
     if (!started) ++host_->objects().start_gate_timeouts;
   }
   if (journal != nullptr) FakeJournal::of(journal)->append(name_ + " started\n");
-  int64_t result = 0;
-  if (started && start.entry != nullptr) {
-    try {
-      result = start.entry(start.argument);
-    } catch (const ThreadExit& exit) {
-      result = exit.code;
-    }
-  }
+  const int64_t result = started && start.entry != nullptr ? run_entry(start) : 0;
   --host_->objects().running_threads;
   // Whoever sees either mark also sees everything the entry wrote.
   __atomic_store_n(&ended, 1, __ATOMIC_RELEASE);
   if (start.exit_event != nullptr) FakeEvent::of(start.exit_event)->post_value(result);
+}
+
+int64_t FakeThread::run_entry(const HostThreadStart& start) {
+  if (setjmp(exit_point_) != 0) return exit_code_;
+  return start.entry(start.argument);
 }
 
 int32_t FakeThread::release_slot(HostThread* thread) {
@@ -112,7 +105,10 @@ void FakeThread::exit_slot(HostThread* thread, int64_t code) {
     if (FakeHost* active = FakeHost::active()) active->record_bad_free("exit of a thread other than the caller");
     return;
   }
-  throw ThreadExit{code};
+  FakeThread* self = of(thread);
+  self->exit_code_ = code;
+  ++self->host_->objects().thread_exits;
+  std::longjmp(self->exit_point_, 1);
 }
 
 // The host's side: creation slots, switches and counters.
@@ -134,6 +130,8 @@ int64_t FakeHost::live_objects(ObjectKind kind) const { return objects_->live[ki
 int64_t FakeHost::running_threads() const { return objects_->running_threads.load(); }
 
 int64_t FakeHost::end_work_calls() const { return objects_->end_work_calls.load(); }
+
+int64_t FakeHost::thread_exits() const { return objects_->thread_exits.load(); }
 
 int64_t FakeHost::start_gate_timeouts() const { return objects_->start_gate_timeouts.load(); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <csetjmp>
 #include <string>
 #include <thread>
 
@@ -23,7 +24,9 @@ class FakeThread : public HostThread {
   // Runs the entry on a new OS thread, once a value is posted on the start
   // event when one is given; then marks the thread ended and posts the
   // entry's result (or the code of an exit) on the exit event, both with
-  // release ordering. Throws when no OS thread can be made.
+  // release ordering. An exit ends the thread at once, as a host's does:
+  // nothing of the entry runs after it, no destructor of its frames either.
+  // Throws when no OS thread can be made.
   void start(const HostThreadStart& start, HostJournal* journal);
   // Waits for the OS thread, if any.
   void join();
@@ -43,12 +46,16 @@ class FakeThread : public HostThread {
   static void exit_slot(HostThread* thread, int64_t code);
   int32_t answer_wait(int64_t count, void** objects, int64_t* signalled, bool wait_all, int64_t timeout_ms);
   void run(HostThreadStart start, HostJournal* journal);
+  // The entry's result, or the code of an exit from within it.
+  int64_t run_entry(const HostThreadStart& start);
 
   FakeHost* host_;
   std::string name_;
   std::thread os_thread_;
   std::atomic<int64_t> end_work_calls_{0};
   int64_t start_flags_ = 0;
+  std::jmp_buf exit_point_;
+  int64_t exit_code_ = 0;
 };
 
 // A start event not posted within this time: the thread ends without running its entry.

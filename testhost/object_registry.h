@@ -37,6 +37,7 @@ struct ObjectState {
   std::array<std::atomic<int64_t>, kObjectKinds> live{};
   std::atomic<int64_t> running_threads{0};
   std::atomic<int64_t> end_work_calls{0};
+  std::atomic<int64_t> thread_exits{0};
   std::atomic<int64_t> start_gate_timeouts{0};
   std::atomic<int64_t> trap_at{0};  // absolute trap-point allocation number, 0: none
   std::atomic<int64_t> trap_points{0};

@@ -28,7 +28,7 @@ class CallBlocks {
   }
 
  private:
-  static constexpr int32_t kCapacity = 16;
+  static constexpr int32_t kCapacity = 24;
   HostPool* pool_;
   void* blocks_[kCapacity] = {};
   int32_t count_ = 0;

@@ -63,10 +63,12 @@ struct CommWorker {
   double* score_list;
   LabelSlotTable label_slots;  // places of the labels around a node, for the longer lists
   int32_t component_count;
-  int32_t links_to_other_workers;
-  int32_t pair_start;
-  int32_t links_to_other_processes;
-  int32_t links_to_other_communities;
+  // Adjacency entries counted by command 17 and the first pair slot of
+  // command 18: 64 bits, a worker's pages can hold more than 2^31 entries.
+  int64_t links_to_other_workers;
+  int64_t pair_start;
+  int64_t links_to_other_processes;
+  int64_t links_to_other_communities;
   void* tree_root;
   int32_t overlap_rows;
   int32_t tree_entries;

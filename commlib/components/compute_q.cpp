@@ -14,6 +14,13 @@
 
 namespace {
 
+// A^2 / M; for strengths whose square passes the largest double (weights
+// near the largest accepted one) as A x (A / M).
+double squared_share(double a, double m) {
+  const double square = a * a;
+  return std::isinf(square) ? a * (a / m) : square / m;
+}
+
 // The modularity from the intra sum S, the community strengths A and the
 // total weight M; with M = 0 it is 0 and the largest community counts 1.
 double modularity_of(CommApp* app, double intra, const double* strength) {
@@ -27,7 +34,7 @@ double modularity_of(CommApp* app, double intra, const double* strength) {
   double q = intra;
   for (int32_t l = 0; l < count; ++l) {
     largest = std::max(largest, app->community_sizes[l]);
-    if (app->community_sizes[l] != 0) q -= strength[l] * strength[l] / m;
+    if (app->community_sizes[l] != 0) q -= squared_share(strength[l], m);
   }
   app->largest_community = largest;
   return q / m;

@@ -72,7 +72,7 @@ int32_t connCompRecur(CommApp* app, HostPool* pool) {
     CommWorker& worker = app->workers[t];
     for (int32_t n = s.thread_first_node[t]; n <= s.thread_last_node[t]; ++n)
       s.comp_of_node[s.first_node_id + n] += static_cast<int32_t>(components);
-    worker.pair_start = static_cast<int32_t>(pairs);
+    worker.pair_start = pairs;
     components += worker.component_count;
     pairs += worker.links_to_other_workers;
     remote += worker.links_to_other_processes;

@@ -69,7 +69,7 @@ int32_t collectCrossLinks(CommWorker* worker) {
   const CommApp* app = worker->app;
   const CommEngineState& s = app->engine_state;
   const NodeRange range = range_of(worker);
-  int32_t slot = worker->pair_start;
+  int64_t slot = worker->pair_start;
   forEachNodeRecord(s.page_lists[worker->index], [&](const AdjacencyRecord& record) {
     const int32_t v = record.node;
     for (int32_t e = 0; e < record.count; ++e) {

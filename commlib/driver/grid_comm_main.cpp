@@ -115,7 +115,7 @@ int32_t make_level_arrays(CommApp* app, HostPool* pool) {
 // Clean-up on every path: pages, workers, extensions, journal, and the run's arrays in the work pool.
 void clean_up(CommApp* app, CommSolution* solution, HostPool* pool) {
   CommEngineState& s = app->engine_state;
-  if (s.page_lists != nullptr && working(app->role)) {
+  if (s.page_lists != nullptr && working(app->role) && s.threads_left == 0) {
     for (int32_t k = 0; k < app->thread_count; ++k) {
       AdjacencyPageList& list = s.page_lists[k];
       if (list.pool != nullptr) host_pool_destroy(list.pool);
@@ -125,12 +125,14 @@ void clean_up(CommApp* app, CommSolution* solution, HostPool* pool) {
     }
   }
   stopCommWorkers(app);
-  releaseRunExtensions(app);
-  if (app->journal != nullptr) host_journal_destroy(app->journal);
-  app->journal = nullptr;
   // The solution keeps nothing of the run's workers.
   solution->thread_records = nullptr;
   solution->thread_slots = nullptr;
+  // Threads that could not be stopped may still read all of it.
+  if (s.threads_left != 0) return;
+  releaseRunExtensions(app);
+  if (app->journal != nullptr) host_journal_destroy(app->journal);
+  app->journal = nullptr;
   if (pool == nullptr) return;
   free_work_array(pool, app->workers);
   free_work_array(pool, app->result_events);
@@ -175,7 +177,7 @@ int32_t clean_up_grid(CommEngineInterface* record, CommApp* app, CommSolution* s
   code = endGridRun(record, app->role, code);
   if (process->wenzo != nullptr) host_release_extension(process->wenzo);
   process->wenzo = nullptr;
-  if (process->pool != nullptr) host_pool_destroy(process->pool);
+  if (process->pool != nullptr && app->engine_state.threads_left == 0) host_pool_destroy(process->pool);
   process->pool = nullptr;
   // The levels of a grid process live on the client's side.
   freeSolutionMemory(solution);

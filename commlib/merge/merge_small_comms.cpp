@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "commlib/base/sort_int_pairs.h"
+#include "commlib/base/tie_band.h"
 #include "commlib/relay/relay.h"
 #include "community/state/pool_array.h"
 #include "core/util/random.h"
@@ -16,7 +17,6 @@ constexpr int32_t kPassLimit = 100;
 constexpr double kFewChanges = 0.01;
 constexpr int64_t kPassSeed = 1234;
 constexpr double kScoreFloor = -1e8;
-constexpr double kTieWidth = 1e-6;
 constexpr double kGeneratorRange = 2147483647.0;
 // Communities of more than this many nodes stay when their best score is negative.
 constexpr int32_t kMovableWhenNegative = 2;
@@ -100,7 +100,7 @@ bool move_community(int32_t g, const SmallCommunityGraph& graph, double resoluti
   if (best < 0 && size > kMovableWhenNegative) return false;
   int32_t tied = 0;
   for (int32_t j = 0; j < k; ++j) {
-    if (!(best - kTieWidth < pass.score[j] && pass.score[j] < best + kTieWidth)) continue;
+    if (!TieBand_Holds(pass.score[j], best)) continue;
     if (pass.candidate[j] == current) return false;
     pass.tie[tied++] = pass.candidate[j];
   }

@@ -5,6 +5,7 @@
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/label_node_state.h"
 #include "commlib/base/neighbour_labels.h"
+#include "commlib/base/tie_band.h"
 #include "community/state/comm_app.h"
 #include "core/util/random.h"
 #include "host/status.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr double kScoreFloor = -1e8;
-constexpr double kTieWidth = 1e-6;
 constexpr double kGeneratorRange = 2147483647.0;
 
 }  // namespace
@@ -44,9 +44,10 @@ int32_t updateLabel(CommWorker* worker) {
       best = std::max(best, score_of[j]);
     }
     if (best < 0) return;
+    // best is one of the scores here, so the tie list holds at least it.
     int32_t tied = 0;
     for (int32_t j = 0; j < k; ++j) {
-      if (!(best - kTieWidth < score_of[j] && score_of[j] < best + kTieWidth)) continue;
+      if (!TieBand_Holds(score_of[j], best)) continue;
       if (label_of[j] == own) return;
       ties[tied++] = label_of[j];
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/running_starts.h"
 #include "commlib/recursion/recur_hooks.h"
 #include "commlib/recursion/recur_state.h"
 #include "commlib/relay/relay.h"
@@ -18,26 +19,35 @@ constexpr int32_t kSubPassLimit = 20;
 constexpr double kSubTolerance = 0.001;
 constexpr int32_t kSubLightLinkPercent = 10;
 
-// The refinement's fields in the run state for the call's length.
+// The refinement's state, in its pool and in the run state for the call's length.
 class Refinement {
  public:
-  Refinement(CommApp* app, HostPool* pool, const int32_t* labels, const int32_t* sizes)
-      : app_(app), pool_(pool), nodes_(app->nodes), communities_(app->community_count) {
-    state_.labels = labels;
-    state_.sizes = sizes;
-    state_.limit = app->options.size_limit;
-    app->engine_state.recursion = &state_;
-  }
+  Refinement(CommApp* app, HostPool* pool)
+      : app_(app), pool_(pool), nodes_(app->nodes), communities_(app->community_count) {}
   ~Refinement() { app_->engine_state.recursion = nullptr; }
 
-  RecurState& state() { return state_; }
+  RecurState& state() { return *state_; }
+
+  // The state with its own copy of the sizes, which a worker outliving the
+  // call may still read: 0 or 0x803fc002.
+  int32_t make_state(const int32_t* labels, const int32_t* sizes) {
+    int32_t* own_sizes = nullptr;
+    if (!pool_array(pool_, 1, true, &state_) || !pool_array(pool_, communities_, false, &own_sizes))
+      return kStatusOutOfMemory;
+    std::copy(sizes, sizes + communities_, own_sizes);
+    state_->labels = labels;
+    state_->sizes = own_sizes;
+    state_->limit = app_->options.size_limit;
+    app_->engine_state.recursion = state_;
+    return kStatusOk;
+  }
 
   // Dense numbers of the small communities, member lists of the large ones.
   int32_t number_and_list(int32_t workers) {
     int32_t* small_index = nullptr;
     int32_t* fill = nullptr;
     int32_t* block = nullptr;
-    RecurState& s = state_;
+    RecurState& s = *state_;
     if (!pool_array(pool_, nodes_, false, &s.relabel) || !pool_array(pool_, communities_, false, &small_index) ||
         !pool_array(pool_, communities_, true, &fill) || !pool_array(pool_, nodes_, false, &s.node_pos) ||
         !pool_array(pool_, communities_, true, &s.link_count) ||
@@ -70,25 +80,21 @@ class Refinement {
 
   // Commands 15 and 16 on every node worker, then each large community's link list.
   int32_t collect_links() {
-    RecurState& s = state_;
+    RecurState& s = *state_;
     const int32_t threads = app_->thread_count;
     if (!pool_array(pool_, threads, false, &s.thread_links) || !pool_array(pool_, threads, false, &s.thread_start))
       return kStatusOutOfMemory;
     int32_t code = runThreadCommand(app_, kCommandCountRecurLinks);
     if (code != kStatusOk) return code;
-    int64_t links = 0;
-    for (int32_t t = 0; t < threads; ++t) {
-      s.thread_start[t] = static_cast<int32_t>(links);
-      links += s.thread_links[t];
-    }
-    int32_t* index_block = nullptr;
+    const int64_t links = runningStarts(s.thread_links, threads, s.thread_start);
+    int64_t* index_block = nullptr;
     if (!pool_array(pool_, links, false, &index_block) || !pool_array(pool_, links, false, &s.from) ||
         !pool_array(pool_, links, false, &s.to) || !pool_array(pool_, links, false, &s.weight) ||
         !pool_array(pool_, communities_, true, &s.comm_counter))
       return kStatusOutOfMemory;
     code = runThreadCommand(app_, kCommandCollectRecurLinks);
     if (code != kStatusOk) return code;
-    for (int32_t k = 0; k < communities_; ++k) s.link_count[k] = static_cast<int32_t>(s.comm_counter[k]);
+    for (int32_t k = 0; k < communities_; ++k) s.link_count[k] = s.comm_counter[k];
     host_pool_free(pool_, s.comm_counter);
     host_pool_free(pool_, s.thread_links);
     host_pool_free(pool_, s.thread_start);
@@ -99,7 +105,7 @@ class Refinement {
     // Each list in ascending link order.
     for (int64_t j = 0; j < links; ++j) {
       const int32_t q = s.labels[s.from[j]];
-      s.link_lists[q][s.link_count[q]++] = static_cast<int32_t>(j);
+      s.link_lists[q][s.link_count[q]++] = j;
     }
     return kStatusOk;
   }
@@ -109,20 +115,26 @@ class Refinement {
   HostPool* pool_;
   int32_t nodes_;
   int32_t communities_;
-  RecurState state_{};
+  RecurState* state_ = nullptr;
 };
 
 }  // namespace
 
-int32_t runRecurPool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left) {
+int32_t runRecurPool(CommApp* app, RecurState* state, int32_t workers, const RecurHooks& hooks,
+                     bool* threads_left) {
+  state->settings = app->settings;
+  state->ferqon = app->ferqon;
+  state->options = app->options;
   RecurPool* pool = nullptr;
-  int32_t code = RecurPool_Create(app, workers, hooks, &pool);
+  int32_t code = RecurPool_Create(app, state, workers, hooks, &pool);
   if (code == kStatusOk) {
     code = recurDispatch(pool->block);
     if (code == kStatusOk || code == kStatusInterrupted) RecurPool_Reset(pool);
     if (code == kStatusOk) code = pool->job_status.load();
   }
   *threads_left = !RecurPool_Stop(pool);
+  // The run keeps what they read: its extensions among it.
+  if (*threads_left) app->engine_state.threads_left = 1;
   return code;
 }
 
@@ -157,11 +169,13 @@ int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, co
   const double start = Clock_Seconds(nullptr);
   HostPoolGuard pool("lpRecurT");
   if (!pool) return kStatusOutOfMemory;
-  Refinement refinement(app, pool.get(), labels, sizes);
+  Refinement refinement(app, pool.get());
+  int32_t code = refinement.make_state(labels, sizes);
+  if (code != kStatusOk) return code;
   RecurState& state = refinement.state();
   state.start_time = start;
   const int32_t workers = std::clamp(app->thread_count, 1, kRecurMaxWorkers);
-  int32_t code = refinement.number_and_list(workers);
+  code = refinement.number_and_list(workers);
   if (code != kStatusOk) return code;
   if (app->options.print_level > 1)
     postNote(app->engine, app->role, kLevelTableHeader, HostCode(kMessageEngineRecurHeader));
@@ -173,9 +187,9 @@ int32_t lpRecurWithHooks(CommApp* app, int32_t* labels, const int32_t* sizes, co
   state.first = 0;
   state.end = app->community_count;
   bool threads_left = false;
-  code = runRecurPool(app, workers, hooks, &threads_left);
+  code = runRecurPool(app, &state, workers, hooks, &threads_left);
   app->options = saved;
-  // Threads that never ended may still read the arrays: they stay allocated.
+  // Threads that never ended may still read the state and its arrays: they stay allocated.
   if (threads_left) pool.release();
   if (code != kStatusOk) return code;
   const int32_t count = renumberPieces(&state, app->nodes, workers);

@@ -28,10 +28,13 @@ int32_t lpRecurT(CommApp* app, int32_t* labels, const int32_t* sizes);
 struct RecurState;
 
 // Builds the pool of `workers` workers and runs one dispatch over the
-// state's range: 0, the construction's or the dispatch's status, or the
-// first failing job's. On return every thread has ended, or *threads_left
-// says some could not be stopped and still read the state's arrays.
-int32_t runRecurPool(CommApp* app, int32_t workers, const RecurHooks& hooks, bool* threads_left);
+// state's range, the jobs with the run's settings, `ferqon` and options as
+// they are now: 0, the construction's or the dispatch's status, or the first
+// failing job's. On return every thread has ended, or *threads_left (and the
+// run's threads_left) says some could not be stopped and still read the
+// state and its arrays.
+int32_t runRecurPool(CommApp* app, RecurState* state, int32_t workers, const RecurHooks& hooks,
+                     bool* threads_left);
 // Each worker's pieces after the small numbers, worker after worker: the
 // marked nodes' numbers grow by their worker's offset and the marks clear.
 // The new count.

@@ -11,22 +11,22 @@
 
 namespace {
 
-// The refinement's state in the captain's own numbering, reachable through
-// the run state while the pool runs.
+// The refinement's state in the captain's own numbering, in the driver's
+// pool and reachable through the run state while the pool runs.
 class GridRefinement {
  public:
   GridRefinement(HostPool* pool, CommApp* app, GridExchange* exchange)
-      : pool_(pool), app_(app), x_(exchange), blocks_(pool), d_(exchange->own_count), e_(exchange->own_nodes) {
-    app->engine_state.recursion = &state_;
-  }
+      : pool_(pool), app_(app), x_(exchange), blocks_(pool), d_(exchange->own_count), e_(exchange->own_nodes) {}
   ~GridRefinement() { app_->engine_state.recursion = nullptr; }
 
-  RecurState& state() { return state_; }
+  RecurState& state() { return *state_; }
   void keep_arrays() { blocks_.keep(); }
 
   // Own sizes and small numbers, local numbers and member lists.
   int32_t number_and_list(int32_t workers) {
-    RecurState& s = state_;
+    if (!blocks_.take(1, true, &state_)) return kStatusOutOfMemory;
+    app_->engine_state.recursion = state_;
+    RecurState& s = *state_;
     const int32_t k_all = app_->community_count;
     int32_t* own_index = nullptr;
     int32_t* small_index = nullptr;
@@ -84,7 +84,7 @@ class GridRefinement {
   // The received links of every large own community, in local numbers, each
   // community's list in record order.
   int32_t collect_links() {
-    RecurState& s = state_;
+    RecurState& s = *state_;
     const int32_t* labels = app_->labels;
     int64_t links = 0;
     for (int64_t r = 0; r < x_->link_count; ++r) {
@@ -97,7 +97,7 @@ class GridRefinement {
       ++s.link_count[labels[link->from]];
       ++links;
     }
-    int32_t* index_block = nullptr;
+    int64_t* index_block = nullptr;
     if (!blocks_.take(links, false, &index_block) || !blocks_.take(links, false, &s.from) ||
         !blocks_.take(links, false, &s.to) || !blocks_.take(links, false, &s.weight))
       return kStatusOutOfMemory;
@@ -111,7 +111,7 @@ class GridRefinement {
       s.from[at] = a;
       s.to[at] = node_local_[link->to];
       s.weight[at] = link->weight;
-      s.link_lists[k][s.link_count[k]++] = static_cast<int32_t>(at++);
+      s.link_lists[k][s.link_count[k]++] = at++;
     }
     return kStatusOk;
   }
@@ -125,7 +125,7 @@ class GridRefinement {
   int32_t e_;
   int32_t* sizes_ = nullptr;
   int32_t* node_local_ = nullptr;
-  RecurState state_{};
+  RecurState* state_ = nullptr;
 };
 
 }  // namespace
@@ -135,19 +135,19 @@ int32_t lpRecurGrid(HostPool* pool, CommApp* app) {
   if (app->role != kRoleCaptain || exchange == nullptr || exchange->own_count == 0) return kStatusOk;
   const int32_t workers = std::clamp(app->thread_count, 1, kRecurMaxWorkers);
   GridRefinement refinement(pool, app, exchange);
-  RecurState& state = refinement.state();
   int32_t code = refinement.number_and_list(workers);
   if (code == kStatusOk) code = refinement.collect_links();
   if (code != kStatusOk) return code;
+  RecurState& state = refinement.state();
   const CommOptions saved = app->options;
   setSubRunOptions(&app->options);
   state.first = 0;
   state.end = exchange->own_count;
   bool threads_left = false;
-  code = runRecurPool(app, workers, RecurHooks_SingleMachine(), &threads_left);
+  code = runRecurPool(app, &state, workers, RecurHooks_SingleMachine(), &threads_left);
   app->options = saved;
-  // Threads that never ended may still read the arrays: the driver's pool keeps them until the run
-  // ends. The result stands.
+  // Threads that never ended may still read the state and its arrays: the driver's pool keeps them,
+  // also after the run. The result stands.
   if (threads_left) refinement.keep_arrays();
   if (code != kStatusOk) return code;
   exchange->small_count = renumberPieces(&state, exchange->own_nodes, workers);

@@ -19,8 +19,6 @@ namespace {
 constexpr int32_t kCommunitiesPerPoll = 10000;
 constexpr double kPercentStep = 0.01;
 
-RecurState* state_of(const RecurPool* pool) { return pool->app->engine_state.recursion; }
-
 void send_progress(CommApp* app, RecurState* state) {
   const double seconds = Clock_Seconds(nullptr) - state->start_time;
   postNote(app->engine, app->role, kLevelTableRow, HostCode(kMessageEngineRecurRow),
@@ -63,8 +61,8 @@ struct JobArrays {
 int64_t take_links(const RecurState* state, int32_t q, uint8_t mark, bool directed, JobArrays* arrays) {
   const int64_t n = state->sizes[q];
   int64_t m = 0;
-  for (int32_t k = 0; k < state->link_count[q]; ++k) {
-    const int32_t j = state->link_lists[q][k];
+  for (int64_t k = 0; k < state->link_count[q]; ++k) {
+    const int64_t j = state->link_lists[q][k];
     const int32_t pa = state->node_pos[state->from[j]];
     const int32_t pb = state->node_pos[state->to[j]];
     // Of an undirected link's two entries, the one from its lower end.
@@ -109,7 +107,7 @@ int32_t recurProducerInit(RecurDispatchBlock* block) {
 
 int32_t recurJobProducer(RecurDispatchBlock* block, RecurChunk* chunk) {
   CommApp* app = block->pool->app;
-  RecurState* state = state_of(block->pool);
+  RecurState* state = block->pool->state;
   const int32_t count = state->end - state->first;
   int32_t i = block->producer->next;
   chunk->first = i;
@@ -126,7 +124,7 @@ int32_t recurJobProducer(RecurDispatchBlock* block, RecurChunk* chunk) {
     if (soloist && i % kCommunitiesPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings))
       return kStatusInterrupted;
     if (soloist && app->options.print_level > 1 && i == state->progress_mark) send_progress(app, state);
-    const int32_t links = state->link_count[state->first + i];
+    const int64_t links = state->link_count[state->first + i];
     sum += links;
     if (links > chunk->largest_links) chunk->largest_links = links;
     if (i == count - 1) {
@@ -160,15 +158,14 @@ int32_t recurWorkerInit(RecurWorker* worker) {
 int32_t recurSolveJob(RecurWorker* worker) {
   if (worker->current == nullptr) return kStatusOk;
   const RecurChunk chunk = *worker->current->payload;
-  CommApp* app = worker->pool->app;
-  RecurState* state = state_of(worker->pool);
+  RecurState* state = worker->pool->state;
   RecurWorkerContext* context = worker->context;
   JobArrays arrays{context->pool};
   const int64_t k = chunk.largest_links;
   if (!pool_array(arrays.pool, k, false, &arrays.from) || !pool_array(arrays.pool, k, false, &arrays.to) ||
       !pool_array(arrays.pool, k, false, &arrays.weights) || !pool_array(arrays.pool, k, false, &arrays.keys))
     return kStatusOutOfMemory;
-  const bool directed = app->options.graph_type != 0;
+  const bool directed = state->options.graph_type != 0;
   const uint8_t mark = static_cast<uint8_t>(worker->index + 1);
   for (int32_t q = state->first + chunk.first; q <= state->first + chunk.last; ++q) {
     if (state->link_count[q] == 0) continue;
@@ -177,8 +174,8 @@ int32_t recurSolveJob(RecurWorker* worker) {
     createSolutionMemory(context->solution);
     if (context->solution->level_pool == nullptr) return kStatusOutOfMemory;
     const SubProblem problem{arrays.from, arrays.to, arrays.weights, state->members[q], state->sizes[q], m};
-    const int32_t status = solveSubCommunity(app->settings, app->ferqon, problem, context->solution, &app->options,
-                                             SubResult{&context->counter, state->relabel});
+    const int32_t status = solveSubCommunity(state->settings, state->ferqon, problem, context->solution,
+                                             &state->options, SubResult{&context->counter, state->relabel});
     if (status != kStatusOk) return status;
   }
   state->worker_comms[worker->index] = context->counter;

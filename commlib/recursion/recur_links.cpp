@@ -25,7 +25,7 @@ void each_inner_entry(const CommWorker* worker, Visit&& visit) {
 }  // namespace
 
 int32_t countRecurLinks(CommWorker* worker) {
-  int32_t count = 0;
+  int64_t count = 0;
   each_inner_entry(worker, [&](int32_t, int32_t, double, int32_t) { ++count; });
   worker->app->engine_state.recursion->thread_links[worker->index] = count;
   return kStatusOk;
@@ -33,7 +33,7 @@ int32_t countRecurLinks(CommWorker* worker) {
 
 int32_t collectRecurLinks(CommWorker* worker) {
   RecurState* state = worker->app->engine_state.recursion;
-  int32_t slot = state->thread_start[worker->index];
+  int64_t slot = state->thread_start[worker->index];
   each_inner_entry(worker, [&](int32_t node, int32_t neighbour, double weight, int32_t q) {
     state->from[slot] = node;
     state->to[slot] = neighbour;

@@ -1,11 +1,10 @@
 #include "commlib/recursion/recur_pool.h"
 
-#include <chrono>
 #include <initializer_list>
 #include <new>
-#include <thread>
 
 #include "commlib/base/engine_wait.h"
+#include "commlib/workers/thread_ends.h"
 #include "community/state/comm_app.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
@@ -18,9 +17,6 @@ namespace {
 
 constexpr int64_t kStopCode = static_cast<int64_t>(static_cast<int32_t>(0x803fc064u));
 constexpr int32_t kWaitForever = -1;
-constexpr int32_t kExitWaitMs = 2000000;
-constexpr auto kEndPollPause = std::chrono::milliseconds(1);
-constexpr int64_t kEndPolls = int64_t{kExitWaitMs};  // about as long as the wait itself
 
 HostThread* calling_thread() {
   HostThread* self = host_current_thread();
@@ -38,9 +34,12 @@ bool wait_for(HostThread* self, HostEvent* event) {
 void lock(RecurPool* pool) { host_lock_acquire(pool->lock); }
 void unlock(RecurPool* pool) { host_lock_release(pool->lock); }
 
-// The body's end: the exit hook, then the code the host posts on the exit event.
+// The body's end: the exit hook, then the host's thread exit, which posts the
+// code on the exit event and does not return. Only a host without an object
+// for this thread lets the entry's result carry the code instead.
 int64_t end_worker(RecurWorker* worker, int64_t code) {
   worker->pool->hooks.worker_exit(worker);
+  if (HostThread* self = host_current_thread(); self != nullptr) self->exit(self, code);
   return code;
 }
 
@@ -100,21 +99,17 @@ int32_t wait_for_chunk_finishes(RecurPool* pool, HostThread* self) {
   return status;
 }
 
+HostThread* thread_of(void* pool, int64_t j) { return static_cast<RecurPool*>(pool)->threads[j]; }
+
 // Every started thread ended: by the exit wait, else by polling the threads for a bounded time.
 bool wait_for_exits(RecurPool* pool) {
   int64_t signalled = 0;
   if (pool->started == pool->worker_count &&
       Thread_WaitObjects(nullptr, pool->worker_count, reinterpret_cast<void**>(pool->worker_exit), &signalled, 1,
-                         kExitWaitMs) == 0 &&
+                         kThreadExitWaitMs) == 0 &&
       signalled == pool->worker_count)
     return true;
-  for (int64_t poll = 0; poll < kEndPolls; ++poll) {
-    bool all = true;
-    for (int64_t j = 0; j < pool->started && all; ++j) all = host_thread_ended(pool->threads[j]);
-    if (all) return true;
-    std::this_thread::sleep_for(kEndPollPause);
-  }
-  return false;
+  return awaitThreadEnds(pool->started, thread_of, pool);
 }
 
 // The arrays are all there, or the construction stopped before any object was made.
@@ -130,7 +125,8 @@ void release_objects(RecurPool* pool) {
 
 }  // namespace
 
-int32_t RecurPool_Create(CommApp* app, int64_t workers, const RecurHooks& hooks, RecurPool** out) {
+int32_t RecurPool_Create(CommApp* app, RecurState* state, int64_t workers, const RecurHooks& hooks,
+                         RecurPool** out) {
   *out = nullptr;
   HostPool* memory = host_create_pool_flagged(HostKernel_Get(), nullptr, "qv_app Pool", 0);
   if (memory == nullptr) return kStatusNoThread;
@@ -142,6 +138,7 @@ int32_t RecurPool_Create(CommApp* app, int64_t workers, const RecurHooks& hooks,
   auto* pool = new (record) RecurPool{};
   pool->pool = memory;
   pool->app = app;
+  pool->state = state;
   pool->hooks = hooks;
   pool->worker_count = workers;
   pool->buffer_count = 2 * workers;

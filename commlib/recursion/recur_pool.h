@@ -11,6 +11,7 @@
 
 struct CommApp;
 struct CommSolution;
+struct RecurState;
 struct HostEvent;
 struct HostLock;
 struct HostPool;
@@ -23,8 +24,8 @@ struct RecurDispatchBlock;
 struct RecurChunk {
   int32_t first;
   int32_t last;
-  int32_t largest_links;  // of the communities examined for the chunk, the one that closed it included
-  uint8_t unused[28];
+  int64_t largest_links;  // of the communities examined for the chunk, the one that closed it included
+  uint8_t unused[24];
 };
 static_assert(sizeof(RecurChunk) == 40);
 
@@ -81,7 +82,8 @@ struct RecurPool {
   RecurBuffer* free_list;
   RecurWorker* idle;
   HostEvent* buffer_ready;
-  CommApp* app;
+  CommApp* app;       // read on the driver's thread only
+  RecurState* state;  // the refinement the jobs work on
   int32_t stop;    // from the end of a dispatch until the reset
   int32_t ending;  // the stop asked every worker to end
   HostEvent** chunk_finish;
@@ -102,7 +104,8 @@ struct RecurPool {
 // host does not give; 0x803fc002 for a missing block; or the producer init's
 // status. On failure *out may still hold a partly built pool, whose started
 // workers RecurPool_Stop ends.
-int32_t RecurPool_Create(CommApp* app, int64_t workers, const RecurHooks& hooks, RecurPool** out);
+int32_t RecurPool_Create(CommApp* app, RecurState* state, int64_t workers, const RecurHooks& hooks,
+                         RecurPool** out);
 
 // Hands out chunks until the producer gives the last one and every worker
 // has finished with its chunk. 0; 7 when the interrupt check or the

@@ -1,12 +1,11 @@
 #include "commlib/workers/worker_threads.h"
 
-#include <chrono>
 #include <initializer_list>
 #include <csetjmp>
-#include <thread>
 
 #include "commlib/base/engine_wait.h"
 #include "commlib/base/fault_status.h"
+#include "commlib/workers/thread_ends.h"
 #include "core/settings/ext_settings.h"
 #include "core/threads/thread_wait.h"
 #include "host/host_kernel.h"
@@ -16,8 +15,6 @@
 namespace {
 
 constexpr int32_t kTrappedFault = -2;
-// Between polls of a thread's end when the host's wait failed.
-constexpr auto kEndPollPause = std::chrono::milliseconds(1);
 
 HostKernel* kernel() { return HostKernel_Get(); }
 
@@ -87,14 +84,25 @@ int32_t create_one(CommApp* app, CommWorker* worker, int32_t k) {
   return kStatusOk;
 }
 
-// Waits for a worker's thread to end after command 26; when the host's wait
-// fails, the thread's own ended mark is polled instead (it ends: a worker
-// whose wait fails leaves its loop).
-void wait_for_end(CommWorker* worker) {
-  void* exit_event = worker->exit_event;
-  int64_t signalled = 0;
-  if (Thread_WaitObjects(nullptr, 1, &exit_event, &signalled, 1, -1) == 0) return;
-  while (!host_thread_ended(worker->thread)) std::this_thread::sleep_for(kEndPollPause);
+HostThread* thread_of(void* app, int64_t k) { return static_cast<CommApp*>(app)->workers[k].thread; }
+
+// True once every started worker's thread has ended; otherwise the run
+// learns that threads are left.
+bool all_threads_ended(CommApp* app) {
+  if (awaitThreadEnds(app->thread_count, thread_of, app)) return true;
+  app->engine_state.threads_left = 1;
+  return false;
+}
+
+// After a failed wait for answers the workers count as busy: each is told to
+// leave after its command, and the step returns only once their threads have
+// ended (bounded), so nothing a command reads is freed under it.
+void end_busy_workers(CommApp* app) {
+  for (int32_t k = 0; k < app->thread_count; ++k) {
+    CommWorker* worker = &app->workers[k];
+    if (worker->thread != nullptr && !CommWorker_Exited(worker)) host_event_post(worker->command_event, kCommandExit);
+  }
+  all_threads_ended(app);
 }
 
 }  // namespace
@@ -145,7 +153,10 @@ int32_t runThreadCommand(CommApp* app, int32_t command) {
   for (int32_t k = 0; k < app->thread_count; ++k) host_event_post(app->workers[k].command_event, command);
   int64_t signalled = 0;
   HostWaitSpec spec = EngineWait_Spec(app->thread_count, app->result_events, &signalled, true);
-  if (self->wait(self, &spec) != 0) return kStatusNoThread;
+  if (self->wait(self, &spec) != 0) {
+    end_busy_workers(app);
+    return kStatusNoThread;
+  }
   if (GraphExtSettings_PollInterrupt(app->settings)) return kStatusInterrupted;
   for (int32_t k = 0; k < app->thread_count; ++k) {
     int64_t answer = 0;
@@ -161,18 +172,19 @@ void stopCommWorkers(CommApp* app) {
     CommWorker* worker = &app->workers[k];
     if (worker->thread == nullptr || CommWorker_Exited(worker)) continue;
     host_event_post(worker->command_event, kCommandExit);
-    wait_for_end(worker);
+    void* exit_event = worker->exit_event;
+    int64_t signalled = 0;
+    Thread_WaitObjects(nullptr, 1, &exit_event, &signalled, 1, -1);
   }
+  // A failed wait leaves the ended words to tell, also of workers that left
+  // on a failed wait of their own and may still be on their way out.
+  if (!all_threads_ended(app)) return;
   for (int32_t k = 0; k < app->thread_count; ++k) {
     CommWorker* worker = &app->workers[k];
     for (HostEvent* event : {worker->result_event, worker->command_event, worker->start_event, worker->exit_event})
       if (event != nullptr) host_event_reset(event);
-    if (worker->thread != nullptr) {
-      // A worker that left on a failed wait may still be on its way out.
-      while (!host_thread_ended(worker->thread)) std::this_thread::sleep_for(kEndPollPause);
-      host_thread_release(worker->thread);
-      worker->thread = nullptr;
-    }
+    if (worker->thread != nullptr) host_thread_release(worker->thread);
+    worker->thread = nullptr;
     CommWorker_MarkExited(worker);
   }
   for (int32_t k = 0; k < app->thread_count; ++k) {

@@ -18,9 +18,13 @@ int64_t commWorkerLoop(void* worker);
 
 // Posts the command to every worker and waits for all answers: 0 when every
 // worker answered 0, 7 when the interrupt check asks to stop after the wait,
-// 0x803fc009 when the wait fails, else the first non-zero answer in worker order.
+// else the first non-zero answer in worker order. When the wait fails the
+// workers are told to leave and it returns 0x803fc009 once their threads
+// have ended (or, past the bound, with the run's threads_left set).
 int32_t runThreadCommand(CommApp* app, int32_t command);
 
 // Ends every started worker (command 26, then its exit), releases the
 // threads, destroys the workers' pools and events and clears their fields.
+// A thread not ended within the bound leaves every worker's objects as they
+// are, with the run's threads_left set.
 void stopCommWorkers(CommApp* app);

@@ -143,6 +143,9 @@ struct CommEngineState {
   // The grid component split: every node's current number, and this process's lowered copy.
   int32_t* comp_current;
   int32_t* comp_new;
+  // Threads of the run that could not be stopped within the bound: what they
+  // may still read stays allocated and the run's extensions stay loaded.
+  int32_t threads_left;
 };
 
 struct CommApp {

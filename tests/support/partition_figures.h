@@ -1,5 +1,5 @@
 // Figures of a partition of an undirected graph, computed the plain way for
-// checking an engine's results: the modularity at resolution 1, whether
+// checking an engine's results: the (weighted) modularity at resolution 1, whether
 // every community is connected, and the summed link weights between each
 // pair of communities (the quotient graph's links).
 #pragma once
@@ -13,21 +13,23 @@
 
 #include "testhost/graph_builder.h"
 
-// The graphs are link lists, each link once, unweighted.
+// The graphs are link lists, each link once; without weights every link weighs 1.
 using PlainGraph = testhost::EdgeList;
 
-// Sum over communities of L_c / m - (d_c / 2m)^2.
+// Sum over communities of L_c / m - (d_c / 2m)^2, with link weights where the graph has them.
 inline double plain_modularity(const PlainGraph& g, const std::vector<int32_t>& labels) {
-  const double m = static_cast<double>(g.from.size());
+  auto weight = [&](size_t j) { return g.weights.empty() ? 1.0 : g.weights[j]; };
+  double m = 0.0;
+  for (size_t j = 0; j < g.from.size(); ++j) m += weight(j);
   if (m == 0.0) return 0.0;
   std::map<int32_t, double> inside;
   std::map<int32_t, double> degree;
   for (size_t j = 0; j < g.from.size(); ++j) {
     const int32_t a = labels[g.from[j]];
     const int32_t b = labels[g.to[j]];
-    if (a == b) inside[a] += 1.0;
-    degree[a] += 1.0;
-    degree[b] += 1.0;
+    if (a == b) inside[a] += weight(j);
+    degree[a] += weight(j);
+    degree[b] += weight(j);
   }
   double q = 0.0;
   for (const auto& [label, d] : degree) {

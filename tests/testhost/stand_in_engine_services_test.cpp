@@ -51,9 +51,16 @@ int64_t counted_entry(void* argument) {
   ++g_runs;
   return *static_cast<int64_t*>(argument);
 }
+// Set by whatever of the entry would run after its exit.
+std::atomic<int32_t> g_after_exit{0};
+struct AfterExit {
+  ~AfterExit() { ++g_after_exit; }
+};
 int64_t exiting_entry(void*) {
+  AfterExit frame;
   host_current_thread()->exit(host_current_thread(), 0x803fc064);
-  return 1;  // never reached
+  ++g_after_exit;
+  return 1;
 }
 
 TEST_F(StandInEngineServices, GatedThreadsRunOncePostedAndReportTheirResult) {
@@ -79,9 +86,14 @@ TEST_F(StandInEngineServices, GatedThreadsRunOncePostedAndReportTheirResult) {
   start = HostThreadStart{};
   start.entry = exiting_entry;
   start.exit_event = exit_event;
+  g_after_exit = 0;
+  const int64_t exits = host.thread_exits();
   thread = host_create_thread(&start, nullptr, "exiting");
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(wait_for(exit_event), 0x803fc064) << "an exit ends the thread with its code";
+  EXPECT_TRUE(host_thread_ended(thread));
+  EXPECT_EQ(g_after_exit.load(), 0) << "nothing of the entry runs after its exit, no destructor either";
+  EXPECT_EQ(host.thread_exits() - exits, 1);
   EXPECT_EQ(host_thread_release(thread), 0);
   for (HostEvent* e : {start_event, exit_event}) host_event_destroy(e);
   EXPECT_EQ(host.running_threads(), 0);

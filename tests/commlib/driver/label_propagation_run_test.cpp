@@ -9,6 +9,7 @@
 
 #include "bench/support/kronecker_links.h"
 #include "commlib/base/union_find.h"
+#include "commlib/driver/level_loop.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/reference/engine_levels_expected.h"
 #include "tests/support/engine_fixture.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
 constexpr int32_t kBadArgument = static_cast<int32_t>(0x803fc003u);
+constexpr int32_t kNoThread = static_cast<int32_t>(0x803fc009u);
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
 
 // A Kronecker graph of 2^12 nodes, degree 16, as the benchmarks make them.
@@ -250,6 +252,24 @@ TEST_F(AlgorithmTwelveTest, EveryFailureEndsClean) {
       EXPECT_EQ(solution->status, -2) << where;
     }
     EXPECT_GT(failed, 0) << sweep.what;
+  }
+}
+
+// The host's waits failing once label propagation starts, while the workers
+// run the label update: the run ends with 0x803fc009 and status -2 after the
+// workers have left, frees nothing under them and leaves nothing.
+TEST_F(AlgorithmTwelveTest, WaitsFailingDuringLabelPropagation) {
+  options->engine_threads = 4;
+  GraphLinkTable* table = table_of(kronecker_graph());
+  for (int32_t run = 0; run < 3; ++run) {
+    const int32_t code = run_inspecting(table, [this](CommApp& app) {
+      host.fail_waits_at_once(1);
+      return runLevels(&app, solution, nullptr);
+    });
+    host.fail_waits_at_once(0);
+    EXPECT_EQ(code, kNoThread) << "run " << run;
+    EXPECT_EQ(solution->status, -2) << "run " << run;
+    expect_nothing_left("failed waits");
   }
 }
 

@@ -67,6 +67,8 @@ TEST_F(MergeSmallCommsTest, WhoJoinsWhom) {
        {0, 1, 2},
        {drawn, 0, 1},
        2},
+      // Beyond about 2^34 the tie width is below one unit in the last place.
+      {"a singleton joins its one candidate at 1e12", {10, 1}, {{}, {{0, 1e12}}}, {0, 1}, {0, 0}, 1},
   };
   for (const Merge& m : cases) {
     std::vector<int32_t> labels;

@@ -75,6 +75,11 @@ TEST_F(UpdateLabelTest, ScoresTiesKeepRuleAndDraws) {
       {"two tied labels, first appearance from loop 11", {2, 0.5, 2, 0.5}, {4, 2, 3, 2}, {1, 1, 1, 1, 1}, 0, 0.0, 11,
        {4, 3}, 2},
       {"the own label tied after another keeps", {1, 1, 1, 1}, {2, 2, 4, 4}, {1, 1, 1, 1, 1}, 4, 0.0, 1, {}, 0},
+      // Beyond about 2^34 the tie width is below one unit in the last place.
+      {"a best of 1e12 is tied and taken", {1e12, 1, 1, 1}, {4, 2, 3, 2}, {1, 1, 1, 1, 1}, 0, 0.0, 1, {4}, 1},
+      {"the own label best at 1e20 keeps", {1e20, 1, 1, 1}, {0, 2, 3, 2}, {1, 1, 1, 1, 1}, 0, 0.0, 1, {}, 0},
+      {"two labels tied at 1e25, ascending", {1e25, 1e25, 1, 1}, {4, 3, 2, 2}, {1, 1, 1, 1, 1}, 0, 0.0, 1, {3, 4},
+       2},
   };
   for (const Case& c : cases) {
     int32_t label = -1;

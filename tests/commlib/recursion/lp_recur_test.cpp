@@ -1,11 +1,15 @@
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commlib/base/engine_messages.h"
 #include "commlib/recursion/lp_recur.h"
 #include "commlib/recursion/recur_hooks.h"
 #include "community/solution_memory.h"
+#include "host/host_sync.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/partition.h"
@@ -16,6 +20,30 @@ namespace {
 int32_t failing_job(RecurWorker* worker) {
   if (worker->current == nullptr) return 0;
   return static_cast<int32_t>(0x803fc002u);
+}
+
+// A job that holds its worker until the test lets it go, then solves its
+// chunk. Held, it makes the host's waits fail, wakes the driver's wait for
+// it and keeps the host clock moving on, so that the stop gives up on it.
+struct HeldJob {
+  testhost::FakeHost* host = nullptr;
+  std::atomic<RecurPool*> pool{nullptr};
+  std::atomic<bool> let_go{false};
+  std::atomic<int32_t> status{-1};
+};
+HeldJob* g_held = nullptr;
+
+int32_t held_job(RecurWorker* worker) {
+  if (worker->current == nullptr) return 0;
+  g_held->pool = worker->pool;
+  g_held->host->fail_waits_at_once(1);
+  host_event_post(worker->pool->worker_exit[worker->index], 0);
+  for (double clock = 0.0; !g_held->let_go.load(); clock += 1e4) {
+    g_held->host->set_fake_clock(clock, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  g_held->status = recurSolveJob(worker);
+  return g_held->status;
 }
 
 // Two triangles joined by a link (nodes 0 to 5) and a pair (6, 7).
@@ -167,6 +195,71 @@ TEST_F(LpRecurTest, AFailingJobLeavesTheLabels) {
   EXPECT_EQ(outcome.count, 2);
   EXPECT_TRUE(outcome.options_kept);
   expect_nothing_left("failing job");
+}
+
+testhost::FakeHost* g_failing_waits_host = nullptr;
+int32_t init_then_fail_waits(RecurDispatchBlock* block) {
+  g_failing_waits_host->fail_waits_at_once(1);
+  return recurProducerInit(block);
+}
+
+// The host's waits failing once the recursion pool is built: the dispatch
+// and the stop fall back to the threads' ended words, every worker ends,
+// the refinement fails with 0x803fc009 and leaves nothing and the labels.
+TEST_F(LpRecurTest, WaitsFailingOnceThePoolRuns) {
+  g_failing_waits_host = &host;
+  RecurHooks hooks = RecurHooks_SingleMachine();
+  hooks.producer_init = init_then_fail_waits;
+  const std::vector<int32_t> labels = {1, 1, 1, 1, 1, 1, 0, 0};
+  for (int32_t threads : {1, 3}) {
+    options->engine_threads = threads;
+    const Outcome outcome = refine(edge_list(8, kTrianglesAndPair), labels, 3, [] {}, hooks);
+    host.fail_waits_at_once(0);
+    EXPECT_EQ(outcome.code, kStatusNoThread) << threads;
+    EXPECT_EQ(outcome.labels, labels) << threads;
+    EXPECT_TRUE(outcome.options_kept) << threads;
+    expect_nothing_left("failing waits, " + std::to_string(threads) + " threads");
+  }
+  g_failing_waits_host = nullptr;
+}
+
+// A recursion worker that outlives the refinement: the stop gives up on it
+// after its bound, the refinement fails with the labels as they were and
+// keeps its pool, and the worker, let go afterwards, solves its chunk on
+// the refinement's state (nothing of it freed or cleared) and ends.
+TEST_F(LpRecurTest, AWorkerOutlivingTheRefinementReadsOnlyWhatItKept) {
+  options->engine_threads = 2;
+  HeldJob held;
+  held.host = &host;
+  g_held = &held;
+  RecurHooks hooks = RecurHooks_SingleMachine();
+  hooks.job = held_job;
+  const std::vector<int32_t> labels = {1, 1, 1, 1, 1, 1, 0, 0};
+  host.set_fake_clock(0.0, 0.0);
+  EXPECT_EQ(run_inspecting(table_of(edge_list(8, kTrianglesAndPair)), [&](CommApp& app) {
+    std::copy(labels.begin(), labels.end(), app.labels);
+    std::vector<int32_t> sizes = {2, 6};
+    app.community_count = 2;
+    app.options.size_limit = 3;
+    EXPECT_EQ(lpRecurWithHooks(&app, app.labels, sizes.data(), hooks), kStatusNoThread);
+    sizes.assign(sizes.size(), -1);  // the caller's sizes are its own again
+    EXPECT_EQ(app.engine_state.threads_left, 1);
+    EXPECT_EQ(std::vector<int32_t>(app.labels, app.labels + 8), labels);
+    const std::vector<std::string> pools = host.live_pool_names();
+    EXPECT_NE(std::find(pools.begin(), pools.end(), "lpRecurT"), pools.end()) << "the state's pool is kept";
+    host.fail_waits_at_once(0);
+    held.let_go = true;
+    while (held.status.load() < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(held.status.load(), 0);
+    // Ended now: the pool can go, and the run may free what it holds.
+    EXPECT_TRUE(RecurPool_Stop(held.pool.load()));
+    app.engine_state.threads_left = 0;
+    return 0;
+  }), 0);
+  host.use_real_clock();
+  g_held = nullptr;
+  EXPECT_EQ(host.live_objects(testhost::ObjectKind::thread), 0);
+  EXPECT_EQ(host.live_objects(testhost::ObjectKind::event), 0);
 }
 
 // An interrupt at each poll in turn (commands 15 and 16, the producer, the

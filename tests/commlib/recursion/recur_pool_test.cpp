@@ -16,7 +16,7 @@ namespace {
 struct Chunk {
   int32_t first;
   int32_t last;
-  int32_t largest;
+  int64_t largest;
   bool operator<(const Chunk& o) const { return first < o.first; }
   bool operator==(const Chunk& o) const { return first == o.first && last == o.last && largest == o.largest; }
 };
@@ -59,13 +59,13 @@ class RecurPoolTest : public CommunityHostTest {
   }
 
   // A range of communities with these link counts; the budget is the largest.
-  void communities(std::vector<int32_t> counts) {
+  void communities(std::vector<int64_t> counts) {
     link_counts = std::move(counts);
     state.link_count = link_counts.data();
     state.first = 0;
     state.end = static_cast<int32_t>(link_counts.size());
     state.chunk_budget = 0;
-    for (int32_t c : link_counts) state.chunk_budget = std::max(state.chunk_budget, c);
+    for (int64_t c : link_counts) state.chunk_budget = std::max(state.chunk_budget, c);
   }
 
   RecurHooks hooks() {
@@ -78,7 +78,7 @@ class RecurPoolTest : public CommunityHostTest {
   // Builds, dispatches, resets after 0 or 7, and stops, as the refinement does.
   int32_t run(int64_t workers) {
     RecurPool* pool = nullptr;
-    int32_t code = RecurPool_Create(&app, workers, hooks(), &pool);
+    int32_t code = RecurPool_Create(&app, &state, workers, hooks(), &pool);
     if (code == kStatusOk) {
       code = recurDispatch(pool->block);
       if (code == kStatusOk || code == kStatusInterrupted) RecurPool_Reset(pool);
@@ -106,20 +106,20 @@ class RecurPoolTest : public CommunityHostTest {
 
   CommApp app{};
   RecurState state{};
-  std::vector<int32_t> link_counts;
+  std::vector<int64_t> link_counts;
   DummyWork work;
   testhost::InterruptSwitch interrupt;
 };
 
 struct DealCase {
   std::string name;
-  std::vector<int32_t> link_counts;
+  std::vector<int64_t> link_counts;
   int64_t workers;
   std::vector<Chunk> chunks;
 };
 
 TEST_F(RecurPoolTest, EveryCommunityInExactlyOneChunk) {
-  std::vector<int32_t> many(40, 1);
+  std::vector<int64_t> many(40, 1);
   many[0] = 4;  // budget 4: chunks of four ones after the first
   std::vector<Chunk> many_chunks = {{0, 0, 4}};
   for (int32_t first = 1; first < 37; first += 4) many_chunks.push_back({first, first + 3, 1});
@@ -163,9 +163,21 @@ TEST_F(RecurPoolTest, FailuresEndTheDispatchAndEveryThread) {
     work.failing_job_status = c.failing_job_status;
     interrupt.stop_after(c.interrupt_after);
     communities({2, 2, 2, 2, 2, 2});
-    EXPECT_EQ(run(c.failing_init_worker == 0 ? 1 : 3), c.status) << c.name;
+    const int64_t workers = c.failing_init_worker == 0 ? 1 : 3;
+    const int64_t exits = host.thread_exits();
+    EXPECT_EQ(run(workers), c.status) << c.name;
+    EXPECT_EQ(host.thread_exits() - exits, workers) << c.name << ": every worker ends through the host's exit";
     expect_nothing_left(c.name);
   }
+}
+
+// A clean dispatch: every worker ends through the host's thread exit.
+TEST_F(RecurPoolTest, WorkersEndThroughTheHostsThreadExit) {
+  communities({2, 2, 2, 2});
+  const int64_t exits = host.thread_exits();
+  EXPECT_EQ(run(3), kStatusOk);
+  EXPECT_EQ(host.thread_exits() - exits, 3);
+  expect_nothing_left("clean dispatch");
 }
 
 // Each host object the construction makes, and each allocation, fails in turn.

@@ -1,5 +1,7 @@
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,9 +17,31 @@ namespace {
 constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
 constexpr int32_t kNoThread = static_cast<int32_t>(0x803fc009u);
 
-// Test commands: 1 answers the worker's set answer; 2 allocates from the worker's pool.
+// Test commands: 1 answers the worker's set answer; 2 allocates from the worker's pool;
+// 3 runs for a while; 4 holds its worker until the test lets it go.
 std::vector<int32_t> g_answers;
 std::atomic<int64_t> g_runs{0};
+std::atomic<int32_t> g_running{0};
+std::atomic<bool> g_let_go{false};
+testhost::FakeHost* g_host = nullptr;
+
+int32_t slow_command(CommWorker*) {
+  ++g_running;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  --g_running;
+  return 0;
+}
+
+// Held, it keeps the host clock moving on, past any bound of a poll.
+int32_t held_command(CommWorker*) {
+  ++g_running;
+  for (double clock = 0.0; !g_let_go.load(); clock += 1e4) {
+    g_host->set_fake_clock(clock, 0.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  --g_running;
+  return 0;
+}
 
 int32_t answer_command(CommWorker* worker) {
   ++g_runs;
@@ -37,7 +61,10 @@ class WorkerThreadsTest : public EngineTest {
     EngineTest::SetUp();
     commands[1] = answer_command;
     commands[2] = allocate_command;
+    commands[3] = slow_command;
+    commands[4] = held_command;
     g_runs = 0;
+    g_host = &host;
   }
   void TearDown() override {
     stop();
@@ -139,6 +166,38 @@ TEST_F(WorkerThreadsTest, FailedWaitsEndTheWorkersWithoutAHang) {
   EXPECT_EQ(runThreadCommand(app.get(), 1), kNoThread);
   stop();
   host.fail_waits_at_once(0);
+}
+
+// A wait that fails while the workers run the command: the step returns
+// only once no worker runs it any more and every worker has left.
+TEST_F(WorkerThreadsTest, AFailedWaitReturnsOnceEveryWorkerHasLeft) {
+  ASSERT_EQ(start(3), 0);
+  EXPECT_EQ(runThreadCommand(app.get(), 1), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // every worker back at its wait
+  host.fail_waits_at_once(1);
+  EXPECT_EQ(runThreadCommand(app.get(), 3), kNoThread);
+  EXPECT_EQ(g_running.load(), 0) << "a command still runs";
+  EXPECT_EQ(host.running_threads(), 0) << "a worker still runs";
+  EXPECT_EQ(app->engine_state.threads_left, 0);
+  host.fail_waits_at_once(0);
+}
+
+// Workers that do not end: after the failed wait the poll gives up once the
+// host clock passes its bound, and the run learns that threads are left.
+TEST_F(WorkerThreadsTest, AWorkerThatDoesNotEndIsLeftAfterTheBound) {
+  ASSERT_EQ(start(2), 0);
+  EXPECT_EQ(runThreadCommand(app.get(), 1), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  host.set_fake_clock(0.0, 0.0);
+  host.fail_waits_at_once(1);
+  g_let_go = false;
+  EXPECT_EQ(runThreadCommand(app.get(), 4), kNoThread);
+  EXPECT_EQ(app->engine_state.threads_left, 1);
+  EXPECT_EQ(g_running.load(), 2) << "the step gave up on the held workers";
+  g_let_go = true;
+  while (host.running_threads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  host.fail_waits_at_once(0);
+  host.use_real_clock();
 }
 
 TEST_F(WorkerThreadsTest, EveryCreationFailureLeavesNothing) {

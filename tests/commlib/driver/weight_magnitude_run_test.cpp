@@ -1,0 +1,88 @@
+// Community algorithm 12 on link weights of every magnitude that the weight
+// check accepts, through the engine library's run entry: single links, a
+// triangle with one heavy link and whole graphs scaled.
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/reference/betweenness_expected.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/engine_levels.h"
+#include "tests/support/partition_figures.h"
+
+namespace {
+
+// The largest weight the community runs accept.
+constexpr double kLargestWeight = 1.3407807929943e154;
+
+struct Graph {
+  std::string name;
+  testhost::EdgeList edges;
+  bool scale_first_only;  // the other links keep their weight
+  bool tiny;              // run on 2 threads as well, and its first link's ends end up together
+};
+
+testhost::EdgeList les_miserables() {
+  testhost::EdgeList edges;
+  edges.node_count = kLesMiserablesNodes;
+  edges.from = kLesMiserablesFrom;
+  edges.to = kLesMiserablesTo;
+  edges.weights = kLesMiserablesWeights;
+  return edges;
+}
+
+testhost::EdgeList scaled(const Graph& g, double scale) {
+  testhost::EdgeList edges = g.edges;
+  for (size_t j = 0; j < edges.weights.size(); ++j)
+    if (j == 0 || !g.scale_first_only) edges.weights[j] *= scale;
+  return edges;
+}
+
+using WeightMagnitudeTest = EngineRunTest;
+
+// Weights from 1 to 1e150 (on a single link up to the largest accepted), on
+// 1 and 4 threads and refined on 4 (the tiny graphs on 2 as well): status 0,
+// labels within the community count, every community connected and the
+// modularity that the labels give on the weights as run. On the tiny graphs
+// the first link outweighs or equals every other, so its ends share a
+// community: apart, both would score below what they score together.
+TEST_F(WeightMagnitudeTest, EveryAcceptedMagnitudeRunsToConnectedCommunities) {
+  const Graph graphs[] = {
+      {"single link", edge_list(2, {{0, 1}}, {1.0}), false, true},
+      {"triangle, one heavy link", edge_list(3, {{0, 1}, {1, 2}, {0, 2}}, {1.0, 1.0, 1.0}), true, true},
+      {"karate", karate_weighted(), false, false},
+      {"les miserables", les_miserables(), false, false},
+  };
+  const double scales[] = {1.0, 1e10, 0x1p34, 1e12, 1e25, 1e50, 1e100, 1e150};
+  for (const Graph& g : graphs) {
+    std::vector<double> magnitudes(std::begin(scales), std::end(scales));
+    if (g.edges.from.size() == 1) magnitudes.push_back(kLargestWeight);
+    for (const double scale : magnitudes) {
+      const testhost::EdgeList edges = scaled(g, scale);
+      GraphLinkTable* table = table_of(edges);
+      std::vector<std::pair<int32_t, int32_t>> runs = {{1, 0}, {4, 0}, {4, 10}};
+      if (g.tiny) runs.emplace_back(2, 0);
+      for (const auto& [threads, limit] : runs) {
+        char where[160];
+        std::snprintf(where, sizeof where, "%s x %g, %d threads, size limit %d", g.name.c_str(), scale, threads,
+                      limit);
+        options->engine_threads = threads;
+        options->size_limit = limit;
+        ASSERT_EQ(run_engine(table), 0) << where;
+        ASSERT_EQ(solution->status, 0) << where;
+        ASSERT_EQ(solution->levels, 1) << where;
+        const std::vector<int32_t> labels = level_labels(*solution, 0);
+        for (const int32_t label : labels) ASSERT_TRUE(label >= 0 && label < solution->communities[0]) << where;
+        EXPECT_TRUE(every_community_connected(edges, labels)) << where;
+        if (g.tiny) {
+          EXPECT_EQ(labels[edges.from[0]], labels[edges.to[0]]) << where;
+        }
+        EXPECT_NEAR(solution->modularity[0], plain_modularity(edges, labels), 1e-9) << where;
+      }
+    }
+  }
+  expect_nothing_left("weight magnitudes");
+}
+
+}  // namespace
