@@ -148,7 +148,10 @@ int32_t lpRecurGrid(HostPool* pool, CommApp* app) {
   app->options = saved;
   // Threads that never ended may still read the arrays: the driver's pool keeps them until the run
   // ends. The result stands.
-  if (threads_left) refinement.keep_arrays();
+  if (threads_left) {
+    refinement.keep_arrays();
+    exchange->refinement_kept = 1;
+  }
   if (code != kStatusOk) return code;
   exchange->small_count = renumberPieces(&state, exchange->own_nodes, workers);
   return kStatusOk;
