@@ -137,9 +137,8 @@ class GridEqualsOneMachineTest : public GridEqualRunTest,
 
 // Without the merge of small communities every level of the grid is the
 // single machine's: the grid numbers the nodes in the order of their first
-// rows, a captain that reads its rows in one batch keeps their order as its
-// links' order, and every node's generator starts where the single
-// machine's does.
+// rows, a captain keeps its rows' order as its links' order, and every
+// node's generator starts where the single machine's does.
 TEST_P(GridEqualsOneMachineTest, EveryLevelHasTheSingleMachinesSizesAndModularity) {
   const Graph& graph = std::get<0>(GetParam());
   const int32_t captains = std::get<1>(GetParam());
