@@ -1,8 +1,9 @@
 // What the captains' exchange of the links inside communities leaves in the
 // run state for the rest of the level: the owner of every community, the
 // links a captain received for the communities it owns, and what the
-// refinement of those communities made of them. A new set per exchange;
-// earlier sets stay in the driver's pool until the run ends.
+// refinement of those communities made of them. Each exchange gives the
+// previous set's blocks back to the driver's pool: only the last one feeds
+// the table of links inside communities.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ struct GridExchange {
   int32_t* relabel;         // new number of each own node, by local number
   int32_t* local_node;      // node number of each local number
   int32_t small_count;      // community numbers in use on this captain
+  int32_t refinement_kept;  // non-zero: recursion workers that never ended may still write `relabel`
 };
 
 inline const GridIntraLink* GridExchange_Link(const GridExchange* exchange, int64_t index) {

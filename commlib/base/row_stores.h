@@ -33,3 +33,24 @@ inline int32_t RowStores_Read(CommWorker* worker, int64_t first, int64_t count, 
   YomraCursor* cursor = RowStores_Cursor(worker);
   return cursor->read_rows(cursor, first, count, buffer);
 }
+
+// A captain deals its rows to the `count` stores one at a time, row r to
+// store r mod count, so that a row's number in the captain's order follows
+// from its store and position whatever the batches and the thread count:
+// the i-th row of worker k's store is row k + i * count. Nodes and links are
+// numbered in that order.
+inline int32_t RowStores_Deal(CommWorker* workers, int32_t count, int64_t row, const void* bytes) {
+  return RowStores_Append(&workers[row % count], bytes);
+}
+// Each worker's start index: the number of its store's first row.
+inline void RowStores_SetStartIndexes(CommWorker* workers, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) workers[k].start_index = k;
+}
+// The captain's row number of the i-th row of a worker's store, of `count` stores.
+inline int64_t RowStores_RowNumber(const CommWorker* worker, int64_t i, int32_t count) {
+  return worker->start_index + i * count;
+}
+// The captain's row r: 0 or the store's code.
+inline int32_t RowStores_ReadDealt(CommWorker* workers, int32_t count, int64_t row, void* buffer) {
+  return RowStores_Read(&workers[row % count], row / count, 1, buffer);
+}

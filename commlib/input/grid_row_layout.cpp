@@ -26,16 +26,23 @@ bool readGridRowLayout(WenzoExtension* wenzo, const CommOptions& options, bool s
   // The shuffle sorts on the first from-width + to-width bytes of a row.
   if (shuffled && from_width + to_width > layout->row_width) return false;
 
-  // The columns in order: from label, to label, then weight and key as the words say.
-  int32_t* wanted[] = {&layout->from_offset, &layout->to_offset,
-                       words[kGridWordWeights] != 0 ? &layout->weight_offset : nullptr,
-                       words[kGridWordKeys] != 0 ? &layout->key_offset : nullptr};
+  // The columns in order: from label, to label, then weight and key as the
+  // words say. A label read at another width than its column's would be
+  // another label, so the options' label widths must be the columns'.
+  struct Wanted {
+    int32_t* offset;
+    int32_t width;  // 0: any
+  };
+  const Wanted wanted[] = {{&layout->from_offset, from_width},
+                           {&layout->to_offset, to_width},
+                           {words[kGridWordWeights] != 0 ? &layout->weight_offset : nullptr, 0},
+                           {words[kGridWordKeys] != 0 ? &layout->key_offset : nullptr, 0}};
   const auto* column = static_cast<const WenzoColumn*>(wenzo->item(wenzo, kWenzoItemColumns));
-  for (int32_t* offset : wanted) {
-    if (offset == nullptr) continue;
-    if (column == nullptr) return false;
-    *offset = column->offset;
-    if (*offset < 0) return false;
+  for (const Wanted& w : wanted) {
+    if (w.offset == nullptr) continue;
+    if (column == nullptr || column->offset < 0) return false;
+    if (w.width != 0 && column->width != w.width) return false;
+    *w.offset = column->offset;
     column = column->next;
   }
   const int32_t row = layout->row_width;

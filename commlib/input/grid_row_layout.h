@@ -1,7 +1,7 @@
 // Where the grid input's rows hold their columns, as the grid extension
 // describes them, and the widths the engine can take: a row of at most 300
-// bytes (256 when the rows are shuffled), labels of 1 to 128 bytes, and
-// every column inside the row.
+// bytes (256 when the rows are shuffled), labels of 1 to 128 bytes as wide
+// as their columns, and every column inside the row.
 #pragma once
 
 #include <cstdint>

@@ -21,26 +21,45 @@ void destroy_label2id(CommApp* app) {
   map = nullptr;
 }
 
-// The workers' collected to-labels joined in worker order; their buffers go back to their pools.
+// The workers' collected to-labels joined in the captain's row order: a
+// worker's buffer holds them in the order of its rows, one for each of its
+// rows whose to number is still -1. -1 when the buffers and the rows disagree.
 int32_t join_new_labels(CommApp* app, HostPool* read_pool) {
   CommEngineState& s = app->engine_state;
   const int32_t width = label_width(app);
+  const int32_t threads = app->thread_count;
   int64_t total = 0;
-  for (int32_t k = 0; k < app->thread_count; ++k) total += app->workers[k].new_label_count;
-  int32_t code = pool_array(read_pool, total * width, false, &s.new_id_labels) ? kStatusOk : kStatusOutOfMemory;
+  for (int32_t k = 0; k < threads; ++k) total += app->workers[k].new_label_count;
+  int64_t* taken = nullptr;
+  if (!pool_array(read_pool, total * width, false, &s.new_id_labels) || !pool_array(read_pool, threads, true, &taken))
+    return kStatusOutOfMemory;
   int64_t at = 0;
+  int32_t code = kStatusOk;
+  for (int64_t r = 0; r < s.local_rows && code == kStatusOk; ++r) {
+    if (s.link_to[r] >= 0) continue;
+    const CommWorker& w = app->workers[r % threads];
+    int64_t& next = taken[r % threads];
+    if (next == w.new_label_count) {
+      code = -1;
+    } else {
+      std::memcpy(s.new_id_labels + at++ * width, static_cast<const uint8_t*>(w.input_buffer) + next++ * width,
+                  static_cast<std::size_t>(width));
+    }
+  }
+  host_pool_free(read_pool, taken);
+  s.new_id_count = static_cast<int32_t>(at);
+  return code == kStatusOk && at != total ? -1 : code;
+}
+
+// The workers' new-label buffers back to their pools.
+void release_new_label_buffers(CommApp* app) {
   for (int32_t k = 0; k < app->thread_count; ++k) {
     CommWorker& w = app->workers[k];
-    if (code == kStatusOk && w.new_label_count > 0)
-      std::memcpy(s.new_id_labels + at * width, w.input_buffer, static_cast<std::size_t>(w.new_label_count) * width);
-    at += w.new_label_count;
     if (w.input_buffer != nullptr) host_pool_free(w.pool, w.input_buffer);
     w.input_buffer = nullptr;
     w.input_capacity = 0;
     w.new_label_count = 0;
   }
-  s.new_id_count = static_cast<int32_t>(total);
-  return code;
 }
 
 // Step of a captain: its rows through command 5.
@@ -56,9 +75,10 @@ int32_t map_captain_rows(CommApp* app, HostPool* read_pool) {
     s.link_key = keys;
   }
   int32_t code = runThreadCommand(app, kCommandMapRowLabels);
-  const int32_t joined = join_new_labels(app, read_pool);
+  if (code == kStatusOk) code = join_new_labels(app, read_pool);
+  release_new_label_buffers(app);
   destroy_label2id(app);
-  return code != kStatusOk ? code : joined;
+  return code;
 }
 
 // The general: every captain's new labels, each kept once, in arrival order.

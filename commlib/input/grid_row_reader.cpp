@@ -51,14 +51,14 @@ void check_weight(const uint8_t* row, int32_t offset, GridReadTally* tally) {
   }
 }
 
-// One batch into one worker's store.
-int32_t store_batch(CommApp* app, CommWorker* worker, const uint8_t* rows, int32_t count, GridReadTally* tally) {
+// One batch, its rows dealt to the workers' stores one at a time.
+int32_t store_batch(CommApp* app, const uint8_t* rows, int32_t count, GridReadTally* tally) {
   const GridRowLayout& layout = app->engine_state.row_layout;
   const auto label_width = static_cast<std::size_t>(app->options.grid_words[kGridWordLabelWidth]);
   for (int32_t r = 0; r < count; ++r) {
     const uint8_t* row = rows + static_cast<int64_t>(r) * layout.row_width;
     if (std::memcmp(row + layout.from_offset, row + layout.to_offset, label_width) == 0) ++tally->self_links;
-    if (RowStores_Append(worker, row) != 0) return -1;
+    if (RowStores_Deal(app->workers, app->thread_count, tally->rows + r, row) != 0) return -1;
     if (layout.weight_offset >= 0) check_weight(row, layout.weight_offset, tally);
   }
   tally->rows += count;
@@ -77,20 +77,16 @@ int32_t readGridRows(CommApp* app, WenzoExtension* wenzo, HostExtension* yomra, 
   if (buffer == nullptr) return kStatusOutOfMemory;
   const int32_t threads = app->thread_count;
   int32_t code = RowStores_Open(yomra, app->workers, threads, row_width);
-  for (int32_t worker = 0; code == kStatusOk; worker = (worker + 1) % threads) {
+  while (code == kStatusOk) {
     int32_t status = 0;
     const int32_t got = wenzo->read_rows(wenzo, buffer, rows, 0, &status);
     if (status != 0 || got > rows) code = -1;
     if (code != kStatusOk || got <= 0) break;
-    code = store_batch(app, &app->workers[worker], buffer, got, tally);
+    code = store_batch(app, buffer, got, tally);
   }
   host_pool_free(read_pool, buffer);
   if (code != kStatusOk) return code;
-  int64_t first = 0;
-  for (int32_t k = 0; k < threads; ++k) {
-    app->workers[k].start_index = static_cast<int32_t>(first);
-    first += RowStores_Count(&app->workers[k]);
-  }
+  RowStores_SetStartIndexes(app->workers, threads);
   return kStatusOk;
 }
 

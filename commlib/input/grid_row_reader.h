@@ -1,6 +1,6 @@
-// A captain's reading of its grid input rows: batches from the grid extension
-// dealt whole to the workers' row stores in turn, every row's weight checked
-// and self-links counted on the way.
+// A captain's reading of its grid input rows: batches from the grid extension,
+// their rows dealt to the workers' row stores one at a time, every row's
+// weight checked and self-links counted on the way.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,10 @@ struct GridReadTally {
 };
 
 // Opens a row store per worker through `yomra` and fills them; each worker's
-// start index is then the number of its store's first row. 0; -1 for a
-// failed read or append (or a read that answers more rows than asked);
-// 0x803fc002 when memory, a store or the rows per read (0) are missing, or
-// when the rows pass 2^31 - 1.
+// start index is then the number of its store's first row (RowStores_Deal).
+// 0; -1 for a failed read or append (or a read that answers more rows than
+// asked); 0x803fc002 when memory, a store or the rows per read (0) are
+// missing, or when the rows pass 2^31 - 1.
 int32_t readGridRows(CommApp* app, WenzoExtension* wenzo, HostExtension* yomra, HostPool* read_pool,
                      GridReadTally* tally);
 

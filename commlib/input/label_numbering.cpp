@@ -15,9 +15,6 @@
 
 namespace {
 
-// Rows read from a store at a time.
-constexpr int64_t kRowBatch = 1024;
-
 int32_t label_width(const CommApp* app) { return app->options.grid_words[kGridWordLabelWidth]; }
 
 // Counts each from-label of one row into the map: {count, label} records.
@@ -37,26 +34,20 @@ int32_t count_label(GulboMap* map, const uint8_t* label, int32_t width) {
   return map->insert(map, record) == kGulboPutNew ? kStatusOk : -1;
 }
 
-// A captain's distinct from-labels in the map's iteration order (read pool).
+// A captain's distinct from-labels in the map's iteration order (read pool):
+// the order in which the captain's rows first name them, however the rows
+// were dealt to the stores.
 int32_t unique_labels(CommApp* app, HostPool* read_pool, uint8_t** labels, int32_t* count) {
   const int32_t width = label_width(app);
   const GridRowLayout& layout = app->engine_state.row_layout;
   GulboMap* map = LabelMap_Create(app->gulbo, width, width + 4);
   if (map == nullptr) return -1;
   int32_t code = kStatusOk;
-  uint8_t* rows = nullptr;
-  if (!pool_array(read_pool, kRowBatch * layout.row_width, false, &rows)) code = kStatusOutOfMemory;
-  for (int32_t k = 0; k < app->thread_count && code == kStatusOk; ++k) {
-    CommWorker* worker = &app->workers[k];
-    const int64_t held = RowStores_Count(worker);
-    for (int64_t first = 0; first < held && code == kStatusOk; first += kRowBatch) {
-      const int64_t batch = std::min(kRowBatch, held - first);
-      if (RowStores_Read(worker, first, batch, rows) != 0) code = -1;
-      for (int64_t r = 0; r < batch && code == kStatusOk; ++r)
-        code = count_label(map, rows + r * layout.row_width + layout.from_offset, width);
-    }
+  uint8_t row[kGridRowLimit];
+  for (int64_t r = 0; r < app->engine_state.local_rows && code == kStatusOk; ++r) {
+    code = RowStores_ReadDealt(app->workers, app->thread_count, r, row) != 0 ? -1 : kStatusOk;
+    if (code == kStatusOk) code = count_label(map, row + layout.from_offset, width);
   }
-  if (rows != nullptr) host_pool_free(read_pool, rows);
   if (code == kStatusOk) {
     // At most one label per row, and the rows fit an int32.
     *count = static_cast<int32_t>(map->count(map));

@@ -1,7 +1,7 @@
 // Numbering the grid's nodes: each captain finds the distinct from-labels of
-// its rows, the captains' labels are numbered in rank order and shared with
-// every process, and each captain maps every label to its number. The mean
-// row weight is agreed on the way.
+// its rows in its row order, the captains' labels are numbered in rank order
+// and shared with every process, and each captain maps every label to its
+// number. The mean row weight is agreed on the way.
 #pragma once
 
 #include <cstdint>

@@ -37,18 +37,21 @@ int32_t keep_new_label(CommWorker* worker, const uint8_t* label, int32_t width) 
   return kStatusOk;
 }
 
-// What both commands walk: the worker's rows, read one at a time, and where
-// their link entries start.
+// What both commands walk: the worker's rows, read one at a time, each with
+// its link entry at its number in the captain's row order.
 struct WorkerRows {
   explicit WorkerRows(CommWorker* worker)
-      : s(worker->app->engine_state),
+      : worker(worker),
+        s(worker->app->engine_state),
         width(worker->app->options.grid_words[kGridWordLabelWidth]),
         count(RowStores_Count(worker)),
-        first(worker->start_index) {}
+        stores(worker->app->thread_count) {}
+  int64_t link(int64_t i) const { return RowStores_RowNumber(worker, i, stores); }
+  const CommWorker* worker;
   const CommEngineState& s;
   const int32_t width;
   const int64_t count;
-  const int64_t first;
+  const int32_t stores;
   LabelSearchRecord search{};
   uint8_t row[kGridRowLimit];
 };
@@ -60,25 +63,25 @@ int32_t mapRowLabels(CommWorker* worker) {
   const CommEngineState& s = walk.s;
   const GridRowLayout& layout = s.row_layout;
   const int32_t width = walk.width;
-  const int64_t f = walk.first;
   LabelSearchRecord& search = walk.search;
   uint8_t* row = walk.row;
   for (int64_t i = 0; i < walk.count; ++i) {
     if (RowStores_Read(worker, i, 1, row) != 0) return -1;
+    const int64_t at = walk.link(i);
     if (layout.weight_offset >= 0) {
       double weight;
       std::memcpy(&weight, row + layout.weight_offset, sizeof weight);
-      s.link_weight[f + i] = weight / s.mean_link_weight;
+      s.link_weight[at] = weight / s.mean_link_weight;
     } else {
-      s.link_weight[f + i] = 1.0;
+      s.link_weight[at] = 1.0;
     }
     if (layout.key_offset >= 0)
-      std::memcpy(static_cast<uint8_t*>(s.link_key) + (f + i) * 8, row + layout.key_offset, 8);
+      std::memcpy(static_cast<uint8_t*>(s.link_key) + at * 8, row + layout.key_offset, 8);
     int32_t number = -1;
     if (find_number(s.label2id, &search, row + layout.from_offset, width, &number) != 0 || number < 0) return -1;
-    s.link_from[f + i] = number;
+    s.link_from[at] = number;
     if (find_number(s.label2id, &search, row + layout.to_offset, width, &number) != 0) return -1;
-    s.link_to[f + i] = number;
+    s.link_to[at] = number;
     if (number < 0 && keep_new_label(worker, row + layout.to_offset, width) != kStatusOk) return kStatusOutOfMemory;
   }
   return kStatusOk;
@@ -88,7 +91,7 @@ int32_t mapNewToLabels(CommWorker* worker) {
   WorkerRows walk(worker);
   const CommEngineState& s = walk.s;
   for (int64_t i = 0; i < walk.count; ++i) {
-    const int64_t at = walk.first + i;
+    const int64_t at = walk.link(i);
     if (s.link_to[at] >= 0) continue;
     if (RowStores_Read(worker, i, 1, walk.row) != 0) return -1;
     int32_t number = -1;

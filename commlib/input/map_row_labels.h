@@ -2,7 +2,8 @@
 // arrays: from and to labels to node numbers through the run's label map,
 // weights divided by the mean weight, keys copied; to-labels that name no
 // node are collected in the worker's new-label buffer until they are
-// numbered. Each worker writes only its own rows (from its start index).
+// numbered. Each worker writes only its own rows, at their numbers in the
+// captain's row order (RowStores_RowNumber).
 #pragma once
 
 #include <cstdint>

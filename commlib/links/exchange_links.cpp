@@ -183,12 +183,21 @@ class Exchange {
   double mark_ = 0.0;
 };
 
+// The previous exchange's blocks; the refinement's arrays stay in the pool
+// while workers that never ended may still write them.
+void free_previous(HostPool* pool, GridExchange* x) {
+  void* blocks[] = {x->owner, x->links, x->own, x->local_node, x->refinement_kept != 0 ? nullptr : x->relabel};
+  for (void* block : blocks)
+    if (block != nullptr) host_pool_free(pool, block);
+}
+
 }  // namespace
 
 int32_t captainExchangeLinks(HostPool* pool, CommApp* app) {
   if (!grid_bound()) return kStatusBadArgument;
   GridExchange*& exchange = app->engine_state.grid_exchange;
-  if (exchange == nullptr && !pool_array(pool, 1, false, &exchange)) return kStatusOutOfMemory;
+  if (exchange == nullptr && !pool_array(pool, 1, true, &exchange)) return kStatusOutOfMemory;
+  free_previous(pool, exchange);
   *exchange = GridExchange{};
   exchange->record_bytes =
       app->options.grid_words[kLinkKeyWord] != 0 ? kGridIntraLinkKeyedBytes : kGridIntraLinkBytes;

@@ -147,8 +147,11 @@ int32_t lpRecurGrid(HostPool* pool, CommApp* app) {
   code = runRecurPool(app, &state, workers, RecurHooks_SingleMachine(), &threads_left);
   app->options = saved;
   // Threads that never ended may still read the state and its arrays: the driver's pool keeps them,
-  // also after the run. The result stands.
-  if (threads_left) refinement.keep_arrays();
+  // also after the run, and the next exchange leaves them in place. The result stands.
+  if (threads_left) {
+    refinement.keep_arrays();
+    exchange->refinement_kept = 1;
+  }
   if (code != kStatusOk) return code;
   exchange->small_count = renumberPieces(&state, exchange->own_nodes, workers);
   return kStatusOk;

@@ -248,18 +248,13 @@ int32_t Shuffle::merge_chunks() {
                             static_cast<int32_t>(received_rows_), pool_.get(), &sorted_);
 }
 
-// Row i goes to worker i mod T; each worker's first row number is the
-// number of rows dealt to the workers before it.
+// Row i goes to worker i mod T, which is also the number of its first row.
 int32_t Shuffle::deal_rows() {
   const int32_t threads = app_->thread_count;
   int32_t status = RowStores_Open(yomra_, app_->workers, threads, width_);
   for (int64_t i = 0; i < received_rows_ && status == kStatusOk; ++i)
-    status = RowStores_Append(&app_->workers[i % threads], sorted_ + i * width_);
-  int64_t first = 0;
-  for (int32_t k = 0; k < threads; ++k) {
-    app_->workers[k].start_index = static_cast<int32_t>(first);
-    first += received_rows_ / threads + (k < received_rows_ % threads ? 1 : 0);
-  }
+    status = RowStores_Deal(app_->workers, threads, i, sorted_ + i * width_);
+  RowStores_SetStartIndexes(app_->workers, threads);
   return status;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commlib/base/job_wire.h"
@@ -136,9 +137,8 @@ class GridEqualsOneMachineTest : public GridEqualRunTest,
 
 // Without the merge of small communities every level of the grid is the
 // single machine's: the grid numbers the nodes in the order of their first
-// rows, a captain that reads its rows in one batch keeps their order as its
-// links' order, and every node's generator starts where the single
-// machine's does.
+// rows, a captain keeps its rows' order as its links' order, and every
+// node's generator starts where the single machine's does.
 TEST_P(GridEqualsOneMachineTest, EveryLevelHasTheSingleMachinesSizesAndModularity) {
   const Graph& graph = std::get<0>(GetParam());
   const int32_t captains = std::get<1>(GetParam());
@@ -165,6 +165,80 @@ INSTANTIATE_TEST_SUITE_P(Graphs, GridEqualsOneMachineTest,
                            return std::string(std::get<0>(info.param).name) + "On" +
                                   std::to_string(std::get<1>(info.param)) + "Captains";
                          });
+
+// How the captains read: rows per read and worker threads.
+struct Reading {
+  const char* name;
+  Graph graph;
+  int32_t captains;
+  size_t rows_per_read;
+  int32_t threads;
+};
+
+void PrintTo(const Reading& reading, std::ostream* out) { *out << reading.name; }
+
+// A captain's batches are dealt to its workers, so their stores hold the
+// rows in another order for every batch size and thread count: the nodes
+// and links are still numbered in the captain's row order, and every level
+// stays the single machine's.
+const Reading kReadings[] = {
+    {"KarateOneRowPerReadOnOneThread", kKarate, 2, 1, 1},
+    {"KarateSevenRowsPerReadOnTwoThreads", kKarate, 2, 7, 2},
+    {"KarateTenRowsPerReadOnThreeThreads", kKarate, 2, 10, 3},
+    {"KroneckerSevenRowsPerReadOnThreeThreadsAndThreeCaptains", kKronecker, 3, 7, 3},
+};
+
+class GridReadingOrderTest : public GridEqualRunTest, public ::testing::WithParamInterface<Reading> {};
+
+TEST_P(GridReadingOrderTest, AnyBatchSizeAndThreadCountGivesTheSingleMachinesLevels) {
+  const Reading& reading = GetParam();
+  const testhost::EdgeList edges = reading.graph.links();
+  use_resolutions(kResolutions);
+  options->small_community_size = 0;
+  const std::vector<Level> expected = one_machine_levels(edges);
+  options->engine_threads = reading.threads;
+  const JobEnd end = run_job(edges, reading.captains, reading.rows_per_read);
+  EXPECT_EQ(end.mpirun_code, 0);
+  ASSERT_EQ(end.client_code, 0);
+  ASSERT_EQ(solution->status, 0);
+  const std::vector<Level> levels = levels_of(*solution);
+  ASSERT_EQ(levels.size(), expected.size());
+  for (size_t k = 0; k < levels.size(); ++k) {
+    EXPECT_EQ(levels[k].sizes, expected[k].sizes) << "level " << k;
+    EXPECT_NEAR(levels[k].modularity, expected[k].modularity, 1e-12) << "level " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Readings, GridReadingOrderTest, ::testing::ValuesIn(kReadings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Shuffled rows are dealt to the workers one at a time after the sort:
+// with the merge of small communities too, one row per read on one thread
+// and ten rows per read on three threads give the same levels.
+TEST_F(GridEqualRunTest, ShuffledRowsGiveTheSameLevelsForAnyBatchSizeAndThreadCount) {
+  const testhost::EdgeList edges = karate();
+  use_resolutions(kResolutions);
+  options->grid_shuffle = 1;
+  std::vector<Level> first;
+  for (const auto& [rows_per_read, threads] : {std::pair<size_t, int32_t>{1, 1}, {10, 3}}) {
+    const std::string what = std::to_string(rows_per_read) + " rows per read, " + std::to_string(threads) + " threads";
+    options->engine_threads = threads;
+    const JobEnd end = run_job(edges, 2, rows_per_read);
+    EXPECT_EQ(end.mpirun_code, 0) << what;
+    ASSERT_EQ(end.client_code, 0) << what;
+    ASSERT_EQ(solution->status, 0) << what;
+    const std::vector<Level> levels = levels_of(*solution);
+    if (first.empty()) {
+      first = levels;
+      continue;
+    }
+    ASSERT_EQ(levels.size(), first.size()) << what;
+    for (size_t k = 0; k < levels.size(); ++k) {
+      EXPECT_EQ(levels[k].sizes, first[k].sizes) << what << ", level " << k;
+      EXPECT_NEAR(levels[k].modularity, first[k].modularity, 1e-12) << what << ", level " << k;
+    }
+  }
+}
 
 class GridDefaultsRunTest : public GridEqualRunTest, public ::testing::WithParamInterface<Graph> {};
 

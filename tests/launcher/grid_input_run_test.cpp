@@ -42,6 +42,9 @@ const InputCase kCases[] = {
     {"LabelWiderThan128", {{"a b"}, {}, {}}, false, 129, 129, 0, -2, 0x803fc003u},
     {"ShuffledRowAbove256", {{"a b 1"}, {}, {}}, true, 128, 128, 1, -2, 0x803fc003u},
     {"ColumnPastTheRowEnd", {{"a b"}, {}, {}}, false, 8, 16, 0, -2, 0x803fc003u},
+    // Labels read at other widths than the columns' would be other labels.
+    {"NarrowerThanTheColumns", {{"a b"}, {}, {}}, false, 8, 4, 0, -2, 0x803fc003u},
+    {"WiderThanTheColumnsInsideTheRow", {{"a b 1"}, {}, {}}, true, 8, 12, 0, -2, 0x803fc003u},
 };
 
 class GridInputRunTest : public GridClientTest<EngineTest>,

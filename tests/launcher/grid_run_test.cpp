@@ -16,6 +16,7 @@
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/grid_client.h"
+#include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 
@@ -166,5 +167,34 @@ TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
 
 INSTANTIATE_TEST_SUITE_P(PrintLevels, GridLevelNotesTest, ::testing::Values(0, 2),
                          [](const auto& info) { return "PrintLevel" + std::to_string(info.param); });
+
+// Each level's exchange of the links inside communities replaces the one
+// before. What the largest process holds at the last level then grows with
+// the level count only by the levels' own results, at most one int32 per
+// node and level; the exchange sets of karate's refined levels are larger.
+TEST_F(GridRunTest, TheMemoryHeldAtTheLastLevelGrowsOnlyByTheLevelsResults) {
+  const testhost::EdgeList edges = karate_edges();
+  GridRowFiles files(node_rows_by_captain(edges, 3));
+  ASSERT_TRUE(files.ok());
+  options->graph_type = 1;
+  options->grid_words[kGridWordFromWidth] = 8;
+  options->grid_words[kGridWordToWidth] = 8;
+  options->print_level = 1;
+  options->size_limit = 5;
+  constexpr int32_t kLevels[] = {1, 4};
+  double held[2] = {};
+  for (int32_t run = 0; run < 2; ++run) {
+    options->resolution_count = kLevels[run];
+    for (int32_t k = 0; k < kLevels[run]; ++k) options->resolutions[k] = 1.0;
+    GridRun grid(4, {"--rows", files.pattern(), "--label-width", "8"});
+    ASSERT_TRUE(grid.started());
+    ASSERT_EQ(run_client(grid), 0) << kLevels[run] << " levels";
+    ASSERT_EQ(solution->status, 0) << kLevels[run] << " levels";
+    expect_ended(grid, false);
+    held[run] = solution->memory_second * 1048576.0;
+  }
+  EXPECT_GT(held[0], 0.0);
+  EXPECT_LE(held[1] - held[0], (kLevels[1] - kLevels[0]) * 4.0 * edges.node_count);
+}
 
 }  // namespace

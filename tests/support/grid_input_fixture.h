@@ -1,6 +1,6 @@
 // The grid input under mpirun: every process makes the run state that the
-// driver would (role, ranks, options, the engine's extensions and two
-// workers), gives its grid extension this process's rows (none for the
+// driver would (role, ranks, options, the engine's extensions and its
+// workers, two unless the test asks otherwise), gives its grid extension this process's rows (none for the
 // general, which gets the same columns), and runs the input step.
 #pragma once
 
@@ -38,7 +38,8 @@ class GridInputTest : public MpiGridTest<EngineTest> {
     words[kGridWordWeights] = layout.weights ? 1 : 0;
     words[kGridWordKeys] = layout.keys ? 1 : 0;
     app.job.words[4] = self_link_switch;
-    app.thread_count = 2;
+    app.thread_count = threads;
+    extensions.wenzo.set_rows_per_read(rows_per_read);
     app.engine_state.commands = engineCommandTable();
     app.gulbo = host_load_extension(kGulboName, nullptr);
     app.suvek = host_load_extension(kSuvekName, nullptr);
@@ -75,4 +76,7 @@ class GridInputTest : public MpiGridTest<EngineTest> {
   CommApp app{};
   HostPool* pool = nullptr;
   HostExtension* wenzo = nullptr;
+  // How the next read() reads: workers, and rows per read (-1: the extension's default).
+  int32_t threads = 2;
+  int32_t rows_per_read = -1;
 };

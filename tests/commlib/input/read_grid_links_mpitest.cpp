@@ -89,60 +89,76 @@ class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterf
       if (captain_of(c, r, captains) == rank) rows.push_back(c.rows[r]);
     return rows;
   }
-};
 
-TEST_P(GridInputMpiTest, NumbersLabelsAndSharesNodeWeights) {
-  const GridInputCase& c = GetParam();
-  options->grid_shuffle = c.shuffle;
-  const int32_t code = read(Layout{4, 4, true, false}, own_rows(c));
-  ASSERT_EQ(code, captains == 1 ? c.status_one_captain : c.status_more);
-  if (code != 0) return finish();
+  // What a read of the case's rows left: the numbering, the weights and the shares.
+  void check_numbering(const GridInputCase& c) {
+    std::vector<std::string> labels = expected_labels(c, captains);
+    ASSERT_EQ(app.nodes, static_cast<int32_t>(labels.size()));
+    if (c.shuffle != 0 && captains > 1) {
+      // After the shuffle a captain numbers the from labels that hash to it, in sorted order.
+      std::set<std::string> from_labels;
+      for (const Row& row : c.rows) from_labels.insert(row.from);
+      std::vector<std::string> numbered;
+      for (int32_t k = 0; k < captains; ++k)
+        for (const std::string& label : from_labels)
+          if (hashed_captain(label, 4, captains) == k) numbered.push_back(label);
+      for (size_t v = numbered.size(); v < labels.size(); ++v) numbered.push_back(label_of(static_cast<int32_t>(v)));
+      std::vector<std::string> sorted_new(labels.begin() + static_cast<long>(from_labels.size()), labels.end());
+      std::vector<std::string> got_new(numbered.begin() + static_cast<long>(from_labels.size()), numbered.end());
+      std::sort(sorted_new.begin(), sorted_new.end());
+      std::sort(got_new.begin(), got_new.end());
+      EXPECT_EQ(got_new, sorted_new);
+      labels = numbered;
+    }
+    for (int32_t v = 0; v < app.nodes; ++v) EXPECT_EQ(label_of(v), labels[static_cast<size_t>(v)]) << v;
+    EXPECT_EQ(app.links, static_cast<int64_t>(c.rows.size()));
 
-  std::vector<std::string> labels = expected_labels(c, captains);
-  ASSERT_EQ(app.nodes, static_cast<int32_t>(labels.size()));
-  if (c.shuffle != 0 && captains > 1) {
-    // After the shuffle a captain numbers the from labels that hash to it, in sorted order.
+    // Weights are divided by the mean; a node weighs its out-links.
+    double sum = 0.0;
+    for (const Row& row : c.rows) sum += row.weight;
+    const double mean = sum / static_cast<double>(c.rows.size());
+    EXPECT_DOUBLE_EQ(app.engine_state.mean_link_weight, mean);
+    std::map<std::string, double> weight_of;
+    for (const Row& row : c.rows) weight_of[row.from] += row.weight / mean;
+    for (int32_t v = 0; v < app.nodes; ++v)
+      EXPECT_DOUBLE_EQ(app.engine_state.node_weight[v], weight_of[labels[v]]) << v;
+    if (general()) EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
+
+    // Captains hold consecutive numbers; the new to-labels belong to the last one.
+    const CommEngineState& s = app.engine_state;
+    int32_t next = 0;
+    for (int32_t r = 0; r < captains; ++r) {
+      EXPECT_EQ(s.rank_node_offsets[r], next);
+      next += s.rank_node_counts[r];
+    }
+    EXPECT_EQ(next, app.nodes);
+    EXPECT_EQ(s.rank_node_counts[captains], 0);
     std::set<std::string> from_labels;
     for (const Row& row : c.rows) from_labels.insert(row.from);
-    std::vector<std::string> numbered;
-    for (int32_t k = 0; k < captains; ++k)
-      for (const std::string& label : from_labels)
-        if (hashed_captain(label, 4, captains) == k) numbered.push_back(label);
-    for (size_t v = numbered.size(); v < labels.size(); ++v) numbered.push_back(label_of(static_cast<int32_t>(v)));
-    std::vector<std::string> sorted_new(labels.begin() + static_cast<long>(from_labels.size()), labels.end());
-    std::vector<std::string> got_new(numbered.begin() + static_cast<long>(from_labels.size()), numbered.end());
-    std::sort(sorted_new.begin(), sorted_new.end());
-    std::sort(got_new.begin(), got_new.end());
-    EXPECT_EQ(got_new, sorted_new);
-    labels = numbered;
+    EXPECT_EQ(s.new_id_count, app.nodes - static_cast<int32_t>(from_labels.size()));
+    if (s.new_id_count > 0) EXPECT_GE(s.rank_node_counts[captains - 1], s.new_id_count);
   }
-  for (int32_t v = 0; v < app.nodes; ++v) EXPECT_EQ(label_of(v), labels[static_cast<size_t>(v)]) << v;
-  EXPECT_EQ(app.links, static_cast<int64_t>(c.rows.size()));
+};
 
-  // Weights are divided by the mean; a node weighs its out-links.
-  double sum = 0.0;
-  for (const Row& row : c.rows) sum += row.weight;
-  const double mean = sum / static_cast<double>(c.rows.size());
-  EXPECT_DOUBLE_EQ(app.engine_state.mean_link_weight, mean);
-  std::map<std::string, double> weight_of;
-  for (const Row& row : c.rows) weight_of[row.from] += row.weight / mean;
-  for (int32_t v = 0; v < app.nodes; ++v) EXPECT_DOUBLE_EQ(app.engine_state.node_weight[v], weight_of[labels[v]]) << v;
-  if (general()) EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
-
-  // Captains hold consecutive numbers; the new to-labels belong to the last one.
-  const CommEngineState& s = app.engine_state;
-  int32_t next = 0;
-  for (int32_t r = 0; r < captains; ++r) {
-    EXPECT_EQ(s.rank_node_offsets[r], next);
-    next += s.rank_node_counts[r];
+// However a captain's rows are dealt to its workers (in batches of any size,
+// to any number of workers), its labels are numbered in its row order.
+TEST_P(GridInputMpiTest, NumbersLabelsAndSharesNodeWeights) {
+  struct Reading {
+    int32_t rows_per_read;  // -1: the extension's default, every row in one batch
+    int32_t threads;
+  };
+  const GridInputCase& c = GetParam();
+  options->grid_shuffle = c.shuffle;
+  for (const Reading& reading : {Reading{-1, 2}, Reading{1, 2}, Reading{2, 3}}) {
+    SCOPED_TRACE(std::to_string(reading.rows_per_read) + " rows per read, " + std::to_string(reading.threads) +
+                 " threads");
+    rows_per_read = reading.rows_per_read;
+    threads = reading.threads;
+    const int32_t code = read(Layout{4, 4, true, false}, own_rows(c));
+    EXPECT_EQ(code, captains == 1 ? c.status_one_captain : c.status_more);
+    if (code == 0) check_numbering(c);
+    finish();
   }
-  EXPECT_EQ(next, app.nodes);
-  EXPECT_EQ(s.rank_node_counts[captains], 0);
-  std::set<std::string> from_labels;
-  for (const Row& row : c.rows) from_labels.insert(row.from);
-  EXPECT_EQ(s.new_id_count, app.nodes - static_cast<int32_t>(from_labels.size()));
-  if (s.new_id_count > 0) EXPECT_GE(s.rank_node_counts[captains - 1], s.new_id_count);
-  finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, GridInputMpiTest, ::testing::ValuesIn(kCases),

@@ -150,4 +150,33 @@ TEST_F(ExchangeLinksTest, AllocationFailureBeforeTheCollectives) {
   }
 }
 
+// A run makes one exchange per level: each gives back the blocks of the one
+// before, so the pool holds one set whatever the level count; a refinement
+// whose workers never ended keeps the array they write.
+TEST_F(ExchangeLinksTest, EachExchangeGivesBackThePreviousOne) {
+  constexpr int64_t kRelabelBytes = 48;
+  const testhost::EdgeList edges = communities_graph();
+  const int32_t code = in_grid_role(edges, kLabels, kCommunities, [&](CommApp& app) {
+    HostPool* pool = app.engine_state.work_pool != nullptr ? app.engine_state.work_pool
+                                                           : host.create_test_pool("general");
+    const testhost::FakePool* fake = testhost::FakePool::of(pool);
+    int32_t status = captainExchangeLinks(pool, &app);
+    const int64_t held = fake->live_bytes();
+    for (int32_t level = 1; level <= 3 && status == 0; ++level) {
+      status = captainExchangeLinks(pool, &app);
+      EXPECT_EQ(fake->live_bytes(), held) << "exchange " << level + 1;
+    }
+    GridExchange* x = app.engine_state.grid_exchange;
+    if (status == 0) {
+      x->relabel = static_cast<int32_t*>(host_pool_alloc(pool, kRelabelBytes, true));
+      x->refinement_kept = 1;
+      status = captainExchangeLinks(pool, &app);
+      EXPECT_EQ(fake->live_bytes(), held + kRelabelBytes) << "the kept array stays";
+    }
+    if (general()) host_pool_destroy(pool);
+    return status;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 }  // namespace

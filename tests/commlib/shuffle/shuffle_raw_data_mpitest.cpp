@@ -133,13 +133,11 @@ TEST_F(ShuffleRawData, RowsLandOnTheirCaptainSortedAndDealtOneByOne) {
     }
     const std::vector<std::string> expected = expected_rows(c.total);
     ASSERT_EQ(received, static_cast<int64_t>(expected.size()));
-    int64_t first = 0;
     for (int32_t k = 0; k < kThreads; ++k) {
-      EXPECT_EQ(app.workers[k].start_index, first) << "worker " << k;
+      EXPECT_EQ(app.workers[k].start_index, k) << "worker " << k << " starts at its row of the sorted order";
       std::vector<std::string> dealt;
       for (size_t i = static_cast<size_t>(k); i < expected.size(); i += kThreads) dealt.push_back(expected[i]);
       EXPECT_EQ(store_rows(k), dealt) << "worker " << k << " holds every third row of the sorted order";
-      first += static_cast<int64_t>(dealt.size());
     }
     RowStores_Close(app.workers, kThreads);
   }
