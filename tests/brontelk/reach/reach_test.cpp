@@ -234,6 +234,7 @@ TEST_F(ReachTest, SearchBeyondTwoHopsNeedsTheBfsFlag) {
   graph->graph_layout->offsets[GraphBFS_Init].offset = kAttrAbsent;
   set(180, 3);
   GraphReachWork* work = make_work(3);
+  work->reached_flags[2] = 1;
   const int32_t sources[] = {0};
   int32_t status = -1;
   GraphReach_Comp(graph.get(), 1, sources, 1, options, work, &status);
@@ -241,6 +242,8 @@ TEST_F(ReachTest, SearchBeyondTwoHopsNeedsTheBfsFlag) {
   EXPECT_EQ(work->status, 0);
   EXPECT_EQ(work->entry_count, 0);
   ASSERT_EQ(handler.reports_with(0x82fff0ccu).size(), 1u);
+  // The flags were cleared and the source marked before the search failed.
+  EXPECT_EQ(std::vector<int32_t>(work->reached_flags, work->reached_flags + 3), (std::vector<int32_t>{1, 0, 0}));
   // Hop limits 1 and 2 walk the adjacency and need no traversal.
   set(180, 2);
   GraphReach_Comp(graph.get(), 1, sources, 1, options, work, &status);
@@ -364,6 +367,63 @@ TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
       }
     }
   }
+}
+
+// A run that clears the flags first counts only the nodes its search lists;
+// one that does not walks every node, flags the host left set included.
+// Both count and weigh what a walk over every node in index order gives:
+// weights whose sums depend on their order must come out bit for bit, on
+// every graph type, with self-links and parallel links, within each hop
+// limit and with the sources in or out.
+TEST_F(ReachTest, CountingWhatTheSearchListedGivesWhatAWalkOverEveryNodeGives) {
+  std::mt19937 rng(53);
+  for (const RandomGraphShape& shape : random_graph_shapes(40, 45, 59)) {
+    const testhost::EdgeList edges = random_links(shape);
+    std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
+    codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
+    int32_t status = -1;
+    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
+    ASSERT_EQ(status, kStatusOk);
+    auto weight = [](int32_t v) { return 0.1 + 1.0 / (v + 3); };
+    for (int32_t v = 0; v < shape.nodes; ++v)
+      GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, weight(v));
+    std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
+    for (int32_t hops : {1, 2, 3}) {
+      for (int32_t clear_while_counting : {0, 1}) {
+        for (int32_t sources_count : {0, 1}) {
+          SCOPED_TRACE(testing::Message() << "type " << shape.type << ", parallel " << shape.parallel << ", hops "
+                                          << hops << ", option 181 " << clear_while_counting << ", option 183 "
+                                          << sources_count);
+          const std::vector<int32_t> sources = {node(rng), node(rng), node(rng)};
+          const std::vector<int32_t> left = {node(rng), sources[1]};  // flags the host left set
+          std::set<int32_t> expected;
+          for (int32_t s : sources)
+            for (int32_t v : reach_of(graph.get(), s, hops)) expected.insert(v);
+          if (clear_while_counting != 0) expected.insert(left.begin(), left.end());
+          const std::set<int32_t> listed(sources.begin(), sources.end());
+          if (sources_count == 0)
+            for (int32_t s : listed) expected.erase(s);
+          double reached_weight = 0.0;
+          for (int32_t v : expected) reached_weight += weight(v);
+
+          set(180, hops);
+          set(181, clear_while_counting);
+          set(183, sources_count);
+          GraphReachWork* work = make_work(shape.nodes);
+          for (int32_t v : left) work->reached_flags[v] = 1;
+          GraphReach_Comp(graph.get(), 3, sources.data(), 1, options, work, &status);
+          ASSERT_EQ(status, kStatusOk);
+          ASSERT_EQ(work->entry_count, 3);
+          EXPECT_EQ(work->entries[0].reached, static_cast<int32_t>(expected.size()));
+          EXPECT_EQ(work->entries[0].reached_weight, reached_weight);
+          for (int32_t v = 0; v < shape.nodes; ++v)
+            EXPECT_EQ(work->reached_flags[v], clear_while_counting == 0 ? expected.count(v) : 0u) << v;
+        }
+      }
+    }
+  }
+  set(181, 0);
+  set(183, 1);
 }
 
 TEST_F(ReachTest, KarateClubAgreesWithNetworkx) {
