@@ -92,7 +92,7 @@ int32_t check_search(const Graph* graph, int32_t k, int32_t hop_limit) {
 int32_t mark_levels(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
                     int32_t hop_limit, int32_t* seen, int32_t* order) {
   if (adjacency != nullptr) return Reach_MarkLevels(CompactEntries(*adjacency), k, sources, hop_limit, seen, order);
-  return Reach_MarkLevels(GraphEntries{graph->nodes}, k, sources, hop_limit, seen, order);
+  return Reach_MarkLevels(GraphEntries{graph}, k, sources, hop_limit, seen, order);
 }
 
 // In flags of the nodes linking into a source, out flags of the nodes a

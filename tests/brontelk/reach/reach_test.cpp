@@ -426,6 +426,45 @@ TEST_F(ReachTest, CountingWhatTheSearchListedGivesWhatAWalkOverEveryNodeGives) {
   set(183, 1);
 }
 
+// A level whose entries come to half the graph's links or more is read in
+// one pass over the links, a smaller one node by node. Every list of one or
+// two nodes, on every graph type, with a self-link and parallel links, finds
+// on either side of that line what a search of its own finds.
+TEST_F(ReachTest, LevelsReadByLinksOrByNodesReachTheSameNodes) {
+  const Links links = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {4, 5}, {5, 5}, {5, 6}, {6, 7}, {6, 7}, {8, 9}, {9, 0}};
+  for (int32_t type : {kGraphUndirected, kGraphDirected, kGraphDirectedBoth}) {
+    std::vector<testhost::BuildCode> codes = reach_codes(type, false, true);
+    codes.push_back({kBuildParallelLinks, 1});
+    auto graph = build(10, links, codes);
+    ASSERT_EQ(Graph_LinkCount(graph.get()), 11);
+    bool by_links = false;
+    bool by_nodes = false;
+    for (int32_t a = 0; a < 10; ++a) {
+      for (int32_t b = a; b < 10; ++b) {
+        const std::vector<int32_t> sources = a == b ? std::vector<int32_t>{a} : std::vector<int32_t>{a, b};
+        int64_t entries = 0;
+        for (int32_t s : std::set<int32_t>(sources.begin(), sources.end()))
+          entries += GraphNode_LinkCount(Graph_GetNode(graph.get(), s));
+        (2 * entries >= Graph_LinkCount(graph.get()) ? by_links : by_nodes) = true;
+        for (int32_t hops : {1, 2, 3}) {
+          SCOPED_TRACE(testing::Message() << "type " << type << ", sources " << a << " " << b << ", hops " << hops);
+          std::set<int32_t> expected;
+          for (int32_t s : sources)
+            for (int32_t v : reach_of(graph.get(), s, hops)) expected.insert(v);
+          set(180, hops);
+          GraphReachWork* work = make_work(10);
+          int32_t status = -1;
+          GraphReach_Comp(graph.get(), static_cast<int32_t>(sources.size()), sources.data(), 1, options, work, &status);
+          ASSERT_EQ(status, kStatusOk);
+          EXPECT_EQ(work->entries[0].reached, static_cast<int32_t>(expected.size()));
+          for (int32_t v = 0; v < 10; ++v) EXPECT_EQ(work->reached_flags[v], expected.count(v)) << v;
+        }
+      }
+    }
+    EXPECT_TRUE(by_links && by_nodes) << "type " << type << ": both ways of reading a level";
+  }
+}
+
 TEST_F(ReachTest, KarateClubAgreesWithNetworkx) {
   std::string error;
   testhost::EdgeList edges;
