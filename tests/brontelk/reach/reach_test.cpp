@@ -308,6 +308,21 @@ std::set<int32_t> reach_of(const Graph* graph, int32_t source, int32_t hops) {
   return out;
 }
 
+// A random graph of the shape built for reach with its self-links, node v
+// weighing weight(v).
+testhost::GraphHandle weighted_random_graph(GraphExtSettings* settings, const RandomGraphShape& shape,
+                                            double (*weight)(int32_t)) {
+  std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
+  codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
+  int32_t status = -1;
+  testhost::GraphHandle graph(testhost::build_graph(settings, random_links(shape), codes, &status));
+  EXPECT_EQ(status, kStatusOk);
+  if (graph == nullptr) return graph;
+  for (int32_t v = 0; v < shape.nodes; ++v)
+    GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, weight(v));
+  return graph;
+}
+
 // One search for the whole list counts the union of the sources' reach
 // sets, whatever the hop limit, graph type, repeats among the sources or
 // option; a private record with scratch and a compact adjacency counts the
@@ -315,14 +330,8 @@ std::set<int32_t> reach_of(const Graph* graph, int32_t source, int32_t hops) {
 TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
   std::mt19937 rng(41);
   for (const RandomGraphShape& shape : random_graph_shapes(30, 50, 43)) {
-    const testhost::EdgeList edges = random_links(shape);
-    std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
-    codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
-    int32_t status = -1;
-    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
-    ASSERT_EQ(status, kStatusOk);
-    for (int32_t v = 0; v < shape.nodes; ++v)
-      GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, 0.25 * (v % 7));
+    testhost::GraphHandle graph = weighted_random_graph(&settings, shape, [](int32_t v) { return 0.25 * (v % 7); });
+    ASSERT_NE(graph, nullptr);
     CompactAdjacency adjacency;
     ASSERT_EQ(adjacency.build(graph.get(), settings.pool, CompactAdjacencyRequest{}), kStatusOk);
     std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
@@ -377,16 +386,11 @@ TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
 // limit and with the sources in or out.
 TEST_F(ReachTest, CountingWhatTheSearchListedGivesWhatAWalkOverEveryNodeGives) {
   std::mt19937 rng(53);
+  auto weight = [](int32_t v) { return 0.1 + 1.0 / (v + 3); };
   for (const RandomGraphShape& shape : random_graph_shapes(40, 45, 59)) {
-    const testhost::EdgeList edges = random_links(shape);
-    std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
-    codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
+    testhost::GraphHandle graph = weighted_random_graph(&settings, shape, weight);
+    ASSERT_NE(graph, nullptr);
     int32_t status = -1;
-    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
-    ASSERT_EQ(status, kStatusOk);
-    auto weight = [](int32_t v) { return 0.1 + 1.0 / (v + 3); };
-    for (int32_t v = 0; v < shape.nodes; ++v)
-      GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, weight(v));
     std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
     for (int32_t hops : {1, 2, 3}) {
       for (int32_t clear_while_counting : {0, 1}) {
