@@ -17,6 +17,7 @@ namespace {
 constexpr double kTolerance = 1e-12;
 constexpr int64_t kProductsPerPair = 10000;
 constexpr double kDenseResidual = 1.110223024625157e-16;
+constexpr double kApartResiduals = 1e4;
 
 enum class Stage { kLoopHead, kStep, kRestart, kFinalCheck, kOutput };
 
@@ -82,32 +83,17 @@ int32_t dense_path(DavidsonRun* run, double* eigenvalues, double* eigenvectors) 
   return kEigOk;
 }
 
-// A Krylov block of s orthonormal vectors from a random start, its products
-// and the projected matrix with its Ritz pairs.
-int32_t start_block(DavidsonRun* run, int32_t s) {
-  EigProblem* problem = run->problem;
-  const int32_t n = run->n;
-  blas::larnv_uniform(run->seed, n, run->V);
-  blas::scal(n, 1.0 / blas::nrm2(n, run->V), run->V);
-  for (int32_t i = 1; i < s; ++i) {
-    int32_t code = EigProblem_Apply(problem, column(run->V, n, i - 1), column(run->V, n, i));
-    if (code != 0) return code;
-    blas::copy(n, column(run->V, n, i), column(run->W, n, i - 1));
-    code = EigOrtho_Vectors(i, i, run->V, run->seed, n, run->scratch);
-    if (code != kEigOk) return code;
-  }
-  const int32_t code = EigProblem_Apply(problem, column(run->V, n, s - 1), column(run->W, n, s - 1));
-  if (code != 0) return code;
-  run->m = s;
-  if (s == 1) {
-    run->H[0] = blas::dot(n, run->V, run->W);
-  } else {
-    for (int32_t i = 0; i < s; ++i) {
-      blas::gemv('T', n, s - i, 1.0, column(run->V, n, i), n, column(run->W, n, i), 0.0,
-                 column(run->H, run->ncv, i) + i);
-    }
-  }
-  return Davidson_RayleighRitz(run);
+// A later pair that the caller only needs told apart from the first: its
+// Ritz value lies farther from the first's than the separation and ten
+// thousand times its residual. A Ritz value can sit well below an
+// eigenvalue that repeats the first one while its vector holds a little of
+// that eigenvector (Ritz values only rise as the basis grows, so the pair
+// would end there); its residual is then large against the distance, and the
+// pair is refined until it shows which it is.
+bool stands_apart(const DavidsonRun* run, int32_t j, double rho) {
+  const EigProblem* problem = run->problem;
+  return j > 0 && problem->separation > 0.0 &&
+         std::fabs(run->theta[0] - run->theta[j]) > problem->separation + kApartResiduals * rho;
 }
 
 // Accepts converged Ritz pairs in order, leaving in column m of V and W the
@@ -139,7 +125,7 @@ bool lock_pairs(DavidsonRun* run, int32_t* pair, double* rho) {
     } else {
       stagnation = problem->stagnation_count + 1;
     }
-    if (threshold > *rho || stagnation >= 5 * j + 15) {
+    if (threshold > *rho || stagnation >= 5 * j + 15 || stands_apart(run, j, *rho)) {
       ++problem->locked_count;
       problem->stagnation_count = 0;
       problem->stagnation_reference = problem->largest_ritz;
@@ -300,7 +286,7 @@ int32_t EigSolve_Run(const EigOptions* options, EigProblem* problem, int32_t s, 
 
   if (run.ncv == run.n) return dense_path(&run, eigenvalues, eigenvectors);
 
-  code = start_block(&run, s);
+  code = Davidson_StartBlock(&run, s);
   if (code != kEigOk) return code;
   if (problem->product_count < problem->product_limit) {
     code = iterate(&run);

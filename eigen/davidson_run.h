@@ -41,6 +41,10 @@ void Davidson_ReturnWorkspace(DavidsonRun* run);
 // area; 0 or 10.
 int32_t Davidson_Syevd(DavidsonRun* run, int32_t order, double* a, int32_t lda, double* w);
 
+// The start block of s orthonormal vectors (m = s), their products, the
+// projected matrix and its Ritz pairs; 0, 10, 11 or the callback's code.
+int32_t Davidson_StartBlock(DavidsonRun* run, int32_t s);
+
 // Eigenpairs of the m × m projected matrix: θ from most to least wanted, Ritz
 // coefficient vectors in the columns of Y (leading dimension m); 0 or 10.
 int32_t Davidson_RayleighRitz(DavidsonRun* run);

@@ -34,6 +34,12 @@ struct EigProblem {
   int32_t stagnation_count;
   void* context;
   EigMatvecFn matvec;
+  // n entries put first in the basis instead of a random vector; null, all
+  // zero or not finite: the random one.
+  const double* start;
+  // Above 0: a later pair is accepted as it stands once it is told apart
+  // from the first (EigGuide).
+  double separation;
 };
 
 // The callback's code; counts the product.

@@ -48,7 +48,7 @@ Sizes size_search_space(int32_t n, int64_t entries, int32_t eigenpairs, double n
 
 // Sizes the search space from the matrix's order, stored entries and
 // infinity norm, and runs the iteration through the given callback.
-int32_t run_sized(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+int32_t run_sized(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context, const EigGuide& guide,
                   const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals,
                   int64_t* products) {
   const Sizes z = size_search_space(n, entries, options->eigenpair_count, norm);
@@ -60,6 +60,8 @@ int32_t run_sized(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, v
   problem.stagnation_reference = norm;
   problem.matvec = matvec;
   problem.context = context;
+  problem.start = guide.start;
+  problem.separation = guide.separation;
   const int32_t code = EigSolve_Run(options, &problem, z.block, eigenvalues, eigenvectors, residuals);
   if (products != nullptr) *products = problem.product_count;
   return code;
@@ -94,15 +96,23 @@ int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t*
   CsrMatvecContext parallel{&matrix, options};
   const bool serial = options->thread_count == 1;
   return run_sized(n, rowStarts[n], Csr_NormInf(n, rowStarts, values), serial ? EigMatvec_Csr : EigMatvec_CsrParallel,
-                   serial ? static_cast<void*>(&matrix) : static_cast<void*>(&parallel), options, eigenvalues,
-                   eigenvectors, residuals, products);
+                   serial ? static_cast<void*>(&matrix) : static_cast<void*>(&parallel), EigGuide{nullptr, 0.0},
+                   options, eigenvalues, eigenvectors, residuals, products);
 }
 
 int32_t EigSolve_Operator(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
                           const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals) {
+  return EigSolve_OperatorGuided(n, entries, norm, matvec, context, EigGuide{nullptr, 0.0}, options, eigenvalues,
+                                 eigenvectors, residuals);
+}
+
+int32_t EigSolve_OperatorGuided(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+                                const EigGuide& guide, const EigOptions* options, double* eigenvalues,
+                                double* eigenvectors, double* residuals) {
   if (options == nullptr || eigenvalues == nullptr || eigenvectors == nullptr || residuals == nullptr || n < 1 ||
-      options->eigenpair_count < 1 || matvec == nullptr || entries < 0 || !std::isfinite(norm) || norm < 0.0) {
+      options->eigenpair_count < 1 || matvec == nullptr || entries < 0 || !std::isfinite(norm) || norm < 0.0 ||
+      !(guide.separation >= 0.0)) {
     return kEigRejected;
   }
-  return run_sized(n, entries, norm, matvec, context, options, eigenvalues, eigenvectors, residuals, nullptr);
+  return run_sized(n, entries, norm, matvec, context, guide, options, eigenvalues, eigenvectors, residuals, nullptr);
 }

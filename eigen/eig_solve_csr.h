@@ -33,3 +33,22 @@ int32_t EigSolve_CsrCounting(int32_t n, const int32_t* rowStarts, const int32_t*
 // array or callback, n < 1, or a norm that is negative or not finite.
 int32_t EigSolve_Operator(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
                           const EigOptions* options, double* eigenvalues, double* eigenvectors, double* residuals);
+
+// What a caller knows of its matrix that saves products. A start vector
+// near the wanted end's eigenvector shortens the way there. A separation
+// serves a caller that asks of the later pairs only whether they stand
+// farther than it from the first: each is accepted once its Ritz value lies
+// farther from the first's than the separation and ten thousand times its
+// residual, and refined to the full tolerance only while it does not. So
+// that an eigenvalue repeating the first one shows in the basis, the last
+// three columns of the start block then grow from a random vector.
+struct EigGuide {
+  const double* start;  // n entries, or null
+  double separation;    // 0: every pair to the full tolerance
+};
+
+// EigSolve_Operator with a guide; its start vector is read before the first
+// product and not kept.
+int32_t EigSolve_OperatorGuided(int32_t n, int64_t entries, double norm, EigMatvecFn matvec, void* context,
+                                const EigGuide& guide, const EigOptions* options, double* eigenvalues,
+                                double* eigenvectors, double* residuals);

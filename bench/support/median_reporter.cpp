@@ -7,7 +7,8 @@
 void MedianReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-      medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      medians_[run.run_name.function_name] =
+          run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
   }
   ConsoleReporter::ReportRuns(runs);
@@ -35,7 +36,8 @@ void print_ratios(const MedianReporter& reporter, const char* heading, std::init
   for (const RatioPair& pair : pairs) {
     const double ratio = median_ratio(reporter, pair.reference, pair.ours);
     if (ratio <= 0.0) continue;
-    std::printf("ratio %-*s / %-*s = %.2f\n", reference_width, pair.reference, ours_width, pair.ours, ratio);
+    std::printf("ratio %-*s (%9.3f ms) / %-*s (%9.3f ms) = %.2f\n", reference_width, pair.reference,
+                reporter.median(pair.reference) * 1e3, ours_width, pair.ours, reporter.median(pair.ours) * 1e3, ratio);
   }
 }
 

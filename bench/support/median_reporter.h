@@ -12,7 +12,7 @@
 class MedianReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override;
-  // The median real time of the named benchmark; 0 when it did not run.
+  // The median real time of the named benchmark in seconds; 0 when it did not run.
   double median(const char* name) const;
 
  private:
@@ -28,7 +28,8 @@ struct RatioPair {
   const char* ours;
 };
 
-// The heading, then one aligned line per pair that ran: reference / ours = ratio.
+// The heading, then one aligned line per pair that ran: reference (its median
+// time) / ours (its median time) = ratio.
 void print_ratios(const MedianReporter& reporter, const char* heading, std::initializer_list<RatioPair> pairs);
 
 // The body of a comparing benchmark's main: reads the benchmark flags, prints

@@ -199,6 +199,65 @@ TEST_F(EigSolveTest, OperatorEntrySolvesWhatItIsGivenAsTheCsrEntryDoes) {
   }
 }
 
+TEST_F(EigSolveTest, GuidedSolveKeepsTheTopPairAndTellsWhetherTheSecondTiesIt) {
+  // The top pair as an unguided solve finds it; the second only as far as
+  // telling it from the first needs, which must give the reference's answer
+  // to the question whether the two are within 1e-8. The identical blocks
+  // started from ones stay in the half of the space that treats every block
+  // alike, where the top eigenvalue appears once: only the start block's
+  // random columns show that it repeats.
+  struct Case {
+    std::string name;
+    Csr matrix;
+  };
+  auto spectrum = [](double first, double second) {
+    std::vector<double> values;
+    for (int32_t i = 0; i < 150; ++i) values.push_back(std::cos(0.37 * i));
+    values[40] = first;
+    values[90] = second;
+    return eigtest::with_spectrum(values);
+  };
+  const Csr block = eigtest::random_adjacency(30, 60, 21, false);
+  const std::vector<Case> cases = {
+      {"wide gap", spectrum(10.0, 5.0)},
+      {"near tie", spectrum(10.0, 10.0 - 1e-6)},
+      {"tie", spectrum(10.0, 10.0)},
+      {"two identical blocks", eigtest::block_copies(block, 2)},
+      {"three identical blocks", eigtest::block_copies(block, 3)},
+  };
+  constexpr double kTie = 1e-8;
+  for (const Case& c : cases) {
+    const Csr& a = c.matrix;
+    const eigtest::DenseEigen ref = eigtest::dense_eigen(a.n, a.dense());
+    const double top = ref.values[a.n - 1];
+    const double second = ref.values[a.n - 2];
+    const std::vector<double> ones(static_cast<size_t>(a.n), 1.0);
+    const std::vector<double> zeros(static_cast<size_t>(a.n), 0.0);
+    std::vector<std::vector<double>> firstVectors;
+    for (const std::vector<double>* start : {static_cast<const std::vector<double>*>(nullptr), &zeros, &ones}) {
+      const std::string name = c.name + (start == nullptr ? ", random start" : start == &ones ? ", ones" : ", zeros");
+      EigOptions* options = make_options('L', 2, 0);
+      CsrMatrix matrix{a.n, a.starts.data(), a.columns.data(), a.values.data()};
+      std::vector<double> values(2), vectors(2 * static_cast<size_t>(a.n)), residuals(2);
+      const EigGuide guide{start == nullptr ? nullptr : start->data(), kTie};
+      ASSERT_EQ(EigSolve_OperatorGuided(a.n, a.entries(), Csr_NormInf(a.n, a.starts.data(), a.values.data()),
+                                        EigMatvec_Csr, &matrix, guide, options, values.data(), vectors.data(),
+                                        residuals.data()),
+                kEigOk)
+          << name;
+      EigOptions_Free(&options);
+      EXPECT_NEAR(values[0], top, 1e-10 * top) << name;
+      EXPECT_LE(eigtest::residual(a, vectors.data(), values[0]), 1e-11 * top) << name;
+      EXPECT_LE(values[1], second + 1e-10 * top) << name << ": a Ritz value stays below its eigenvalue";
+      EXPECT_EQ(std::fabs(values[0] - values[1]) <= kTie, std::fabs(top - second) <= kTie)
+          << name << ": " << values[0] << " and " << values[1];
+      firstVectors.push_back(std::vector<double>(vectors.begin(), vectors.begin() + a.n));
+    }
+    EXPECT_EQ(firstVectors[0], firstVectors[1]) << c.name << ": a start without length is a random one";
+  }
+  EXPECT_EQ(host.live_blocks(), 0);
+}
+
 struct SpectrumCase {
   std::string name;
   Csr matrix;

@@ -138,6 +138,18 @@ inline Csr with_spectrum(const std::vector<double>& eigenvalues) {
   return from_triplets(n, std::move(t));
 }
 
+// count copies of m on the diagonal: every eigenvalue of m count times over.
+inline Csr block_copies(const Csr& m, int32_t count) {
+  std::vector<std::tuple<int32_t, int32_t, double>> t;
+  for (int32_t c = 0; c < count; ++c) {
+    for (int32_t i = 0; i < m.n; ++i) {
+      for (int32_t k = m.starts[i]; k < m.starts[i + 1]; ++k)
+        t.emplace_back(c * m.n + i, c * m.n + m.columns[k], m.values[k]);
+    }
+  }
+  return from_triplets(count * m.n, std::move(t));
+}
+
 struct DenseEigen {
   std::vector<double> values;   // ascending
   std::vector<double> vectors;  // column-major n × n

@@ -4,6 +4,7 @@
 // them, with the options' values and the state's arrays.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -65,6 +66,29 @@ class SpectralTest : public GraphTest {
       links.emplace_back(type == 0 ? a : std::min(a, b), type == 0 ? b : std::max(a, b));
     }
     return graph(edges.node_count, type, links, weighted ? kKarateLinkWeights : Doubles{});
+  }
+
+  // Copies of the karate club, numbered copy after copy or node by node:
+  // the graph's top eigenvalue repeats once per copy.
+  struct KarateCopies {
+    int32_t count;
+    bool interleaved;
+    int32_t per_copy = karate_edges().node_count;
+    int32_t node(int32_t v, int32_t copy) const { return interleaved ? v * count + copy : v + copy * per_copy; }
+    int32_t nodes() const { return per_copy * count; }
+  };
+  // Their links, oriented from the lower to the higher node of the club on type 1.
+  static Links karate_copy_links(const KarateCopies& copies, int32_t type) {
+    const testhost::EdgeList club = karate_edges();
+    Links links;
+    for (int32_t copy = 0; copy < copies.count; ++copy) {
+      for (size_t e = 0; e < club.from.size(); ++e) {
+        const int32_t a = type == 0 ? club.from[e] : std::min(club.from[e], club.to[e]);
+        const int32_t b = type == 0 ? club.to[e] : std::max(club.from[e], club.to[e]);
+        links.emplace_back(copies.node(a, copy), copies.node(b, copy));
+      }
+    }
+    return links;
   }
 
   // A fresh state for the selectors now set, sized for the graph.

@@ -92,7 +92,7 @@ int32_t check_search(const Graph* graph, int32_t k, int32_t hop_limit) {
 int32_t mark_levels(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
                     int32_t hop_limit, int32_t* seen, int32_t* order) {
   if (adjacency != nullptr) return Reach_MarkLevels(CompactEntries(*adjacency), k, sources, hop_limit, seen, order);
-  return Reach_MarkLevels(GraphEntries{graph->nodes}, k, sources, hop_limit, seen, order);
+  return Reach_MarkLevels(GraphEntries{graph}, k, sources, hop_limit, seen, order);
 }
 
 // In flags of the nodes linking into a source, out flags of the nodes a
@@ -178,8 +178,25 @@ double sum_all(const double* weights, int32_t n) {
   return total;
 }
 
-// The run as the host sees it: every array of the record in use, the
-// colours marking what the search has seen and the hops listing it.
+// Counts and weighs the touched nodes whose reached flag is set, clearing
+// the flags when asked. The weights are summed in index order, as a walk over
+// every node would sum them.
+void count_touched(int32_t* touched, int32_t count, const double* weights, int32_t* reached, bool clear, Figures* f) {
+  if (weights != nullptr) std::sort(touched, touched + count);
+  for (int32_t t = 0; t < count; ++t) {
+    const int32_t v = touched[t];
+    if (reached[v] == 0) continue;
+    if (clear) reached[v] = 0;
+    ++f->reached;
+    if (weights != nullptr) f->reached_weight += weights[v];
+  }
+}
+
+// The run as the host sees it: every array of the record in use. When the
+// run clears the reached flags first, they mark what the search has seen, the
+// hops list it, and only the listed nodes are counted; otherwise the flags
+// may hold what came before, the colours mark what the search has seen and
+// every node is counted.
 int32_t run_plain(const Graph* graph, const CompactAdjacency* adjacency, int32_t k, const int32_t* sources,
                   int32_t tag, int32_t group, const GraphReachOptions* options, GraphReachWork* work) {
   const int32_t n = Graph_NodeCount(graph);
@@ -192,25 +209,34 @@ int32_t run_plain(const Graph* graph, const CompactAdjacency* adjacency, int32_t
   auto* weights = static_cast<double*>(weight_block.get());
   if (weights != nullptr) Graph_GetNodeWeights(graph, weights, nullptr);
   int32_t* reached = work->reached_flags;
-  if (options->clear_while_counting == 0) std::memset(reached, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
-  for (int32_t i = 0; i < k; ++i) reached[sources[i]] = 1;
+  const bool cleared = options->clear_while_counting == 0;
+  if (cleared) std::memset(reached, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
   Figures f;
   if (weights != nullptr) f.total_weight = sum_all(weights, n);
 
   int32_t rc = check_search(graph, k, hop_limit);
   if (rc == kStatusOk && split) rc = mark_split(graph, k, sources, work);
-  if (rc != kStatusOk) return rc;
-  std::memset(work->colours, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
-  const int32_t marked = mark_levels(graph, adjacency, k, sources, hop_limit, work->colours, work->hops);
-  for (int32_t i = 0; i < marked; ++i) reached[work->hops[i]] = 1;
-
-  if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
-  const bool clear = options->clear_while_counting != 0;
-  for (int32_t v = 0; v < n; ++v) {
-    if (reached[v] == 0) continue;
-    if (clear) reached[v] = 0;
-    ++f.reached;
-    if (weights != nullptr) f.reached_weight += weights[v];
+  if (rc != kStatusOk) {
+    // The sources are marked before the search, where the run failed.
+    for (int32_t i = 0; i < k; ++i) reached[sources[i]] = 1;
+    return rc;
+  }
+  if (cleared) {
+    const int32_t marked = mark_levels(graph, adjacency, k, sources, hop_limit, reached, work->hops);
+    if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
+    count_touched(work->hops, marked, weights, reached, false, &f);
+  } else {
+    for (int32_t i = 0; i < k; ++i) reached[sources[i]] = 1;
+    std::memset(work->colours, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
+    const int32_t marked = mark_levels(graph, adjacency, k, sources, hop_limit, work->colours, work->hops);
+    for (int32_t i = 0; i < marked; ++i) reached[work->hops[i]] = 1;
+    if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
+    for (int32_t v = 0; v < n; ++v) {
+      if (reached[v] == 0) continue;
+      reached[v] = 0;
+      ++f.reached;
+      if (weights != nullptr) f.reached_weight += weights[v];
+    }
   }
   if (split) count_split(n, weights, k, sources, options, work, &f);
   return append_entries(n, k, sources, tag, group, has_weights, options, work, f);
@@ -246,15 +272,7 @@ int32_t run_touched(const Graph* graph, const CompactAdjacency* adjacency, int32
   Figures f;
   f.total_weight = scratch->total_weight;
   if (options->sources_count == 0) take_out_sources(k, sources, weights, reached, &f);
-  // Index order only matters for the weight sums.
-  if (weights != nullptr) std::sort(touched, touched + touched_count);
-  for (int32_t t = 0; t < touched_count; ++t) {
-    const int32_t v = touched[t];
-    if (reached[v] == 0) continue;
-    reached[v] = 0;
-    ++f.reached;
-    if (weights != nullptr) f.reached_weight += weights[v];
-  }
+  count_touched(touched, touched_count, weights, reached, true, &f);
   return append_entries(n, k, sources, tag, group, weights != nullptr, options, work, f);
 }
 

@@ -27,10 +27,29 @@ int64_t caller_value(const GraphExtSettings* settings) {
              : 0;
 }
 
-double smallest_magnitude(int64_t entries, const double* values) {
+constexpr double kUnit = 1.0;
+
+double value_at(const CsrMatrix& a, int64_t k) { return a.values != nullptr ? a.values[k] : kUnit; }
+
+bool accepts(const CsrMatrix& a) {
+  if (a.values != nullptr) return EigSolve_CsrAccepts(a.n, a.rowStarts, a.columnIndexes, a.values);
+  // Only the presence of values is asked of the unit matrix's.
+  return a.n >= 1 && Csr_IsWellFormed(a.n, a.n, a.rowStarts, a.columnIndexes, &kUnit);
+}
+
+double norm_inf(const CsrMatrix& a) {
+  if (a.values != nullptr) return Csr_NormInf(a.n, a.rowStarts, a.values);
+  int32_t longest = 0;
+  for (int32_t i = 0; i < a.n; ++i) longest = std::max(longest, a.rowStarts[i + 1] - a.rowStarts[i]);
+  return longest;
+}
+
+double smallest_magnitude(const CsrMatrix& a) {
+  const int64_t entries = a.rowStarts[a.n];
+  if (entries == 0) return kNothingStored;
   double smallest = kNothingStored;
-  for (int64_t k = 0; k < entries; ++k) smallest = std::min(smallest, std::fabs(values[k]));
-  return entries > 0 ? smallest : kNothingStored;
+  for (int64_t k = 0; k < entries; ++k) smallest = std::min(smallest, std::fabs(value_at(a, k)));
+  return smallest;
 }
 
 }  // namespace
@@ -64,8 +83,8 @@ int32_t centr_solver_code(int32_t solverCode) {
   }
 }
 
-CentrCsr centr_csr(int32_t n, const int32_t* starts, const int32_t* indexes, const double* values) {
-  return CentrCsr{CsrMatrix{n, starts, indexes, values}, Csr_ValuesAreUnit(starts[n], values)};
+CentrCsr centr_csr(const CsrMatrix& a) {
+  return CentrCsr{a, a.values == nullptr || Csr_ValuesAreUnit(a.rowStarts[a.n], a.values)};
 }
 
 void centr_csr_multiply(const CentrCsr& a, const double* x, double* y) {
@@ -83,22 +102,38 @@ int32_t centr_polled_product(void* polled, const double* x, double* y) {
   return p->product(p->context, x, y);
 }
 
-int32_t centr_solve_csr(const GraphExtSettings* settings, int32_t n, const int32_t* starts, const int32_t* indexes,
-                        const double* values, const EigOptions* options, double* eigenvalues, double* out) {
-  if (!EigSolve_CsrAccepts(n, starts, indexes, values)) return kStatusBadArgument;
-  CentrCsr matrix = centr_csr(n, starts, indexes, values);
+int32_t centr_solve_csr(const GraphExtSettings* settings, const CsrMatrix& a, double* sums, const EigOptions* options,
+                        double* eigenvalues, double* out) {
+  if (!accepts(a)) return kStatusBadArgument;
+  const double* start = sums != nullptr && centr_row_sums(a, sums) ? sums : nullptr;
+  CentrCsr matrix = centr_csr(a);
   auto multiply = [](void* csr, const double* x, double* y) {
     centr_csr_multiply(*static_cast<const CentrCsr*>(csr), x, y);
     return kStatusOk;
   };
   PolledProduct polled{settings, multiply, &matrix};
   double residuals[kPairs];
-  return centr_solver_code(EigSolve_Operator(n, starts[n], Csr_NormInf(n, starts, values), centr_polled_product,
-                                             &polled, options, eigenvalues, out, residuals));
+  return centr_solver_code(EigSolve_OperatorGuided(a.n, a.rowStarts[a.n], norm_inf(a), centr_polled_product, &polled,
+                                                   centr_guide(start), options, eigenvalues, out, residuals));
 }
 
 bool centr_top_pair_tied(int32_t n, const double* eigenvalues) {
   return n > 1 && std::fabs(eigenvalues[0] - eigenvalues[1]) <= kTieWidth;
+}
+
+EigGuide centr_guide(const double* start) { return EigGuide{start, kTieWidth}; }
+
+bool centr_row_sums(const CsrMatrix& a, double* sums) {
+  for (int32_t i = 0; i < a.n; ++i) {
+    double sum = 0.0;
+    for (int32_t k = a.rowStarts[i]; k < a.rowStarts[i + 1]; ++k) {
+      const double value = value_at(a, k);
+      if (value < 0.0) return false;
+      sum += value;
+    }
+    sums[i] = sum;
+  }
+  return true;
 }
 
 int32_t centr_tie_answer(const GraphExtSettings* settings, int32_t printLevel, double perturbation,
@@ -111,9 +146,9 @@ int32_t centr_tie_answer(const GraphExtSettings* settings, int32_t printLevel, d
   return kStatusOk;
 }
 
-int32_t centr_solve_perturbed(const GraphExtSettings* settings, int32_t n, const int32_t* starts,
-                              const int32_t* indexes, const double* values, double perturbation,
+int32_t centr_solve_perturbed(const GraphExtSettings* settings, const CsrMatrix& a, double perturbation,
                               const EigOptions* options, double* out) {
+  const int32_t n = a.n;
   // The row starts are 32-bit, so n² must be too; from n = 46341 it is not.
   const int64_t entries = int64_t{n} * n;
   if (entries > std::numeric_limits<int32_t>::max()) return kStatusOutOfMemory;
@@ -125,15 +160,17 @@ int32_t centr_solve_perturbed(const GraphExtSettings* settings, int32_t n, const
   auto* fullStarts = static_cast<int32_t*>(startBlock.get());
   auto* fullIndexes = static_cast<int32_t*>(indexBlock.get());
   auto* fullValues = static_cast<double*>(valueBlock.get());
-  const double shift = perturbation * smallest_magnitude(starts[n], values);
+  const double shift = perturbation * smallest_magnitude(a);
   for (int32_t i = 0; i <= n; ++i) fullStarts[i] = i * n;
   for (int64_t k = 0; k < entries; ++k) {
     fullIndexes[k] = static_cast<int32_t>(k % n);
     fullValues[k] = shift;
   }
   for (int32_t i = 0; i < n; ++i) {
-    for (int32_t k = starts[i]; k < starts[i + 1]; ++k) fullValues[int64_t{i} * n + indexes[k]] += values[k];
+    for (int32_t k = a.rowStarts[i]; k < a.rowStarts[i + 1]; ++k)
+      fullValues[int64_t{i} * n + a.columnIndexes[k]] += value_at(a, k);
   }
   double eigenvalues[kPairs];
-  return centr_solve_csr(settings, n, fullStarts, fullIndexes, fullValues, options, eigenvalues, out);
+  return centr_solve_csr(settings, CsrMatrix{n, fullStarts, fullIndexes, fullValues}, nullptr, options, eigenvalues,
+                         out);
 }

@@ -8,6 +8,7 @@
 
 #include "eigen/eig_options.h"
 #include "eigen/eig_problem.h"
+#include "eigen/eig_solve_csr.h"
 
 struct GraphExtSettings;
 
@@ -21,13 +22,17 @@ EigOptions* centr_solver_options(const GraphExtSettings* settings, int32_t n, in
 // stays 7, any other non-zero → 0x803fc003.
 int32_t centr_solver_code(int32_t solverCode);
 
+// The symmetric matrices of centrality's solves are CsrMatrix arrays whose
+// values may be null: every stored value is then 1, as on an unweighted
+// graph without parallel links, and no array of ones is made or read.
+
 // A compressed-row matrix as centrality's solves multiply it: without
-// reading the values when they are all 1, as unweighted graphs give them.
+// reading the values when they are all 1.
 struct CentrCsr {
   CsrMatrix matrix;
   bool unit;
 };
-CentrCsr centr_csr(int32_t n, const int32_t* starts, const int32_t* indexes, const double* values);
+CentrCsr centr_csr(const CsrMatrix& a);
 void centr_csr_multiply(const CentrCsr& a, const double* x, double* y);
 
 // The interrupt check is polled before every product, so a solve that is
@@ -39,13 +44,27 @@ struct PolledProduct {
 };
 int32_t centr_polled_product(void* polled, const double* x, double* y);
 
-// The top eigenpairs of a symmetric n × n compressed-row matrix into
-// eigenvalues[2] and out (2n doubles), products polled; centrality's code.
-int32_t centr_solve_csr(const GraphExtSettings* settings, int32_t n, const int32_t* starts, const int32_t* indexes,
-                        const double* values, const EigOptions* options, double* eigenvalues, double* out);
+// The top eigenpairs of a symmetric matrix into eigenvalues[2] and out (2n
+// doubles), products polled; centrality's code. The second pair is refined
+// only as far as the tie test needs (centr_guide). Given n doubles of
+// scratch, a matrix without negative values starts from its row sums
+// (centr_row_sums), made there; without, from a random vector.
+int32_t centr_solve_csr(const GraphExtSettings* settings, const CsrMatrix& a, double* sums, const EigOptions* options,
+                        double* eigenvalues, double* out);
 
 // True when the top two eigenvalues are within 1e-8 of each other.
 bool centr_top_pair_tied(int32_t n, const double* eigenvalues);
+
+// What the solves of the tie test tell the solver: the start vector (or
+// null) and the tie's width as the separation, since the second pair only
+// has to be told apart from the first.
+EigGuide centr_guide(const double* start);
+
+// The row sums A·1 into sums (n doubles) when no stored value is negative;
+// false otherwise. A nonnegative matrix has a nonnegative dominant
+// eigenvector, which the row sums cannot be orthogonal to unless they are
+// all 0, and on a graph they are the degrees, much of the way to it.
+bool centr_row_sums(const CsrMatrix& a, double* sums);
 
 // A tie with a perturbation at or below 0: 0x82fff1cc reported with the
 // name and returned. Above 0: 0 to go on, after the warning 0x82fff1cd at
@@ -58,6 +77,5 @@ int32_t centr_tie_answer(const GraphExtSettings* settings, int32_t printLevel, d
 // compressed-row form from the settings' pool; entries stored twice for one
 // place add up. 0x803fc002 when its n² entries cannot be had; otherwise
 // centrality's code of the solve.
-int32_t centr_solve_perturbed(const GraphExtSettings* settings, int32_t n, const int32_t* starts,
-                              const int32_t* indexes, const double* values, double perturbation,
+int32_t centr_solve_perturbed(const GraphExtSettings* settings, const CsrMatrix& a, double perturbation,
                               const EigOptions* options, double* out);

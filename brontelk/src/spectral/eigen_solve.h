@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "eigen/eig_problem.h"
+
 struct GraphExtSettings;
 struct SparseMatrix;
 
@@ -17,3 +19,11 @@ struct SparseMatrix;
 // 7 when the settings' interrupt check asks, 0x803fc003.
 int32_t GraphCentr_EigenSolve(const GraphExtSettings* settings, int32_t maxIterations, int32_t printLevel,
                               double perturbation, const char16_t* name, SparseMatrix* A, double* out);
+
+// The same solve of a matrix in compressed rows that stores each place at
+// most once (read only; values null when they are all 1). The second pair is refined only as far as
+// telling it from the first needs, so the second vector of out is the
+// solver's approximation of it; a matrix without negative values starts
+// from its row sums.
+int32_t GraphCentr_EigenSolveCsr(const GraphExtSettings* settings, int32_t maxIterations, int32_t printLevel,
+                                 double perturbation, const char16_t* name, const CsrMatrix& A, double* out);

@@ -61,7 +61,7 @@ int32_t solve_perturbed_product(const GraphExtSettings* settings, const SparseMa
   if (formed != kEigOk) return centr_solver_code(formed);
   // The product's three arrays are one block, held through its values.
   HostBlockGuard product(settings->pool, values);
-  return centr_solve_perturbed(settings, n, starts, indexes, values, perturbation, options, out);
+  return centr_solve_perturbed(settings, CsrMatrix{n, starts, indexes, values}, perturbation, options, out);
 }
 
 }  // namespace
@@ -83,15 +83,19 @@ int32_t GraphCentr_HubAuthProductSolve(const GraphExtSettings* settings, int32_t
   if (!between) return kStatusOutOfMemory;
   EigOptions* options = centr_solver_options(settings, n, maxIterations, &code);
   if (options == nullptr) return code;
-  ProductOfRows product{centr_csr(n, SparseMatrix_Starts(M), SparseMatrix_Indexes(M), SparseMatrix_Values(M)),
-                        centr_csr(n, SparseMatrix_Starts(Mt), SparseMatrix_Indexes(Mt), SparseMatrix_Values(Mt)),
-                        static_cast<double*>(between.get())};
+  const CsrMatrix rows{n, SparseMatrix_Starts(M), SparseMatrix_Indexes(M), SparseMatrix_Values(M)};
+  const CsrMatrix transposed{n, SparseMatrix_Starts(Mt), SparseMatrix_Indexes(Mt), SparseMatrix_Values(Mt)};
+  ProductOfRows product{centr_csr(rows), centr_csr(transposed), static_cast<double*>(between.get())};
   PolledProduct polled{settings, multiply, &product};
   const double norm = product_norm(product.rows.matrix, product.between, dense);
+  // Without a negative value, |M|ᵀ·(|M|·1) is P·1: the row sums to start from.
+  const double* values = SparseMatrix_Values(M);
+  const bool nonnegative = std::none_of(values, values + M->entryCount, [](double v) { return v < 0.0; });
   double eigenvalues[2];
   double residuals[2];
-  code = centr_solver_code(EigSolve_Operator(n, M->entryCount, norm, centr_polled_product, &polled, options,
-                                             eigenvalues, out, residuals));
+  code = centr_solver_code(EigSolve_OperatorGuided(n, M->entryCount, norm, centr_polled_product, &polled,
+                                                   centr_guide(nonnegative ? dense : nullptr), options, eigenvalues,
+                                                   out, residuals));
   if (code == kStatusOk && centr_top_pair_tied(n, eigenvalues)) {
     if (tied != nullptr) *tied = true;
     code = centr_tie_answer(settings, printLevel, perturbation, name);

@@ -7,7 +7,8 @@
 struct GraphExtSettings;
 struct SparseMatrix;
 
-// The two top eigenpairs of P = MᵀM into out (2n doubles), unscaled, where
+// The two top eigenpairs of P = MᵀM into out (2n doubles), unscaled, the
+// second refined only as far as telling it from the first needs, where
 // M is the n × n matrix that M's lines form when read as rows and Mt holds
 // the same entries the other way round (lines: the rows of Mᵀ); both are
 // compacted first (a failure code ends the call). P is applied as Mᵀ·(M·x)

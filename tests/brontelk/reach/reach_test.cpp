@@ -234,6 +234,7 @@ TEST_F(ReachTest, SearchBeyondTwoHopsNeedsTheBfsFlag) {
   graph->graph_layout->offsets[GraphBFS_Init].offset = kAttrAbsent;
   set(180, 3);
   GraphReachWork* work = make_work(3);
+  work->reached_flags[2] = 1;
   const int32_t sources[] = {0};
   int32_t status = -1;
   GraphReach_Comp(graph.get(), 1, sources, 1, options, work, &status);
@@ -241,6 +242,8 @@ TEST_F(ReachTest, SearchBeyondTwoHopsNeedsTheBfsFlag) {
   EXPECT_EQ(work->status, 0);
   EXPECT_EQ(work->entry_count, 0);
   ASSERT_EQ(handler.reports_with(0x82fff0ccu).size(), 1u);
+  // The flags were cleared and the source marked before the search failed.
+  EXPECT_EQ(std::vector<int32_t>(work->reached_flags, work->reached_flags + 3), (std::vector<int32_t>{1, 0, 0}));
   // Hop limits 1 and 2 walk the adjacency and need no traversal.
   set(180, 2);
   GraphReach_Comp(graph.get(), 1, sources, 1, options, work, &status);
@@ -305,6 +308,21 @@ std::set<int32_t> reach_of(const Graph* graph, int32_t source, int32_t hops) {
   return out;
 }
 
+// A random graph of the shape built for reach with its self-links, node v
+// weighing weight(v).
+testhost::GraphHandle weighted_random_graph(GraphExtSettings* settings, const RandomGraphShape& shape,
+                                            double (*weight)(int32_t)) {
+  std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
+  codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
+  int32_t status = -1;
+  testhost::GraphHandle graph(testhost::build_graph(settings, random_links(shape), codes, &status));
+  EXPECT_EQ(status, kStatusOk);
+  if (graph == nullptr) return graph;
+  for (int32_t v = 0; v < shape.nodes; ++v)
+    GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, weight(v));
+  return graph;
+}
+
 // One search for the whole list counts the union of the sources' reach
 // sets, whatever the hop limit, graph type, repeats among the sources or
 // option; a private record with scratch and a compact adjacency counts the
@@ -312,14 +330,8 @@ std::set<int32_t> reach_of(const Graph* graph, int32_t source, int32_t hops) {
 TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
   std::mt19937 rng(41);
   for (const RandomGraphShape& shape : random_graph_shapes(30, 50, 43)) {
-    const testhost::EdgeList edges = random_links(shape);
-    std::vector<testhost::BuildCode> codes = reach_codes(shape.type, true, true);
-    codes.push_back({kBuildParallelLinks, shape.parallel ? 1 : 0});
-    int32_t status = -1;
-    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, codes, &status));
-    ASSERT_EQ(status, kStatusOk);
-    for (int32_t v = 0; v < shape.nodes; ++v)
-      GraphNode_SetDouble(Graph_GetNode(graph.get(), v), graph.get(), 52, 0.25 * (v % 7));
+    testhost::GraphHandle graph = weighted_random_graph(&settings, shape, [](int32_t v) { return 0.25 * (v % 7); });
+    ASSERT_NE(graph, nullptr);
     CompactAdjacency adjacency;
     ASSERT_EQ(adjacency.build(graph.get(), settings.pool, CompactAdjacencyRequest{}), kStatusOk);
     std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
@@ -363,6 +375,97 @@ TEST_F(ReachTest, AListReachesTheUnionOfItsSourcesReach) {
         ReachListScratch_Free(&scratch);
       }
     }
+  }
+}
+
+// A run that clears the flags first counts only the nodes its search lists;
+// one that does not walks every node, flags the host left set included.
+// Both count and weigh what a walk over every node in index order gives:
+// weights whose sums depend on their order must come out bit for bit, on
+// every graph type, with self-links and parallel links, within each hop
+// limit and with the sources in or out.
+TEST_F(ReachTest, CountingWhatTheSearchListedGivesWhatAWalkOverEveryNodeGives) {
+  std::mt19937 rng(53);
+  auto weight = [](int32_t v) { return 0.1 + 1.0 / (v + 3); };
+  for (const RandomGraphShape& shape : random_graph_shapes(40, 45, 59)) {
+    testhost::GraphHandle graph = weighted_random_graph(&settings, shape, weight);
+    ASSERT_NE(graph, nullptr);
+    int32_t status = -1;
+    std::uniform_int_distribution<int32_t> node(0, shape.nodes - 1);
+    for (int32_t hops : {1, 2, 3}) {
+      for (int32_t clear_while_counting : {0, 1}) {
+        for (int32_t sources_count : {0, 1}) {
+          SCOPED_TRACE(testing::Message() << "type " << shape.type << ", parallel " << shape.parallel << ", hops "
+                                          << hops << ", option 181 " << clear_while_counting << ", option 183 "
+                                          << sources_count);
+          const std::vector<int32_t> sources = {node(rng), node(rng), node(rng)};
+          const std::vector<int32_t> left = {node(rng), sources[1]};  // flags the host left set
+          std::set<int32_t> expected;
+          for (int32_t s : sources)
+            for (int32_t v : reach_of(graph.get(), s, hops)) expected.insert(v);
+          if (clear_while_counting != 0) expected.insert(left.begin(), left.end());
+          const std::set<int32_t> listed(sources.begin(), sources.end());
+          if (sources_count == 0)
+            for (int32_t s : listed) expected.erase(s);
+          double reached_weight = 0.0;
+          for (int32_t v : expected) reached_weight += weight(v);
+
+          set(180, hops);
+          set(181, clear_while_counting);
+          set(183, sources_count);
+          GraphReachWork* work = make_work(shape.nodes);
+          for (int32_t v : left) work->reached_flags[v] = 1;
+          GraphReach_Comp(graph.get(), 3, sources.data(), 1, options, work, &status);
+          ASSERT_EQ(status, kStatusOk);
+          ASSERT_EQ(work->entry_count, 3);
+          EXPECT_EQ(work->entries[0].reached, static_cast<int32_t>(expected.size()));
+          EXPECT_EQ(work->entries[0].reached_weight, reached_weight);
+          for (int32_t v = 0; v < shape.nodes; ++v)
+            EXPECT_EQ(work->reached_flags[v], clear_while_counting == 0 ? expected.count(v) : 0u) << v;
+        }
+      }
+    }
+  }
+  set(181, 0);
+  set(183, 1);
+}
+
+// A level whose entries come to half the graph's links or more is read in
+// one pass over the links, a smaller one node by node. Every list of one or
+// two nodes, on every graph type, with a self-link and parallel links, finds
+// on either side of that line what a search of its own finds.
+TEST_F(ReachTest, LevelsReadByLinksOrByNodesReachTheSameNodes) {
+  const Links links = {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {4, 5}, {5, 5}, {5, 6}, {6, 7}, {6, 7}, {8, 9}, {9, 0}};
+  for (int32_t type : {kGraphUndirected, kGraphDirected, kGraphDirectedBoth}) {
+    std::vector<testhost::BuildCode> codes = reach_codes(type, false, true);
+    codes.push_back({kBuildParallelLinks, 1});
+    auto graph = build(10, links, codes);
+    ASSERT_EQ(Graph_LinkCount(graph.get()), 11);
+    bool by_links = false;
+    bool by_nodes = false;
+    for (int32_t a = 0; a < 10; ++a) {
+      for (int32_t b = a; b < 10; ++b) {
+        const std::vector<int32_t> sources = a == b ? std::vector<int32_t>{a} : std::vector<int32_t>{a, b};
+        int64_t entries = 0;
+        for (int32_t s : std::set<int32_t>(sources.begin(), sources.end()))
+          entries += GraphNode_LinkCount(Graph_GetNode(graph.get(), s));
+        (2 * entries >= Graph_LinkCount(graph.get()) ? by_links : by_nodes) = true;
+        for (int32_t hops : {1, 2, 3}) {
+          SCOPED_TRACE(testing::Message() << "type " << type << ", sources " << a << " " << b << ", hops " << hops);
+          std::set<int32_t> expected;
+          for (int32_t s : sources)
+            for (int32_t v : reach_of(graph.get(), s, hops)) expected.insert(v);
+          set(180, hops);
+          GraphReachWork* work = make_work(10);
+          int32_t status = -1;
+          GraphReach_Comp(graph.get(), static_cast<int32_t>(sources.size()), sources.data(), 1, options, work, &status);
+          ASSERT_EQ(status, kStatusOk);
+          EXPECT_EQ(work->entries[0].reached, static_cast<int32_t>(expected.size()));
+          for (int32_t v = 0; v < 10; ++v) EXPECT_EQ(work->reached_flags[v], expected.count(v)) << v;
+        }
+      }
+    }
+    EXPECT_TRUE(by_links && by_nodes) << "type " << type << ": both ways of reading a level";
   }
 }
 

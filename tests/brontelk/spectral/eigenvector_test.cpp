@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "brontelk/src/centrality/centr_messages.h"
+#include "core/util/missing_value.h"
+#include "tests/support/csr_test_matrix.h"
 #include "tests/support/spectral_fixture.h"
 
 namespace {
@@ -149,6 +152,56 @@ TEST_F(Eigenvector, TiedTopEigenvaluesArePerturbedOrRefused) {
   ASSERT_EQ(warning.size(), 1u);
   EXPECT_EQ(warning[0].arguments,
             (std::vector<testhost::MessageArgument>{std::u16string(u"weighted eigenvector")}));
+}
+
+TEST_F(Eigenvector, IdenticalComponentsShareTheTopEigenvalue) {
+  // The scores of copies of the karate club are not unique. Refused without
+  // a perturbation; with one, the perturbed matrix treats every copy alike
+  // and so scores each node as its copies.
+  for (const KarateCopies& copies : {KarateCopies{2, false}, KarateCopies{3, false}, KarateCopies{2, true}}) {
+    const std::string name = std::to_string(copies.count) + (copies.interleaved ? " interleaved copies" : " copies");
+    auto g = graph(copies.nodes(), 0, karate_copy_links(copies, 0));
+    handler.clear();
+    options->perturbation = 0.0;
+    EXPECT_EQ(run(g.get(), 2), kMessageEigenNotUnique) << name;
+    EXPECT_EQ(report_codes(), std::vector<uint32_t>{0x82fff1ccu}) << name;
+    options->perturbation = 1e-6;
+    ASSERT_EQ(run(g.get(), 2), kStatusOk) << name;
+    const Doubles scores = result(1101, copies.nodes());
+    for (int32_t v = 0; v < copies.per_copy; ++v) {
+      for (int32_t copy = 1; copy < copies.count; ++copy)
+        EXPECT_NEAR(scores[copies.node(v, copy)], scores[copies.node(v, 0)], 1e-8) << name << ", node " << v;
+    }
+  }
+}
+
+TEST_F(Eigenvector, SelfLinksParallelLinksAndMissingWeightsCountAsTheGraphListsThem) {
+  // Twenty nodes, so the solve is iterative: a self-link is one entry of its
+  // node's row, parallel links add up, a missing weight counts 1. The scores
+  // are the top eigenvector of that matrix, made here densely, scaled as the
+  // measure scales them.
+  const Links links = {{0, 1}, {0, 1}, {1, 2}, {2, 2}, {2, 3}, {3, 4}, {4, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 5}};
+  const Doubles weights = {2.0, 0.5, 1.0, 3.0, MissingValue(), 1.5, 1.0, 0.25, 1.0, 2.0, 1.0};
+  const int32_t n = 20;
+  auto g = graph(n, 0, links, weights, {{kBuildParallelLinks, 1}});
+  ASSERT_EQ(Graph_LinkCount(g.get()), 11);
+  ASSERT_EQ(run(g.get(), 3), kStatusOk);
+  for (const bool weighted : {true, false}) {
+    std::vector<double> dense(static_cast<size_t>(n) * n, 0.0);
+    for (size_t e = 0; e < links.size(); ++e) {
+      const auto [a, b] = links[e];
+      const double w = !weighted || IsMissingValue(weights[e]) ? 1.0 : weights[e];
+      dense[static_cast<size_t>(a) * n + b] += w;
+      if (a != b) dense[static_cast<size_t>(b) * n + a] += w;
+    }
+    const eigtest::DenseEigen reference = eigtest::dense_eigen(n, dense);
+    ASSERT_EQ(reference.info, 0);
+    Doubles expected(reference.vectors.end() - n, reference.vectors.end());
+    const double largest = *std::max_element(expected.begin(), expected.end(),
+                                              [](double x, double y) { return std::fabs(x) < std::fabs(y); });
+    for (double& v : expected) v = std::fabs(v / largest) <= 1e-14 ? 0.0 : v / largest;
+    expect_near(result(weighted ? 1100 : 1101, n), expected, 1e-10, weighted ? "weighted" : "unweighted");
+  }
 }
 
 TEST_F(Eigenvector, PerturbationThatCannotBeHeldIsRefusedBeforeItIsAsked) {

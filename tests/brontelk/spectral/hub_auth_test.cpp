@@ -141,6 +141,19 @@ TEST_F(HubAuthority, TiedProductEigenvaluesArePerturbedOrRefused) {
   EXPECT_EQ(sent[0].arguments, (std::vector<testhost::MessageArgument>{std::u16string(u"unweighted hub")}));
 }
 
+TEST_F(HubAuthority, IdenticalComponentsShareTheTopProductEigenvalue) {
+  // Copies of the oriented karate club, large enough for the iterative
+  // solve: AᵀA and A·Aᵀ repeat their top eigenvalue once per copy.
+  options->perturbation = 0.0;
+  for (const KarateCopies& copies : {KarateCopies{2, false}, KarateCopies{3, false}, KarateCopies{2, true}}) {
+    const std::string name = std::to_string(copies.count) + (copies.interleaved ? " interleaved copies" : " copies");
+    auto g = graph(copies.nodes(), 1, karate_copy_links(copies, 1));
+    handler.clear();
+    EXPECT_EQ(run(g.get(), 2), kMessageEigenNotUnique) << name;
+    EXPECT_EQ(report_codes(), std::vector<uint32_t>{0x82fff1ccu}) << name;
+  }
+}
+
 TEST_F(HubAuthority, PowerIterationStartsAlikeEveryCall) {
   auto g = graph(3, 1, {{0, 1}, {1, 2}});
   options->method = 2;
