@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/util/missing_value.h"
@@ -341,6 +342,16 @@ TEST_F(BetweennessTest, BadArgumentsAreRefusedBeforeAnyWrite) {
   std::memcpy(slot, &past_the_end, sizeof(past_the_end));
   make_state(g.get(), 2, true, true, false);
   EXPECT_EQ(run(g.get(), false).rc, kStatusBadArgument);
+
+  // A host's adjacency out of order: the lookup from node 1 to node 0 finds
+  // no link to credit.
+  auto path = graph(0, 3, {{0, 1}, {1, 2}});
+  GraphNode* middle = Graph_GetNode(path.get(), 1);
+  std::swap(middle->adjacency[0], middle->adjacency[1]);
+  make_state(path.get(), 2, true, true, false);
+  EXPECT_EQ(run(path.get(), false).rc, kStatusBadArgument);
+  make_state(path.get(), 2, true, false, false);
+  EXPECT_EQ(run(path.get(), false).rc, kStatusOk) << "node betweenness alone looks up no link";
 }
 
 TEST_F(BetweennessTest, MissingWorkspaceIsAnAssertion) {
