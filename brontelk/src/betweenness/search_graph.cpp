@@ -62,6 +62,10 @@ void SearchGraph::release_credits() {
   pool_ = nullptr;
 }
 
+int32_t SearchGraph::batch_limit(SearchMode mode, bool weighted) {
+  return mode == SearchMode::closeness && !weighted ? kClosenessBatch : 1;
+}
+
 int32_t SearchGraph::check(GraphExtSettings* settings) const {
   if (weighted_) return GraphShortPath_CheckDijkstra(graph_, settings, second_weight_ ? 1 : 0, 0);
   if (mode_ == SearchMode::closeness) {

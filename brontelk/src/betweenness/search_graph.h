@@ -11,6 +11,9 @@ struct Graph;
 struct GraphExtSettings;
 struct HostPool;
 
+// Up to this many sources of unweighted closeness alone share one search.
+constexpr int32_t kClosenessBatch = 64;
+
 enum class SearchMode : int32_t {
   brandes = 0,    // path counts and dependencies, closeness from the same distances
   closeness = 1,  // distances alone
@@ -48,6 +51,10 @@ class SearchGraph {
   bool weighted() const { return weighted_; }
   SearchMode mode() const { return mode_; }
   bool link_serials() const { return credits_ != nullptr; }
+  // How many listed sources one search takes: a batch for unweighted
+  // closeness alone, else one.
+  static int32_t batch_limit(SearchMode mode, bool weighted);
+  int32_t batch_limit() const { return batch_limit(mode_, weighted_); }
   // Per adjacency entry, the serial of the link credited with its step; null
   // unless link_serials.
   const int64_t* credits() const { return credits_; }

@@ -114,10 +114,6 @@ void SourceSearch::close() {
   pool_ = nullptr;
 }
 
-int32_t SourceSearch::batch_limit() const {
-  return graph_->mode() == SearchMode::closeness && !graph_->weighted() ? kClosenessBatch : 1;
-}
-
 void SourceSearch::run(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
                        double* largest_distance) {
   if (graph_->mode() == SearchMode::closeness && !graph_->weighted()) {
