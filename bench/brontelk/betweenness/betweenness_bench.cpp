@@ -3,15 +3,16 @@
 // generator, degree 16, integer link weights 1 to 100) or on a path, on 1 and 8 threads,
 // against igraph's C library in the same process on the same links:
 // igraph_betweenness and igraph_closeness. Values are compared before any
-// time is taken. Prints the median of the repeated times, the ratios
-// (ours / igraph below 1: ours is faster), the speed-up of 8 threads over 1
-// with the machine's load average at the time, and the memory each thread
-// holds. Usage: betweenness_bench [scale | path:N ...] (default 12 14); the
-// environment variable QV_BENCH_REPEATS sets the repeats (default 5) and
-// QV_BENCH_THREADS the threads set against one (default 8). On a shared
-// machine, pin a run to as many free cores as threads (taskset -c) and
-// compare with the load average it prints; the speed-up the issue asks for is
-// the wall-time one on an idle machine.
+// time is taken. Prints the median of the repeated times (ours also the
+// best), the ratios (ours / igraph below 1: ours is faster), the speed-up of
+// 8 threads over 1 with the machine's load average at the time, and the
+// memory each thread holds. Usage: betweenness_bench [scale | path:N ...]
+// (default 12 14); the environment variable QV_BENCH_REPEATS sets the repeats
+// (default 5), QV_BENCH_THREADS the threads set against one (default 8) and
+// QV_BENCH_ONLY keeps only the cases whose heading holds its text (as
+// "betweenness, unweighted"). On a shared machine, pin a run to as many free
+// cores as threads (taskset -c) and compare with the load average it prints;
+// the speed-up that counts is the wall-time one on an idle machine.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -213,7 +214,7 @@ RandomLinks path_links(int32_t n) {
   return links;
 }
 
-void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threads) {
+void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threads, const char* only) {
   Graph* graph = graph_from_links(links, n, [](GraphBuildOptions* o) {
     o->centr_path_request = 3;
   });
@@ -222,8 +223,10 @@ void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threa
 #endif
   for (Measure measure : {Measure::betweenness, Measure::closeness}) {
     for (bool weighted : {false, true}) {
-      const char* name = measure == Measure::betweenness ? "node betweenness" : "closeness";
-      std::printf("%s, %s\n", name, weighted ? "weighted" : "unweighted");
+      const std::string name = std::string(measure == Measure::betweenness ? "node betweenness" : "closeness") +
+                               (weighted ? ", weighted" : ", unweighted");
+      if (only != nullptr && name.find(only) == std::string::npos) continue;
+      std::printf("%s\n", name.c_str());
       Ours ours(graph, measure, weighted, threads);
       ours.run(1);
       const std::vector<double> serial = ours.values();
@@ -243,9 +246,11 @@ void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threa
       }
       const double t_igraph = median_seconds(repeats, [&] { reference.run(measure, weighted); });
 #endif
-      const double t_one = median_seconds(repeats, [&] { ours.run(1); });
+      const RepeatedSeconds one = repeated_seconds(repeats, [&] { ours.run(1); });
       const double load = load_average();
-      const double t_many = median_seconds(repeats, [&] { ours.run(threads); });
+      const RepeatedSeconds many = repeated_seconds(repeats, [&] { ours.run(threads); });
+      const double t_one = one.median;
+      const double t_many = many.median;
       // On a shared machine the wall time of 8 threads says more about the
       // other jobs than about ours: the processor time they spend together
       // against one thread's tells what they would reach on 8 free cores.
@@ -253,6 +258,8 @@ void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threa
       const double cpu_many = processor_seconds([&] { ours.run(threads); });
       std::printf("  ours, 1 thread %.3f s; %d threads %.3f s: speed-up %.2f (load average %.1f; %d cores usable)\n",
                   t_one, threads, t_many, t_one / t_many, load, usable_cores());
+      std::printf("  best of %d: 1 thread %.3f s; %d threads %.3f s: speed-up %.2f\n", repeats, one.best, threads,
+                  many.best, one.best / many.best);
       std::printf("  processor time: 1 thread %.3f s, %d threads together %.3f s (on %d free cores: speed-up %.2f)\n",
                   cpu_one, threads, cpu_many, threads, threads * cpu_one / cpu_many);
 #ifdef QV_BENCH_WITH_IGRAPH
@@ -277,6 +284,7 @@ int main(int argc, char** argv) {
   const char* repeats_text = std::getenv("QV_BENCH_REPEATS");
   const int repeats = repeats_text != nullptr ? std::max(1, std::atoi(repeats_text)) : 5;
   const char* threads_text = std::getenv("QV_BENCH_THREADS");
+  const char* only = std::getenv("QV_BENCH_ONLY");
   const int32_t threads = threads_text != nullptr ? std::max(2, std::atoi(threads_text)) : kDefaultThreads;
   std::printf("%d threads against 1; %d cores usable; load average %.1f at the start\n", threads, usable_cores(),
               load_average());
@@ -286,14 +294,14 @@ int main(int argc, char** argv) {
     if (g.rfind("path:", 0) == 0) {
       const int32_t n = std::atoi(g.c_str() + 5);
       std::printf("\nPath of %d nodes, weights 1 to %d; %d repeats\n", n, kMaxWeight, repeats);
-      bench_graph(path_links(n), n, repeats, threads);
+      bench_graph(path_links(n), n, repeats, threads, only);
       continue;
     }
     const int32_t scale = std::atoi(g.c_str());
     const RandomLinks links = make_kronecker_links(scale, kDegree, false, kSeed, kMaxWeight);
     std::printf("\nKronecker graph of 2^%d nodes, %zu links, degree %d, weights 1 to %d; %d repeats\n", scale,
                 links.from.size(), kDegree, kMaxWeight, repeats);
-    bench_graph(links, 1 << scale, repeats, threads);
+    bench_graph(links, 1 << scale, repeats, threads, only);
   }
   return 0;
 }
