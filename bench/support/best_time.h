@@ -6,25 +6,30 @@
 #include <chrono>
 #include <vector>
 
-template <typename F>
-double best_seconds(int repeats, F run) {
-  double best = 1e300;
-  for (int r = 0; r < repeats; ++r) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
-  return best;
-}
+struct RepeatedSeconds {
+  double best;
+  double median;
+};
 
+// At least one run.
 template <typename F>
-double median_seconds(int repeats, F run) {
+RepeatedSeconds repeated_seconds(int repeats, F run) {
   std::vector<double> times;
-  for (int r = 0; r < repeats; ++r) {
+  for (int r = 0; r < std::max(repeats, 1); ++r) {
     const auto start = std::chrono::steady_clock::now();
     run();
     times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return {times.front(), times[times.size() / 2]};
+}
+
+template <typename F>
+double best_seconds(int repeats, F run) {
+  return repeated_seconds(repeats, run).best;
+}
+
+template <typename F>
+double median_seconds(int repeats, F run) {
+  return repeated_seconds(repeats, run).median;
 }

@@ -5,6 +5,7 @@
 
 #include "community/output/overlap_rows.h"
 #include "community/state/pool_array.h"
+#include "community/state/self_links.h"
 #include "core/settings/settings_report.h"
 #include "host/host_pool_guard.h"
 
@@ -71,6 +72,14 @@ int32_t pass_over_pages(const LinkPageFile* file, int32_t nodes, FinalPartition*
     const int32_t released = LinkPageFile_ReleasePage(file, &page);
     if (code != kStatusOk) return code;
     if (released != kStatusOk) return released;
+  }
+  // The pages meet every other link twice: a self-link counts twice alike.
+  const SelfLinks* left_out = file->left_out;
+  for (int64_t k = 0; left_out != nullptr && k < left_out->count(); ++k) {
+    for (int32_t twice = 0; twice < 2; ++twice) {
+      const int32_t code = partition->add_link(left_out->node(k), left_out->node(k), left_out->weight(k));
+      if (code != kStatusOk) return code;
+    }
   }
   return kStatusOk;
 }

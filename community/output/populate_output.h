@@ -15,7 +15,9 @@ struct GraphExtSettings;
 // at level L follows the levels from 0), replaces the last level's
 // modularity with the standard modularity of the final partition on the
 // input links (from the link page file when given, where each link is met
-// at both ends, else from the arrays, where a self-link counts), warns with
+// at both ends, and the self-links it keeps beside its pages, else from the
+// arrays; either way a self-link counts once inside its community and twice
+// in its total and its node's row), warns with
 // 0x82fff326 when option 240 is set and a level-0 community is larger, and
 // with option 246 stores the overlap rows. Nothing changes without nodes or
 // links. 0, 0x803fc002, 0x803fc003 (more rows than an int32 counts) or a

@@ -7,6 +7,7 @@
 #include "community/solve/comm_run_checks.h"
 #include "community/solve/comm_solve.h"
 #include "community/solve/link_pages_of_table.h"
+#include "community/state/self_links.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
 #include "core/settings/settings_report.h"
@@ -29,11 +30,15 @@ void free_link_columns(GraphLinkTable* table) {
   }
 }
 
-// Paged run: the file, then the solve over it with the link count doubled.
+// Paged run: the file, with the self-links that its pages leave out kept
+// beside it, then the solve over it with the link count doubled.
 int32_t solve_from_pages(GraphLinkTable* table, CommOptions* options, CommSolution* solution, HostExtension* darse,
-                         HostExtension* hobrint, LinkPageFile* file) {
+                         HostExtension* hobrint, LinkPageFile* file, SelfLinks* self_links) {
+  int32_t code = self_links->collect(table->link_count, table->from, table->to, table->link_weight);
+  if (code != kStatusOk) return code;
+  file->left_out = self_links;
   int32_t largest_degree = 0;
-  int32_t code = CommRun_WriteLinkPages(table, darse, hobrint, file, &largest_degree);
+  code = CommRun_WriteLinkPages(table, darse, hobrint, file, &largest_degree);
   if (code != kStatusOk) return code;
   table->link_count *= 2;  // every link is listed at both ends
   if (options->free_link_arrays != 0) free_link_columns(table);
@@ -59,8 +64,9 @@ int32_t run_with_extensions(GraphLinkTable* table, CommOptions* options, CommSol
   if (!darse || !hobrint) return kStatusBadArgument;
   const int64_t entry_links = table->link_count;
   LinkPageFile file{};
+  SelfLinks self_links(options->settings->pool);
   const bool paged = options->file_mode != 0;
-  int32_t code = paged ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file)
+  int32_t code = paged ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file, &self_links)
                        : solve_in_memory(table, options, solution, darse.get(), hobrint.get());
   if (code == kStatusOk && solution->status != kStatusInterrupted)
     code = populateOutput(options->settings, solution, options, paged ? &file : nullptr, table->node_count,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class SelfLinks;
 struct DarseFile;
 struct HostExtension;
 
@@ -20,6 +21,7 @@ struct LinkPageFile {
   int32_t page_size;     // bytes
   int64_t words[2];      // zero
   int32_t has_weights;   // the items carry the links' own weights, not 1.0 each
+  const SelfLinks* left_out;  // the problem's self-links, which no page lists; null: none kept
 };
 
 struct LinkPageItem {

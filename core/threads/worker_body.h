@@ -8,6 +8,7 @@
 
 #include "core/threads/worker.h"
 
+class WorkCursor;
 struct GraphExtSettings;
 struct HostMessageHandler;
 struct HostPool;
@@ -22,7 +23,8 @@ struct WorkerBodyOps {
   int32_t end_at_once_when_empty;  // 1: no pool, no publication, status 0 for an empty list
   // After the private pool and settings exist: private records, options copy. Optional.
   WorkerBodyStepFn begin;
-  // One item; a non-zero result ends the body with that status.
+  // One item (its number in the worker's own list, or in the shared list of a
+  // dealt run); a non-zero result ends the body with that status.
   WorkerBodyItemFn item;
   // After the last item was finished and published, never after a cancel or a failure: merges. Optional.
   WorkerBodyStepFn after_items;
@@ -39,7 +41,7 @@ struct WorkerBody {
   void* data;                  // the job data
   HostPool* pool;              // private
   GraphExtSettings* settings;  // private, zero-filled: the pool and, when given, the message handler
-  int32_t item_count;
+  int32_t item_count;  // of a dealt run: the items taken so far
   int32_t step_basis;  // list length that sets the publishing step; begin may change it
   int32_t finished;    // items finished so far
   void* local;         // free for the hooks
@@ -57,3 +59,11 @@ int32_t WorkerJob_PublishEnd(WorkerJob* job, HostPool* pool, int32_t done);
 // failure, else the private pool's destroy result. A cancelled body stops
 // before its next item and publishes the items it actually finished.
 int32_t WorkerBody_Run(WorkerJob* job, const WorkerBodyOps* ops, int32_t item_count, HostMessageHandler* handler);
+
+// The same with the items taken from a cursor that every worker of the run
+// shares, block by block until none is left; share (the items one worker can
+// expect) sets the publishing step. The item hook receives the items' own
+// numbers; after_items runs once the cursor is empty and every item this
+// worker took is finished.
+int32_t WorkerBody_RunDealt(WorkerJob* job, const WorkerBodyOps* ops, WorkCursor* cursor, int32_t share,
+                            HostMessageHandler* handler);

@@ -22,7 +22,8 @@ int32_t test_item(WorkerBody* body, int32_t i) {
   while (work->open.load() == 0 && !WorkerJob_Cancelled(body->job))
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   if (i == work->fail_item) return work->fail_status;
-  const int32_t item = work->items[static_cast<size_t>(i)];
+  if (work->cursor != nullptr) work->taken.push_back(i);
+  const int32_t item = work->cursor != nullptr ? i : work->items[static_cast<size_t>(i)];
   if (work->results != nullptr) work->results[item] = 2 * item + 1;
   ++work->finished;
   return 0;
@@ -38,6 +39,7 @@ int32_t test_after(WorkerBody* body) {
 int32_t TestWorkerBody(WorkerJob* job) {
   static const WorkerBodyOps ops = {"test thread pool", 1, test_begin, test_item, test_after, nullptr, nullptr};
   auto* work = static_cast<TestWork*>(job->job_data);
+  if (work->cursor != nullptr) return WorkerBody_RunDealt(job, &ops, work->cursor, work->share, nullptr);
   return WorkerBody_Run(job, &ops, static_cast<int32_t>(work->items.size()), nullptr);
 }
 
@@ -48,6 +50,17 @@ std::vector<std::unique_ptr<TestWork>> MakeTestWorks(int32_t n, int32_t k, int32
     works.back()->results = results;
   }
   for (int32_t i = 0; i < n; ++i) works[static_cast<size_t>(i % k)]->items.push_back(i);
+  return works;
+}
+
+std::vector<std::unique_ptr<TestWork>> MakeDealtTestWorks(WorkCursor* cursor, int32_t k, int32_t* results) {
+  std::vector<std::unique_ptr<TestWork>> works;
+  for (int32_t t = 0; t < k; ++t) {
+    works.push_back(std::make_unique<TestWork>());
+    works.back()->results = results;
+    works.back()->cursor = cursor;
+    works.back()->share = (cursor->count() + k - 1) / k;
+  }
   return works;
 }
 

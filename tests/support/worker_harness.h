@@ -1,6 +1,7 @@
 // A small threaded run for tests of the worker machinery: a worker body built
-// on WorkerBody_Run whose items write disjoint results and can be held at a
-// gate, and a driver that follows the pattern later analyses use.
+// on WorkerBody_Run (or, with a shared cursor, WorkerBody_RunDealt) whose
+// items write disjoint results and can be held at a gate, and a driver that
+// follows the pattern later analyses use.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/threads/thread_set.h"
+#include "core/threads/work_cursor.h"
 #include "core/threads/worker_body.h"
 #include "core/threads/worker_run.h"
 #include "core/settings/ext_settings.h"
@@ -16,6 +18,9 @@
 
 struct TestWork {
   std::vector<int32_t> items;
+  WorkCursor* cursor = nullptr;       // set: the items are taken from it instead
+  int32_t share = 0;                  // of a dealt run: sets the publishing step
+  std::vector<int32_t> taken;         // of a dealt run: the items entered, in order (worker-private)
   int32_t* results = nullptr;         // shared: results[item] is written by the one worker that has it
   std::atomic<int32_t> open{1};       // 0 holds every item until opened or the job is cancelled
   std::atomic<int32_t> started{0};    // items entered
@@ -51,6 +56,8 @@ TestRunResult RunTestWorkers(GraphExtSettings* settings, std::vector<std::unique
 
 // Deals items 0 to n - 1 round robin to k works, writing into results.
 std::vector<std::unique_ptr<TestWork>> MakeTestWorks(int32_t n, int32_t k, int32_t* results);
+// k works that take the cursor's items as they go, writing into results.
+std::vector<std::unique_ptr<TestWork>> MakeDealtTestWorks(WorkCursor* cursor, int32_t k, int32_t* results);
 
 // A host test with a settings record on its own pool, checking that no thread
 // or host object outlives a test.

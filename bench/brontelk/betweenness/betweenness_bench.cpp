@@ -3,11 +3,16 @@
 // generator, degree 16, integer link weights 1 to 100) or on a path, on 1 and 8 threads,
 // against igraph's C library in the same process on the same links:
 // igraph_betweenness and igraph_closeness. Values are compared before any
-// time is taken. Prints the median of the repeated times, the ratios
-// (ours / igraph below 1: ours is faster), the speed-up of 8 threads over 1
-// with the machine's load average at the time, and the memory each thread
-// holds. Usage: betweenness_bench [scale | path:N ...] (default 12 14); the
-// environment variable QV_BENCH_REPEATS sets the repeats (default 5).
+// time is taken. Prints the median of the repeated times (ours also the
+// best), the ratios (ours / igraph below 1: ours is faster), the speed-up of
+// 8 threads over 1 with the machine's load average at the time, and the
+// memory each thread holds. Usage: betweenness_bench [scale | path:N ...]
+// (default 12 14); the environment variable QV_BENCH_REPEATS sets the repeats
+// (default 5), QV_BENCH_THREADS the threads set against one (default 8) and
+// QV_BENCH_ONLY keeps only the cases whose heading holds its text (as
+// "betweenness, unweighted"). On a shared machine, pin a run to as many free
+// cores as threads (taskset -c) and compare with the load average it prints;
+// the speed-up that counts is the wall-time one on an idle machine.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -42,7 +48,7 @@ namespace {
 constexpr int32_t kDegree = 16;
 constexpr uint64_t kSeed = 27491095;
 constexpr int32_t kMaxWeight = 100;
-constexpr int32_t kThreads = 8;
+constexpr int32_t kDefaultThreads = 8;
 
 enum class Measure { betweenness, closeness };
 
@@ -54,6 +60,13 @@ double processor_seconds(F run) {
   run();
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
   return static_cast<double>(end.tv_sec - start.tv_sec) + 1e-9 * static_cast<double>(end.tv_nsec - start.tv_nsec);
+}
+
+// Cores this process may run on (a taskset narrows them).
+int32_t usable_cores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  return sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : -1;
 }
 
 double load_average() {
@@ -68,7 +81,8 @@ double load_average() {
 // Our run of one measure and weighting, on a state made once for it.
 class Ours {
  public:
-  Ours(Graph* graph, Measure measure, bool weighted) : graph_(graph), measure_(measure), weighted_(weighted) {
+  Ours(Graph* graph, Measure measure, bool weighted, int32_t threads)
+      : graph_(graph), measure_(measure), weighted_(weighted), threads_(threads) {
     int32_t status = 0;
     options_ = GraphCentr_CreateOptions(bench_settings(), &status);
     if (options_ == nullptr) std::abort();
@@ -76,7 +90,7 @@ class Ours {
     // Raw sums: betweenness as igraph's (doubled), closeness as the distance sum igraph inverts.
     options_->normalise_betweenness = 0;
     options_->normalise_closeness = 0;
-    options_->threads = kThreads;
+    options_->threads = threads;
     const int32_t selector = weighted ? 1 : 2;
     if (measure == Measure::betweenness) options_->node_betweenness = selector;
     if (measure == Measure::closeness) options_->closeness = selector;
@@ -131,12 +145,13 @@ class Ours {
   }
   // The workers' memory figures count each private pool's bytes in use and
   // its peak, which at a worker's end are the same: half of it per worker.
-  int64_t worker_bytes() const { return memory_ / (2 * kThreads); }
+  int64_t worker_bytes() const { return memory_ / (2 * threads_); }
 
  private:
   Graph* graph_;
   Measure measure_;
   bool weighted_;
+  int32_t threads_;
   GraphCentrOptions* options_ = nullptr;
   GraphCentrState* state_ = nullptr;
   int64_t state_bytes_ = 0;
@@ -199,7 +214,7 @@ RandomLinks path_links(int32_t n) {
   return links;
 }
 
-void bench_graph(const RandomLinks& links, int32_t n, int repeats) {
+void bench_graph(const RandomLinks& links, int32_t n, int repeats, int32_t threads, const char* only) {
   Graph* graph = graph_from_links(links, n, [](GraphBuildOptions* o) {
     o->centr_path_request = 3;
   });
@@ -208,15 +223,17 @@ void bench_graph(const RandomLinks& links, int32_t n, int repeats) {
 #endif
   for (Measure measure : {Measure::betweenness, Measure::closeness}) {
     for (bool weighted : {false, true}) {
-      const char* name = measure == Measure::betweenness ? "node betweenness" : "closeness";
-      std::printf("%s, %s\n", name, weighted ? "weighted" : "unweighted");
-      Ours ours(graph, measure, weighted);
+      const std::string name = std::string(measure == Measure::betweenness ? "node betweenness" : "closeness") +
+                               (weighted ? ", weighted" : ", unweighted");
+      if (only != nullptr && name.find(only) == std::string::npos) continue;
+      std::printf("%s\n", name.c_str());
+      Ours ours(graph, measure, weighted, threads);
       ours.run(1);
       const std::vector<double> serial = ours.values();
-      ours.run(kThreads);
+      ours.run(threads);
       const double threads_differ = largest_relative_difference(ours.values(), serial);
       if (threads_differ > 1e-12) {
-        std::fprintf(stderr, "  %d threads differ from 1 by %.2e\n", kThreads, threads_differ);
+        std::fprintf(stderr, "  %d threads differ from 1 by %.2e\n", threads, threads_differ);
         std::abort();
       }
 #ifdef QV_BENCH_WITH_IGRAPH
@@ -229,26 +246,30 @@ void bench_graph(const RandomLinks& links, int32_t n, int repeats) {
       }
       const double t_igraph = median_seconds(repeats, [&] { reference.run(measure, weighted); });
 #endif
-      const double t_one = median_seconds(repeats, [&] { ours.run(1); });
+      const RepeatedSeconds one = repeated_seconds(repeats, [&] { ours.run(1); });
       const double load = load_average();
-      const double t_eight = median_seconds(repeats, [&] { ours.run(kThreads); });
+      const RepeatedSeconds many = repeated_seconds(repeats, [&] { ours.run(threads); });
+      const double t_one = one.median;
+      const double t_many = many.median;
       // On a shared machine the wall time of 8 threads says more about the
       // other jobs than about ours: the processor time they spend together
       // against one thread's tells what they would reach on 8 free cores.
       const double cpu_one = processor_seconds([&] { ours.run(1); });
-      const double cpu_eight = processor_seconds([&] { ours.run(kThreads); });
-      std::printf("  ours, 1 thread %.3f s; %d threads %.3f s: speed-up %.2f (load average %.1f on %d cores)\n",
-                  t_one, kThreads, t_eight, t_one / t_eight, load, kThreads);
+      const double cpu_many = processor_seconds([&] { ours.run(threads); });
+      std::printf("  ours, 1 thread %.3f s; %d threads %.3f s: speed-up %.2f (load average %.1f; %d cores usable)\n",
+                  t_one, threads, t_many, t_one / t_many, load, usable_cores());
+      std::printf("  best of %d: 1 thread %.3f s; %d threads %.3f s: speed-up %.2f\n", repeats, one.best, threads,
+                  many.best, one.best / many.best);
       std::printf("  processor time: 1 thread %.3f s, %d threads together %.3f s (on %d free cores: speed-up %.2f)\n",
-                  cpu_one, kThreads, cpu_eight, kThreads, kThreads * cpu_one / cpu_eight);
+                  cpu_one, threads, cpu_many, threads, threads * cpu_one / cpu_many);
 #ifdef QV_BENCH_WITH_IGRAPH
       std::printf("  igraph %.3f s; ratio ours / igraph: 1 thread %.3f, %d threads %.3f\n", t_igraph,
-                  t_one / t_igraph, kThreads, t_eight / t_igraph);
+                  t_one / t_igraph, threads, t_many / t_igraph);
 #endif
       const int64_t run_bytes = ours.serial_run_bytes();
       std::printf("  memory: 1 thread %.2f MiB (state %.2f, run %.2f); each of %d workers %.2f MiB\n",
                   (ours.state_bytes() + run_bytes) / 1048576.0, ours.state_bytes() / 1048576.0,
-                  run_bytes / 1048576.0, kThreads, ours.worker_bytes() / 1048576.0);
+                  run_bytes / 1048576.0, threads, ours.worker_bytes() / 1048576.0);
     }
   }
   Graph_Destroy(graph);
@@ -262,20 +283,25 @@ int main(int argc, char** argv) {
   HostKernel_Store(host.kernel());
   const char* repeats_text = std::getenv("QV_BENCH_REPEATS");
   const int repeats = repeats_text != nullptr ? std::max(1, std::atoi(repeats_text)) : 5;
+  const char* threads_text = std::getenv("QV_BENCH_THREADS");
+  const char* only = std::getenv("QV_BENCH_ONLY");
+  const int32_t threads = threads_text != nullptr ? std::max(2, std::atoi(threads_text)) : kDefaultThreads;
+  std::printf("%d threads against 1; %d cores usable; load average %.1f at the start\n", threads, usable_cores(),
+              load_average());
   std::vector<std::string> graphs(argv + 1, argv + argc);
   if (graphs.empty()) graphs = {"12", "14"};
   for (const std::string& g : graphs) {
     if (g.rfind("path:", 0) == 0) {
       const int32_t n = std::atoi(g.c_str() + 5);
       std::printf("\nPath of %d nodes, weights 1 to %d; %d repeats\n", n, kMaxWeight, repeats);
-      bench_graph(path_links(n), n, repeats);
+      bench_graph(path_links(n), n, repeats, threads, only);
       continue;
     }
     const int32_t scale = std::atoi(g.c_str());
     const RandomLinks links = make_kronecker_links(scale, kDegree, false, kSeed, kMaxWeight);
     std::printf("\nKronecker graph of 2^%d nodes, %zu links, degree %d, weights 1 to %d; %d repeats\n", scale,
                 links.from.size(), kDegree, kMaxWeight, repeats);
-    bench_graph(links, 1 << scale, repeats);
+    bench_graph(links, 1 << scale, repeats, threads, only);
   }
   return 0;
 }

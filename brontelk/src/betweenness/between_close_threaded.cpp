@@ -10,8 +10,9 @@
 #include "core/graph/graph_access.h"
 #include "core/settings/assert_abort.h"
 #include "core/settings/ext_settings.h"
+#include "core/threads/striped_sum.h"
 #include "core/threads/thread_set.h"
-#include "core/threads/work_list.h"
+#include "core/threads/work_cursor.h"
 #include "core/threads/worker_progress.h"
 #include "core/threads/worker_run.h"
 #include "host/host_kernel.h"
@@ -23,8 +24,8 @@ constexpr int64_t kNoWorkspaceLine = 833;
 constexpr int64_t kNoThreadsLine = 834;
 constexpr int64_t kStackInUseLine = 875;
 
-// The dealt lists and the workers' records, given back on every exit; the
-// workers themselves have ended by then (Workers_Run leaves none running).
+// The workers and their records, given back on every exit; the workers
+// themselves have ended by then (Workers_Run leaves none running).
 class ThreadedParts {
  public:
   ThreadedParts(GraphExtSettings* settings, ThreadSet* set, int32_t threads)
@@ -39,19 +40,14 @@ class ThreadedParts {
       set_->workers[t] = nullptr;
       host_pool_free(settings_->pool, record);
     }
-    WorkList_Free(settings_, lists_);
   }
   ThreadedParts(const ThreadedParts&) = delete;
   ThreadedParts& operator=(const ThreadedParts&) = delete;
 
-  // Deals the list positions round robin and makes one worker per thread.
-  int32_t prepare(const BetweenCloseRun& run) {
+  // One worker per thread, each taking its sources from the cursor and
+  // adding its sums through the stripes.
+  int32_t prepare(const BetweenCloseRun& run, WorkCursor* cursor, StripedSum* sum) {
     int32_t status = kStatusOk;
-    const int32_t count = run.source_count();
-    lists_ = WorkList_Create(settings_, threads_, count / threads_ + 1, &status);
-    if (lists_ == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
-    status = WorkList_DealRoundRobin(lists_, count, threads_);
-    if (status != kStatusOk) return status;
     const BetweenCloseCall& call = run.call();
     for (int32_t t = 0; t < threads_; ++t) {
       auto* record = static_cast<GraphCentrBetweenCloseWork*>(
@@ -59,10 +55,13 @@ class ThreadedParts {
       if (record == nullptr) return kStatusOutOfMemory;
       record->graph = &run.search_graph();
       record->options = call.options;
-      record->dealt = &lists_->entries[t];
+      record->cursor = cursor;
       record->sources = run.sources();
       record->shared = call.results;
+      record->sum = sum;
       record->weighted = call.weighted;
+      record->share = static_cast<int32_t>((int64_t{cursor->count()} + threads_ - 1) / threads_);
+      record->first_stripe = StripedSum::first_stripe(t, threads_);
       set_->workers[t] =
           Worker_Create(settings_, t, GraphCentr_BetweenCloseWorker, record, set_->lock, &status);
       if (set_->workers[t] == nullptr) {
@@ -86,7 +85,6 @@ class ThreadedParts {
   GraphExtSettings* settings_;
   ThreadSet* set_;
   int32_t threads_;
-  WorkList* lists_ = nullptr;
 };
 
 }  // namespace
@@ -126,8 +124,12 @@ int32_t GraphCentr_BetweenCloseThreaded(const Graph* graph, const GraphCentrOpti
   }
   rc = run.take_sources();
   if (rc != kStatusOk) return rc;
+  // Both outlive the workers, which the parts end before they go.
+  WorkCursor cursor(run.source_count(), SearchGraph::batch_limit(run.mode(), weighted != 0));
+  const bool links = node_betweenness != nullptr && link_betweenness != nullptr;
+  StripedSum sum(int64_t{Graph_NodeCount(graph)} + (links ? Graph_LinkCount(graph) : 0));
   ThreadedParts parts(settings, threads, count_of_threads);
-  rc = parts.prepare(run);
+  rc = parts.prepare(run, &cursor, &sum);
   if (rc != kStatusOk) return rc;
   run.clear_results();
   rc = run.build_search_graph();

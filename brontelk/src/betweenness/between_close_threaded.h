@@ -1,6 +1,9 @@
 // Betweenness and closeness over a source list spread over worker threads:
-// the sources dealt round robin, one private state per worker, the results
-// added into the caller's arrays at each worker's end.
+// each worker takes the next source (or batch of sources) of the list when it
+// is ready for one, so that a worker slowed by costlier sources or a busier
+// processor takes fewer and all end together; one private state per worker;
+// the results added into the caller's arrays at each worker's end, stripe by
+// stripe, so that workers that end together add at once.
 #pragma once
 
 #include <cstdint>

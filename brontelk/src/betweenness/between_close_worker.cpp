@@ -7,10 +7,10 @@
 #include "brontelk/src/centrality/centr_options.h"
 #include "brontelk/src/centrality/centr_state.h"
 #include "core/graph/graph_access.h"
-#include "core/threads/work_list.h"
+#include "core/threads/striped_sum.h"
+#include "core/threads/work_cursor.h"
 #include "core/threads/worker_body.h"
 #include "host/host_kernel.h"
-#include "host/host_sync.h"
 #include "host/status.h"
 
 namespace {
@@ -25,7 +25,8 @@ struct WorkerLocal {
   GraphCentrOptions options;  // the private copy, on the private settings
   GraphCentrState* state = nullptr;
   SourceSearch search;
-  int32_t* sources = nullptr;  // the dealt sources, in dealing order
+  int32_t* taken = nullptr;    // the sources this worker searched, in the order taken
+  int32_t taken_count = 0;
   BetweenCloseTargets own{};   // the private state's arrays of the run's weighting
   double largest_distance = 0.0;
 };
@@ -68,64 +69,61 @@ int32_t begin(WorkerBody* body) {
                                                 &status);
   if (local->state == nullptr || status != kStatusOk) return status != kStatusOk ? status : kStatusOutOfMemory;
   local->own = own_targets(*local->state, work->weighted);
-  const int32_t count = work->dealt->item_count;
-  local->sources = host_pool_alloc_array<int32_t>(body->pool, count, false);
-  if (local->sources == nullptr) return kStatusOutOfMemory;
-  for (int32_t k = 0; k < count; ++k) local->sources[k] = work->sources[work->dealt->items[k]];
+  // Room for every source: any worker may take them all.
+  local->taken = host_pool_alloc_array<int32_t>(body->pool, work->cursor->count(), false);
+  if (local->taken == nullptr) return kStatusOutOfMemory;
   return local->search.open(*work->graph, local->state->work, body->pool, &local->options);
 }
 
-// Searches the piece of sources that begins at this position; the other
-// positions of the piece were searched with it.
-int32_t item(WorkerBody* body, int32_t i) {
+// The cursor deals whole batches: the position that begins one searches it,
+// and the batch's other positions were searched with it.
+int32_t item(WorkerBody* body, int32_t position) {
+  GraphCentrBetweenCloseWork* work = work_of(body);
   auto* local = static_cast<WorkerLocal*>(body->local);
+  local->taken[local->taken_count++] = work->sources[position];
   const int32_t limit = local->search.batch_limit();
-  if (i % limit != 0) return kStatusOk;
-  const int32_t piece = std::min(limit, body->item_count - i);
-  local->search.run(local->sources + i, piece, local->own, &local->largest_distance);
+  if (position % limit != 0) return kStatusOk;
+  const int32_t piece = std::min(limit, work->cursor->count() - position);
+  local->search.run(work->sources + position, piece, local->own, &local->largest_distance);
   return kStatusOk;
 }
 
-void add(double* into, const double* from, int64_t count) {
+// Entries begin to end - 1 of a private array into the shared one, when both are given.
+template <typename T>
+void add(T* into, const T* from, int64_t begin, int64_t end) {
   if (into == nullptr || from == nullptr) return;
-  for (int64_t k = 0; k < count; ++k) into[k] += from[k];
+  for (int64_t k = begin; k < end; ++k) into[k] += from[k];
 }
 
-void add(int32_t* into, const int32_t* from, int64_t count) {
-  if (into == nullptr || from == nullptr) return;
-  for (int64_t k = 0; k < count; ++k) into[k] += from[k];
-}
-
-// Per-source results go to the entries of this worker's sources without the
-// lock; the arrays every worker adds to, under the run lock.
+// Per-source results go to the entries of this worker's sources, which no
+// other worker searched; the entries every worker adds to, stripe by stripe.
 int32_t merge(WorkerBody* body) {
   GraphCentrBetweenCloseWork* work = work_of(body);
   auto* local = static_cast<WorkerLocal*>(body->local);
   const BetweenCloseTargets& shared = work->shared;
   const BetweenCloseTargets& own = local->own;
   if (shared.closeness != nullptr) {
-    for (int32_t k = 0; k < body->item_count; ++k) {
-      const int32_t s = local->sources[k];
+    for (int32_t k = 0; k < local->taken_count; ++k) {
+      const int32_t s = local->taken[k];
       shared.closeness[s] += own.closeness[s];
       if (shared.out_sum != nullptr) shared.out_sum[s] += own.out_sum[s];
       shared.unreached_as_source[s] += own.unreached_as_source[s];
     }
   }
-  const Graph* graph = work->graph->graph();
-  const int32_t n = Graph_NodeCount(graph);
-  HostLock* lock = body->job->worker->run_lock;
-  if (lock != nullptr) {
-    const int32_t rc = host_lock_acquire(lock);
-    if (rc != kStatusOk) return rc;
-  }
-  if (shared.closeness != nullptr) {
-    add(shared.in_sum, own.in_sum, n);
-    add(shared.unreached_as_target, own.unreached_as_target, n);
-  }
-  add(shared.node_betweenness, own.node_betweenness, n);
-  if (shared.node_betweenness != nullptr) add(shared.link_betweenness, own.link_betweenness, Graph_LinkCount(graph));
+  const int64_t n = Graph_NodeCount(work->graph->graph());
+  const bool closeness = shared.closeness != nullptr;
+  const bool links = shared.node_betweenness != nullptr;
+  work->sum->add_all(work->first_stripe, [&](int64_t begin, int64_t end) {
+    const int64_t node_end = std::min(end, n);
+    if (closeness) {
+      add(shared.in_sum, own.in_sum, begin, node_end);
+      add(shared.unreached_as_target, own.unreached_as_target, begin, node_end);
+    }
+    add(shared.node_betweenness, own.node_betweenness, begin, node_end);
+    if (links) add(shared.link_betweenness, own.link_betweenness, std::max(begin, n) - n, end - n);
+  });
   work->largest_distance = local->largest_distance;
-  return lock != nullptr ? host_lock_release(lock) : kStatusOk;
+  return kStatusOk;
 }
 
 int32_t end(WorkerBody* body) {
@@ -133,7 +131,7 @@ int32_t end(WorkerBody* body) {
   if (local == nullptr) return kStatusOk;
   local->search.close();
   GraphCentr_FreeState(local->state);
-  if (local->sources != nullptr) host_pool_free(body->pool, local->sources);
+  if (local->taken != nullptr) host_pool_free(body->pool, local->taken);
   local->~WorkerLocal();
   host_pool_free(body->pool, local);
   body->local = nullptr;
@@ -146,5 +144,5 @@ int32_t GraphCentr_BetweenCloseWorker(WorkerJob* job) {
   static const WorkerBodyOps ops = {kPoolName, 1, begin, item, merge, end, nullptr};
   auto* work = static_cast<GraphCentrBetweenCloseWork*>(job->job_data);
   if (work == nullptr) return kStatusBadArgument;
-  return WorkerBody_Run(job, &ops, work->dealt->item_count, nullptr);
+  return WorkerBody_RunDealt(job, &ops, work->cursor, work->share, nullptr);
 }

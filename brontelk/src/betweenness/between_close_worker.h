@@ -1,5 +1,6 @@
-// The worker thread of the threaded betweenness and closeness run: its dealt
-// sources searched into a private state, added into the shared results at its end.
+// The worker thread of the threaded betweenness and closeness run: the
+// sources it takes from the run's cursor searched into a private state, added
+// into the shared results at its end.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +8,24 @@
 #include "brontelk/src/betweenness/source_search.h"
 #include "core/threads/worker.h"
 
-struct GraphCentrOptions;
 class SearchGraph;
-struct WorkListEntry;
+class StripedSum;
+class WorkCursor;
+struct GraphCentrOptions;
 
 // Job data of one worker, zero-filled by the driver.
 struct GraphCentrBetweenCloseWork {
   const SearchGraph* graph;  // the run's, shared read-only
   const GraphCentrOptions* options;
-  const WorkListEntry* dealt;  // positions in the source list
+  WorkCursor* cursor;          // positions in the source list, shared: a search's batch at a time
   const int32_t* sources;      // the run's source list
   BetweenCloseTargets shared;  // the caller's result arrays
-  double largest_distance;     // the worker's, written at its end
+  // The entries every worker adds to: n node entries, then m link entries.
+  StripedSum* sum;
+  double largest_distance;  // the worker's, written at its end
   int32_t weighted;
+  int32_t share;         // sources a worker can expect: sets the publishing step
+  int32_t first_stripe;  // where this worker starts adding
 };
 
 // Entry of each worker thread. The job status is the first failure (no

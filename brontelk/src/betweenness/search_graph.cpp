@@ -5,21 +5,11 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/graph/init_flag_check.h"
+#include "host/host_kernel.h"
 #include "host/status.h"
 
-namespace {
-
-// Link betweenness is indexed by serial: every serial must name an entry.
-bool serials_in_range(const CompactAdjacency& adjacency, int64_t link_count) {
-  const int64_t* serials = adjacency.serials();
-  for (int64_t e = 0; e < adjacency.entry_count(); ++e)
-    if (serials[e] < 0 || serials[e] >= link_count) return false;
-  return true;
-}
-
-}  // namespace
-
 int32_t SearchGraph::build(const Graph* graph, HostPool* pool, bool weighted, SearchMode mode, bool link_serials) {
+  release_credits();
   graph_ = graph;
   type_ = Graph_GetType(graph);
   weighted_ = weighted;
@@ -28,15 +18,52 @@ int32_t SearchGraph::build(const Graph* graph, HostPool* pool, bool weighted, Se
   if (link_serials && Graph_HasLinkAttr(graph, kLinkAttrSerial) == 0) return kStatusBadArgument;
   CompactAdjacencyRequest request;
   request.direction = weighted ? AdjacencyDirection::out : AdjacencyDirection::every_entry;
-  request.serials = link_serials;
   if (weighted) request.lengths = second_weight_ ? AdjacencyLengths::weight2 : AdjacencyLengths::weight;
-  const int32_t status = adjacency_.build(graph, pool, request);
-  if (status != kStatusOk) return status;
-  if (link_serials && !serials_in_range(adjacency_, Graph_LinkCount(graph))) {
+  int32_t status = adjacency_.build(graph, pool, request);
+  if (status == kStatusOk && link_serials) status = find_credits(pool);
+  if (status != kStatusOk) {
+    release_credits();
     adjacency_.release();
-    return kStatusBadArgument;
+  }
+  return status;
+}
+
+// Entries of one node with the same far end lie together (the adjacency is
+// ordered by far end), and the lookup answers alike for all of them.
+int32_t SearchGraph::find_credits(HostPool* pool) {
+  const int64_t entries = adjacency_.entry_count();
+  credits_ = host_pool_alloc_array<int64_t>(pool, entries, false);
+  if (credits_ == nullptr) return kStatusOutOfMemory;
+  pool_ = pool;
+  const int64_t link_count = Graph_LinkCount(graph_);
+  const int32_t* far = adjacency_.far();
+  for (int32_t u = 0; u < adjacency_.node_count(); ++u) {
+    for (int64_t e = adjacency_.begin(u), end = adjacency_.end(u); e < end; ++e) {
+      if (e > adjacency_.begin(u) && far[e] == far[e - 1]) {
+        credits_[e] = credits_[e - 1];
+        continue;
+      }
+      int32_t status = kStatusOk;
+      const GraphLink* link = Graph_FindLink(graph_, u, far[e], &status);
+      if (status != kStatusOk) return status;
+      if (link == nullptr) return kStatusBadArgument;
+      // Link betweenness is indexed by serial: every serial must name an entry.
+      const int64_t serial = GraphLink_Serial(link, graph_);
+      if (serial < 0 || serial >= link_count) return kStatusBadArgument;
+      credits_[e] = serial;
+    }
   }
   return kStatusOk;
+}
+
+void SearchGraph::release_credits() {
+  if (credits_ != nullptr) host_pool_free(pool_, credits_);
+  credits_ = nullptr;
+  pool_ = nullptr;
+}
+
+int32_t SearchGraph::batch_limit(SearchMode mode, bool weighted) {
+  return mode == SearchMode::closeness && !weighted ? kClosenessBatch : 1;
 }
 
 int32_t SearchGraph::check(GraphExtSettings* settings) const {

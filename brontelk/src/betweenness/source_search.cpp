@@ -114,10 +114,6 @@ void SourceSearch::close() {
   pool_ = nullptr;
 }
 
-int32_t SourceSearch::batch_limit() const {
-  return graph_->mode() == SearchMode::closeness && !graph_->weighted() ? kClosenessBatch : 1;
-}
-
 void SourceSearch::run(const int32_t* sources, int32_t count, const BetweenCloseTargets& targets,
                        double* largest_distance) {
   if (graph_->mode() == SearchMode::closeness && !graph_->weighted()) {
@@ -172,7 +168,7 @@ int32_t SourceSearch::brandes_unweighted(int32_t source, const BetweenCloseTarge
   const CompactAdjacency& adjacency = graph_->adjacency();
   const int64_t* offsets = adjacency.offsets();
   const int32_t* far = adjacency.far();
-  const int64_t* serials = adjacency.serials();
+  const int64_t* serials = graph_->credits();
   int32_t* level = level_;
   double* sigma = work_->path_counts;
   double* coefficient = coefficient_;
@@ -237,7 +233,7 @@ int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets
   const int64_t* offsets = adjacency.offsets();
   const int32_t* far = adjacency.far();
   const double* lengths = adjacency.lengths();
-  const int64_t* serials = adjacency.serials();
+  const int64_t* serials = graph_->credits();
   GraphCentrBrandesWork* w = work_;
   double* dist = w->head.distance;
   int32_t* colour = w->head.colour;

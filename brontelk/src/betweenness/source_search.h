@@ -27,9 +27,6 @@ struct BetweenCloseTargets {
   int32_t* unreached_as_source;
 };
 
-// Up to this many sources of unweighted closeness alone share one search.
-constexpr int32_t kClosenessBatch = 64;
-
 class SourceSearch {
  public:
   SourceSearch() = default;
@@ -46,7 +43,7 @@ class SourceSearch {
   void close();
 
   // How many listed sources one call of run may take.
-  int32_t batch_limit() const;
+  int32_t batch_limit() const { return graph_->batch_limit(); }
   // Searches from sources[0] to sources[count - 1] (count up to batch_limit)
   // and adds their results into the targets; *largest_distance keeps the
   // largest finite distance met.

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/util/missing_value.h"
@@ -91,14 +92,38 @@ TEST_F(BetweennessTest, NormalisationDividesListedNodesAndEveryLink) {
   EXPECT_EQ(closeness(false, path4.get()), (Doubles{3.0 / 6, 0, 0, 0}));
 }
 
-// Parallel links count a path per link, and each copy carries its own paths.
-TEST_F(BetweennessTest, ParallelLinksEachCarryTheirOwnPaths) {
-  auto g = graph(0, edge_list(3, {{0, 1}, {0, 1}, {1, 2}}), {{kBuildParallelLinks, 1}});
-  ASSERT_EQ(Graph_LinkCount(g.get()), 3);
-  make_state(g.get(), 2, true, true, false);
-  ASSERT_EQ(run(g.get(), false).rc, kStatusOk);
-  EXPECT_EQ(node(false, g.get()), (Doubles{0, 2, 0}));
-  EXPECT_EQ(link(false, g.get()), (Doubles{2, 2, 4}));
+// Parallel links count a path per link, yet each step's share goes to the
+// link that a lookup from its start finds: the copy listed first, which is
+// the latest added, whichever copy the path took, and on type 2 whichever
+// way it runs. The threaded run credits alike.
+TEST_F(BetweennessTest, ParallelLinksCreditTheCopyListedFirst) {
+  const PairCase cases[] = {
+      {"two copies, then a link on", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"copies of equal length", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"only the shorter copy on the path", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 2.0, 1.0}, {}, {0, 2, 0},
+       {0, 4, 4}},
+      {"copies added last", 0, 3, {{1, 2}, {0, 1}, {1, 0}}, {}, {}, {0, 2, 0}, {4, 0, 4}},
+      {"directed copies", 1, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 1, 0}, {0, 2, 2}},
+      {"type 2 copies, unweighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"type 2 copies, weighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 1, 0}, {0, 2, 2}},
+      {"type 2, links both ways: the later one takes both", 2, 3, {{0, 1}, {1, 0}, {1, 2}}, {1.0, 1.0, 1.0}, {},
+       {0, 1, 0}, {0, 3, 2}},
+  };
+  options->threads = 2;
+  for (const PairCase& c : cases) {
+    const bool weighted = !c.weights.empty();
+    auto g = graph(c.type, edge_list(c.n, c.links, c.weights), {{kBuildParallelLinks, 1}});
+    ASSERT_EQ(Graph_LinkCount(g.get()), static_cast<int64_t>(c.links.size()));
+    make_state(g.get(), weighted ? 1 : 2, true, true, false);
+    for (int32_t threads : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+      const Outcome out = run(g.get(), weighted, nullptr, threads);
+      ASSERT_EQ(out.rc, kStatusOk);
+      EXPECT_EQ(out.status, kStatusOk);
+      expect_close(node(weighted, g.get()), c.node, 1e-15, "node");
+      expect_close(link(weighted, g.get()), c.link, 1e-15, "link");
+    }
+  }
 }
 
 const std::vector<double>* variant_values(int32_t variant) {
@@ -317,6 +342,16 @@ TEST_F(BetweennessTest, BadArgumentsAreRefusedBeforeAnyWrite) {
   std::memcpy(slot, &past_the_end, sizeof(past_the_end));
   make_state(g.get(), 2, true, true, false);
   EXPECT_EQ(run(g.get(), false).rc, kStatusBadArgument);
+
+  // A host's adjacency out of order: the lookup from node 1 to node 0 finds
+  // no link to credit.
+  auto path = graph(0, 3, {{0, 1}, {1, 2}});
+  GraphNode* middle = Graph_GetNode(path.get(), 1);
+  std::swap(middle->adjacency[0], middle->adjacency[1]);
+  make_state(path.get(), 2, true, true, false);
+  EXPECT_EQ(run(path.get(), false).rc, kStatusBadArgument);
+  make_state(path.get(), 2, true, false, false);
+  EXPECT_EQ(run(path.get(), false).rc, kStatusOk) << "node betweenness alone looks up no link";
 }
 
 TEST_F(BetweennessTest, MissingWorkspaceIsAnAssertion) {

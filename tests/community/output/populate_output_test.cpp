@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "community/output/populate_output.h"
+#include "community/state/self_links.h"
+#include "tests/reference/self_link_modularity_expected.h"
 #include "tests/support/community_run_fixture.h"
 
 namespace {
@@ -40,15 +42,24 @@ class PopulateOutputTest : public CommunityRunTest {
     }
   }
 
+  // From the pages, as a local run hands them over: the self-links that the
+  // pages leave out kept beside the file, the link arrays gone.
   int32_t populate(const testhost::EdgeList& edges, Source source) {
     const auto links = static_cast<int64_t>(edges.from.size());
+    const double* weights = edges.weights.empty() ? nullptr : edges.weights.data();
     if (source == Source::arrays)
       return populateOutput(&settings, solution, options, nullptr, edges.node_count, links, edges.from.data(),
-                            edges.to.data(), edges.weights.empty() ? nullptr : edges.weights.data());
+                            edges.to.data(), weights);
     EXPECT_EQ(LinkPageFile_Delete(&file, hobrint), kStatusOk);
     EXPECT_EQ(write(edges), kStatusOk);
     EXPECT_EQ(LinkPageFile_OpenForReading(&file), kStatusOk);
-    return populateOutput(&settings, solution, options, &file, edges.node_count, 2 * links, nullptr, nullptr, nullptr);
+    SelfLinks self_links(settings.pool);
+    EXPECT_EQ(self_links.collect(links, edges.from.data(), edges.to.data(), weights), kStatusOk);
+    file.left_out = &self_links;
+    const int32_t code =
+        populateOutput(&settings, solution, options, &file, edges.node_count, 2 * links, nullptr, nullptr, nullptr);
+    file.left_out = nullptr;
+    return code;
   }
 
   std::vector<int32_t> sizes(int32_t level) const {
@@ -81,6 +92,8 @@ class PopulateOutputTest : public CommunityRunTest {
   }
 };
 
+// A self-link counts once inside its community and twice in its total, as in
+// networkx, from the arrays and from the pages alike.
 TEST_F(PopulateOutputTest, FinalModularityAndSizesFromEitherSource) {
   struct ModularityCase {
     const char* name;
@@ -89,6 +102,12 @@ TEST_F(PopulateOutputTest, FinalModularityAndSizesFromEitherSource) {
     std::vector<std::vector<int32_t>> sizes;
     double modularity;
   };
+  auto looped = [](const SelfLinkModularityCase& c) {
+    testhost::EdgeList edges = edge_list(c.nodes, {}, c.weights);
+    edges.from = c.from;
+    edges.to = c.to;
+    return edges;
+  };
   const ModularityCase cases[] = {
       {"two triangles", two_triangles, {{0, 0, 0, 1, 1, 1}}, {{3, 3}}, 6.0 / 7.0 - 0.5},
       {"every node alone", two_triangles, {{0, 1, 2, 3, 4, 5}}, {{1, 1, 1, 1, 1, 1}}, -34.0 / 196.0},
@@ -96,6 +115,15 @@ TEST_F(PopulateOutputTest, FinalModularityAndSizesFromEitherSource) {
        6.0 / 7.0 - 0.5},
       {"weighted", edge_list(4, {{0, 1}, {1, 2}, {2, 3}}, {2.0, 0.5, 4.0}), {{0, 0, 1, 1}}, {{2, 2}},
        6.0 / 6.5 - (4.5 * 4.5 + 8.5 * 8.5) / (4 * 6.5 * 6.5)},
+      {"a self-link inside a pair", looped(kLoopInsideAPair), {kLoopInsideAPair.partition}, {{2, 2}},
+       kLoopInsideAPair.networkx_modularity},
+      {"a weighted self-link inside a pair", looped(kWeightedLoopInsideAPair), {kWeightedLoopInsideAPair.partition},
+       {{2, 2}}, kWeightedLoopInsideAPair.networkx_modularity},
+      {"two triangles with a self-link each", looped(kTwoLoopedTriangles), {kTwoLoopedTriangles.partition}, {{3, 3}},
+       kTwoLoopedTriangles.networkx_modularity},
+      {"the same, weighted", looped(kTwoLoopedTrianglesWeighted), {kTwoLoopedTrianglesWeighted.partition}, {{3, 3}},
+       kTwoLoopedTrianglesWeighted.networkx_modularity},
+      {"self-links only", edge_list(3, {{1, 1}, {2, 2}}), {{0, 1, 2}}, {{1, 1, 1}}, 0.5},
   };
   for (const ModularityCase& c : cases) {
     for (Source source : {Source::arrays, Source::pages}) {
@@ -109,19 +137,6 @@ TEST_F(PopulateOutputTest, FinalModularityAndSizesFromEitherSource) {
       EXPECT_EQ(solution->overlap_rows, 0);
     }
   }
-}
-
-// A self-link counts once inside its community and twice in its total, as in
-// networkx; the link page file holds none.
-TEST_F(PopulateOutputTest, SelfLinksCountFromTheArraysOnly) {
-  const testhost::EdgeList looped = edge_list(4, {{0, 1}, {1, 1}, {2, 3}});
-  store_levels({{0, 0, 1, 1}}, 4);
-  ASSERT_EQ(populate(looped, Source::arrays), kStatusOk);
-  EXPECT_NEAR(solution->modularity[0], 1.0 - (16.0 + 4.0) / 36.0, 1e-15);
-  new_solution();
-  store_levels({{0, 0, 1, 1}}, 4);
-  ASSERT_EQ(populate(looped, Source::pages), kStatusOk);
-  EXPECT_NEAR(solution->modularity[0], 0.5, 1e-15);
 }
 
 TEST_F(PopulateOutputTest, OverlapRowsGiveEachNodesShares) {
@@ -138,6 +153,9 @@ TEST_F(PopulateOutputTest, OverlapRowsGiveEachNodesShares) {
        {{0, 0, 0.5}, {0, 1, 0.5}, {1, 1, 1.0}, {2, 0, 0.5}, {2, 1, 0.5}, {3, 0, 1.0}}},
       {"weights that sum to nothing", edge_list(3, {{0, 1}, {0, 2}}, {1.0, -1.0}), {0, 1, 1},
        {{0, 1, 0.0}, {1, 0, 1.0}, {2, 0, 1.0}}},
+      // Its weight counts at both ends of the self-link: 2 of 3 stay home.
+      {"a self-link beside a link out", edge_list(2, {{0, 0}, {0, 1}}), {0, 1},
+       {{0, 0, 2.0 / 3.0}, {0, 1, 1.0 / 3.0}, {1, 0, 1.0}}},
   };
   options->overlap_rows = 1;
   for (const RowCase& c : cases) {

@@ -9,6 +9,7 @@
 #include "host/gulbo.h"
 #include "host/hobrint.h"
 #include "testhost/interrupt_switch.h"
+#include "tests/reference/self_link_modularity_expected.h"
 #include "tests/support/community_run_fixture.h"
 
 namespace {
@@ -174,6 +175,49 @@ TEST_F(CommRunLocalTest, MultiLevelPagesItsLinksAndLabelPropagationKeepsThemInMe
     EXPECT_EQ(table->link_weight != nullptr, c.columns_left);
     const int64_t level_arrays = testhost::FakePool::of(solution->level_pool)->live_blocks() - level_blocks;
     EXPECT_EQ(host.live_blocks() - level_arrays, blocks - (c.columns_left ? 0 : 3));
+    expect_nothing_left(c.name);
+  }
+}
+
+// One partition, one modularity: the final figure counts a self-link as
+// networkx does whether the run read its links from the pages (where no
+// self-link is listed, also once the table gave up its columns) or from the
+// arrays. (Label propagation joins the unweighted triangles into one.)
+TEST_F(CommRunLocalTest, FinalModularityCountsSelfLinksOnEitherPath) {
+  struct PathCase {
+    const char* name;
+    const SelfLinkModularityCase* graph;
+    int32_t algorithm;
+    int32_t free_columns;
+  };
+  const PathCase cases[] = {
+      {"pages", &kTwoLoopedTriangles, kMultiLevel, 0},
+      {"pages, columns freed", &kTwoLoopedTriangles, kMultiLevel, 1},
+      {"pages, weighted", &kTwoLoopedTrianglesWeighted, kMultiLevel, 0},
+      {"pages, weighted, columns freed", &kTwoLoopedTrianglesWeighted, kMultiLevel, 1},
+      {"arrays, weighted", &kTwoLoopedTrianglesWeighted, kLabelPropagation, 0},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SelfLinkModularityCase& g = *c.graph;
+    testhost::EdgeList edges = edge_list(g.nodes, {}, g.weights);
+    edges.from = g.from;
+    edges.to = g.to;
+    new_solution();
+    options->algorithm = c.algorithm;
+    options->free_link_arrays = c.free_columns;
+    ASSERT_EQ(commRunLocal(table_of(edges), options, solution), kStatusOk);
+    ASSERT_EQ(solution->status, kStatusOk);
+    // The run finds the two triangles, whatever it numbers them.
+    std::vector<int32_t> final_of(static_cast<size_t>(g.nodes));
+    for (int32_t v = 0; v < g.nodes; ++v) {
+      int32_t k = v;
+      for (int32_t level = 0; level < solution->levels; ++level) k = solution->community_numbers[level][k];
+      final_of[static_cast<size_t>(v)] = k;
+    }
+    for (size_t v = 0; v < final_of.size(); ++v)
+      EXPECT_EQ(final_of[v] == final_of[0], g.partition[v] == g.partition[0]) << "node " << v;
+    EXPECT_NEAR(solution->modularity[solution->levels - 1], g.networkx_modularity, 1e-12);
     expect_nothing_left(c.name);
   }
 }

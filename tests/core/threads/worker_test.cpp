@@ -3,6 +3,7 @@
 
 #include "core/threads/stopwatch.h"
 #include "core/threads/thread_wait.h"
+#include "core/threads/work_cursor.h"
 #include "core/threads/worker_progress.h"
 #include "host/status.h"
 #include "tests/support/worker_harness.h"
@@ -83,11 +84,14 @@ TEST_F(WorkerRunTest, InterruptCancelsEveryWorkerAndTheRunReportsSeven) {
   // The check answers once and never again: the run must still come out interrupted.
   struct Case {
     bool answer_again;
+    bool dealt;  // the items taken from a shared cursor
   };
-  for (const Case c : {Case{true}, Case{false}}) {
+  for (const Case c : {Case{true, false}, Case{false, false}, Case{true, true}, Case{false, true}}) {
+    SCOPED_TRACE(testing::Message() << "answer again " << c.answer_again << ", dealt " << c.dealt);
     testhost::InterruptSwitch interrupt;
     interrupt.install(&settings);
-    auto works = MakeTestWorks(40, 3, nullptr);
+    WorkCursor cursor(40, 1);
+    auto works = c.dealt ? MakeDealtTestWorks(&cursor, 3, nullptr) : MakeTestWorks(40, 3, nullptr);
     for (auto& work : works) work->open = 0;  // every worker holds in its first item
     struct Answer {
       testhost::InterruptSwitch* interrupt;
@@ -120,6 +124,81 @@ TEST_F(WorkerRunTest, InterruptCancelsEveryWorkerAndTheRunReportsSeven) {
     settings.interrupt_check = nullptr;
     settings.interrupt_user_data = nullptr;
   }
+}
+
+// Dealt from a shared cursor, every item is taken once by some worker, in
+// blocks of the cursor's size, and the hook sees the item's own number.
+TEST_F(WorkerRunTest, DealtItemsAreEachTakenOnce) {
+  struct Case {
+    const char* name;
+    int32_t items;
+    int32_t threads;
+    int32_t block;
+  };
+  const Case cases[] = {
+      {"one at a time", 37, 4, 1},
+      {"blocks of five", 37, 4, 5},
+      {"more workers than items", 3, 8, 1},
+      {"one block for all", 100, 3, 128},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int32_t> results(static_cast<size_t>(c.items), 0);
+    WorkCursor cursor(c.items, c.block);
+    auto works = MakeDealtTestWorks(&cursor, c.threads, results.data());
+    const TestRunResult run = RunTestWorkers(&settings, works, TestRun{});
+    ASSERT_EQ(run.code, 0);
+    for (int32_t i = 0; i < c.items; ++i) EXPECT_EQ(results[static_cast<size_t>(i)], 2 * i + 1) << "item " << i;
+    std::vector<int32_t> taken_by(static_cast<size_t>(c.items), 0);
+    for (const auto& work : works) {
+      for (size_t k = 0; k < work->taken.size(); ++k) {
+        const int32_t item = work->taken[k];
+        ++taken_by[static_cast<size_t>(item)];
+        // Within a block the items follow each other.
+        if (item % c.block != 0) {
+          ASSERT_GT(k, 0u);
+          EXPECT_EQ(work->taken[k - 1], item - 1);
+        }
+      }
+      EXPECT_EQ(work->merged, 1) << "a worker whose cursor ran dry merges, even with nothing taken";
+    }
+    EXPECT_EQ(taken_by, std::vector<int32_t>(static_cast<size_t>(c.items), 1));
+    EXPECT_EQ(host.live_pools(), 1);
+  }
+  // Nothing to deal: the workers end at once, without a pool.
+  WorkCursor none(0, 1);
+  auto works = MakeDealtTestWorks(&none, 2, nullptr);
+  const int64_t pools = host.pool_creations();
+  EXPECT_EQ(RunTestWorkers(&settings, works, TestRun{}).code, 0);
+  EXPECT_EQ(host.pool_creations(), pools);
+}
+
+// A worker held up on one item leaves the rest to the others, however many
+// there are: nothing waits for it but that one item. (Dealt in advance, it
+// would hold a third of them; a time limit then lets it go.)
+TEST_F(WorkerRunTest, AWorkerHeldUpTakesNoMoreThanItsItem) {
+  constexpr int32_t kItems = 60, kThreads = 3;
+  std::vector<int32_t> results(kItems, 0);
+  WorkCursor cursor(kItems, 1);
+  auto works = MakeDealtTestWorks(&cursor, kThreads, results.data());
+  works[0]->open = 0;
+  struct Hold {
+    std::vector<std::unique_ptr<TestWork>>* works;
+    std::chrono::steady_clock::time_point limit;
+  } hold{&works, std::chrono::steady_clock::now() + std::chrono::seconds(20)};
+  TestRun run;
+  run.progress_context = &hold;
+  // The held worker goes on once every item is finished or in its hands.
+  run.progress = [](void* context, int64_t) {
+    auto* h = static_cast<Hold*>(context);
+    auto& all = *h->works;
+    int32_t accounted = all[0]->started.load();
+    for (size_t t = 1; t < all.size(); ++t) accounted += all[t]->finished.load();
+    if (accounted >= kItems || std::chrono::steady_clock::now() > h->limit) all[0]->open = 1;
+  };
+  ASSERT_EQ(RunTestWorkers(&settings, works, run).code, 0);
+  EXPECT_LE(works[0]->finished.load(), 1);
+  for (int32_t i = 0; i < kItems; ++i) EXPECT_EQ(results[static_cast<size_t>(i)], 2 * i + 1) << "item " << i;
 }
 
 TEST_F(WorkerRunTest, DoneCountAfterCancelIsWhatWasFinished) {
