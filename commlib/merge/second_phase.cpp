@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "commlib/base/adjacency_page.h"
+#include "commlib/base/engine_phases.h"
 #include "commlib/merge/entry_blocks.h"
 #include "commlib/merge/merge_small_comms.h"
 #include "community/state/pool_array.h"
@@ -127,8 +128,11 @@ int32_t secondPhase(CommApp* app, int32_t role, CommEngineInterface* record) {
   HostPoolGuard pool("secondPhase");
   if (!pool) return kStatusOutOfMemory;
   SmallCommunityGraph graph{};
-  const int32_t code = build_graph(app, pool.get(), &graph);
+  int32_t code = build_graph(app, pool.get(), &graph);
+  markEnginePhase(app, kPhaseCommunityGraph);
   if (code != kStatusOk) return code;
-  return mergeSmallComms(record, role, app->options.debug_level, app->journal, pool.get(), app->current_resolution,
+  code = mergeSmallComms(record, role, app->options.debug_level, app->journal, pool.get(), app->current_resolution,
                          app->nodes, &app->community_count, graph, app->community_sizes, app->labels);
+  markEnginePhase(app, kPhaseMerge);
+  return code;
 }

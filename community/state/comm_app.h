@@ -143,6 +143,9 @@ struct CommEngineState {
   // The grid component split: every node's current number, and this process's lowered copy.
   int32_t* comp_current;
   int32_t* comp_new;
+  // A caller who times the run learns of the end of each of its phases.
+  void (*phase_done)(void* context, int32_t phase);
+  void* phase_context;
 };
 
 struct CommApp {
