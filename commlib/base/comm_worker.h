@@ -35,6 +35,9 @@ enum CommCommand : int32_t {
   kCommandSortChunkRecords = 25,
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range
+  kCommandGatherSmallMembers = 28,  // second phase: the records of the small communities' nodes
+  kCommandBuildSmallRows = 29,      // second phase: the rows of a chunk of small communities
+  kCommandPlaceSmallRows = 30,      // second phase: those rows into the community graph
 };
 
 struct CommWorker {

@@ -10,6 +10,7 @@
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/input/map_row_labels.h"
 #include "commlib/links/collect_comm_links.h"
+#include "commlib/merge/small_community_rows.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/propagation/update_label.h"
 #include "commlib/recursion/recur_links.h"
@@ -39,6 +40,9 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCollectShuffledCommLinks] = collectShuffledCommLinks;
     commands[kCommandFillNodeLists] = fillNodeLists;
     commands[kCommandSortChunkRecords] = sortChunkRecords;
+    commands[kCommandGatherSmallMembers] = gatherSmallMembers;
+    commands[kCommandBuildSmallRows] = buildSmallRows;
+    commands[kCommandPlaceSmallRows] = placeSmallRows;
     return commands;
   }();
   return table;

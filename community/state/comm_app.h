@@ -25,6 +25,7 @@ struct CommSolution;
 struct RecurState;
 struct GridExchange;
 struct GulboMap;
+struct SmallRowsWork;
 
 // Where a grid input row holds its columns: byte offsets, -1 for a column
 // the rows do not carry.
@@ -80,7 +81,7 @@ struct CommLabelCounter {
 static_assert(sizeof(CommLabelCounter) == 16);
 
 using CommWorkerCommandFn = int32_t (*)(CommWorker* worker);
-constexpr int32_t kCommCommandSlots = 28;  // numbers 0 to 27
+constexpr int32_t kCommCommandSlots = 31;  // numbers 0 to 30
 
 // The engine's working data beyond the fields the two libraries share:
 // link input, adjacency pages and the worker command table.
@@ -143,6 +144,7 @@ struct CommEngineState {
   // The grid component split: every node's current number, and this process's lowered copy.
   int32_t* comp_current;
   int32_t* comp_new;
+  SmallRowsWork* small_rows;              // the second phase's rows while the workers gather them
   // A caller who times the run learns of the end of each of its phases.
   void (*phase_done)(void* context, int32_t phase);
   void* phase_context;
