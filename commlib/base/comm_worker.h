@@ -38,6 +38,7 @@ enum CommCommand : int32_t {
   kCommandGatherSmallMembers = 28,  // second phase: the records of the small communities' nodes
   kCommandBuildSmallRows = 29,      // second phase: the rows of a chunk of small communities
   kCommandPlaceSmallRows = 30,      // second phase: those rows into the community graph
+  kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
 };
 
 struct CommWorker {

@@ -1,6 +1,7 @@
 #include "commlib/driver/command_table.h"
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/components/component_unions.h"
 #include "commlib/components/spread_min_component.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
@@ -43,6 +44,7 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandGatherSmallMembers] = gatherSmallMembers;
     commands[kCommandBuildSmallRows] = buildSmallRows;
     commands[kCommandPlaceSmallRows] = placeSmallRows;
+    commands[kCommandCollectComponentUnions] = collectComponentUnions;
     return commands;
   }();
   return table;

@@ -26,6 +26,7 @@ struct RecurState;
 struct GridExchange;
 struct GulboMap;
 struct SmallRowsWork;
+struct ComponentUnionsWork;
 
 // Where a grid input row holds its columns: byte offsets, -1 for a column
 // the rows do not carry.
@@ -81,7 +82,7 @@ struct CommLabelCounter {
 static_assert(sizeof(CommLabelCounter) == 16);
 
 using CommWorkerCommandFn = int32_t (*)(CommWorker* worker);
-constexpr int32_t kCommCommandSlots = 31;  // numbers 0 to 30
+constexpr int32_t kCommCommandSlots = 32;  // numbers 0 to 31
 
 // The engine's working data beyond the fields the two libraries share:
 // link input, adjacency pages and the worker command table.
@@ -145,6 +146,7 @@ struct CommEngineState {
   int32_t* comp_current;
   int32_t* comp_new;
   SmallRowsWork* small_rows;              // the second phase's rows while the workers gather them
+  ComponentUnionsWork* component_unions;  // the component split's unions while the workers list them
   // A caller who times the run learns of the end of each of its phases.
   void (*phase_done)(void* context, int32_t phase);
   void* phase_context;
