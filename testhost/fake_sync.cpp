@@ -59,7 +59,8 @@ void FakeEvent::post_value(int64_t value) {
   std::lock_guard<std::mutex> lock(channel().mutex);
   values_.push_back(value);
   set_.store(1, std::memory_order_release);
-  for (EventWaiter* waiter : waiters_) waiter->woken.notify_one();
+  for (EventWaiter* waiter : waiters_)
+    if (count_set(waiter->count, waiter->events) >= waiter->wanted) waiter->woken.notify_one();
 }
 
 void FakeEvent::remove_waiter(EventWaiter* waiter) {
@@ -188,7 +189,7 @@ int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool w
   std::unique_lock<std::mutex> lock(channel().mutex);
   int64_t set = count_set(count, events);
   if (set < wanted) {
-    EventWaiter waiter;
+    EventWaiter waiter{{}, count, events, wanted};
     for (int64_t i = 0; i < count; ++i) static_cast<FakeEvent*>(static_cast<HostEvent*>(events[i]))->add_waiter(&waiter);
     if (timeout_ms < 0) {
       while (set < wanted) {

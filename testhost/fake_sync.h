@@ -12,9 +12,13 @@
 
 namespace testhost {
 
-// A thread blocked in a wait, woken by a post on any event it waits for.
+// A thread blocked in a wait for `wanted` of its events to be set, woken by
+// the post that makes them so.
 struct EventWaiter {
   std::condition_variable woken;
+  int64_t count;
+  void** events;
+  int64_t wanted;
 };
 
 // Manual-reset event carrying int64 values: a post queues a value and sets
@@ -25,7 +29,7 @@ class FakeEvent : public HostEvent {
   FakeEvent();
   static FakeEvent* of(HostEvent* event) { return static_cast<FakeEvent*>(event); }
   // Queues the value, sets the event with release ordering and wakes the
-  // threads that wait for this event (and no other thread).
+  // threads that wait for this event once their wait is met (no other thread).
   void post_value(int64_t value);
   // Called with the events' mutex held (wait_for_events).
   void add_waiter(EventWaiter* waiter) { waiters_.push_back(waiter); }
