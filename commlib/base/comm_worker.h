@@ -36,8 +36,8 @@ enum CommCommand : int32_t {
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range
   kCommandGatherSmallMembers = 28,  // second phase: the records of the small communities' nodes
-  kCommandBuildSmallRows = 29,      // second phase: the rows of a chunk of small communities
-  kCommandPlaceSmallRows = 30,      // second phase: those rows into the community graph
+  kCommandCountSmallRows = 29,      // second phase: the row lengths of a chunk of small communities
+  kCommandWriteSmallRows = 30,      // second phase: those rows into the community graph
   kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
 };
 

@@ -42,8 +42,8 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandFillNodeLists] = fillNodeLists;
     commands[kCommandSortChunkRecords] = sortChunkRecords;
     commands[kCommandGatherSmallMembers] = gatherSmallMembers;
-    commands[kCommandBuildSmallRows] = buildSmallRows;
-    commands[kCommandPlaceSmallRows] = placeSmallRows;
+    commands[kCommandCountSmallRows] = countSmallRows;
+    commands[kCommandWriteSmallRows] = writeSmallRows;
     commands[kCommandCollectComponentUnions] = collectComponentUnions;
     return commands;
   }();

@@ -36,16 +36,15 @@ int32_t number_small_communities(const CommApp* app, HostPool* pool, SmallRowsWo
   work->community_of = community_of;
   work->member_start = member_start;
   if (!pool_array(pool, slots, false, &work->members) || !pool_array(pool, small, true, &work->member_fill) ||
-      !pool_array(pool, small, false, &work->row_length) ||
-      !pool_array(pool, app->thread_count, true, &work->workers))
+      !pool_array(pool, small, false, &work->row_length))
     return kStatusOutOfMemory;
   *small_count = small;
   return kStatusOk;
 }
 
 // The rows' starts over all communities (the rows of communities that are
-// not small are empty), then the rows placed by the workers.
-int32_t place_rows(CommApp* app, HostPool* pool, SmallRowsWork* work, SmallCommunityGraph* graph) {
+// not small are empty), then the rows written by the workers.
+int32_t write_rows(CommApp* app, HostPool* pool, SmallRowsWork* work, SmallCommunityGraph* graph) {
   const int32_t count = app->community_count;
   int32_t* row_starts = nullptr;
   if (!pool_array(pool, int64_t{count} + 1, false, &row_starts)) return kStatusOutOfMemory;
@@ -60,7 +59,7 @@ int32_t place_rows(CommApp* app, HostPool* pool, SmallRowsWork* work, SmallCommu
   work->row_starts = row_starts;
   if (!pool_array(pool, written, false, &work->neighbours) || !pool_array(pool, written, false, &work->weights))
     return kStatusOutOfMemory;
-  const int32_t code = runThreadCommand(app, kCommandPlaceSmallRows);
+  const int32_t code = runThreadCommand(app, kCommandWriteSmallRows);
   if (code != kStatusOk) return code;
   *graph = SmallCommunityGraph{row_starts, work->neighbours, work->weights, closeEmptyRows(row_starts, count)};
   return kStatusOk;
@@ -77,10 +76,9 @@ int32_t buildSmallCommunityGraph(CommApp* app, HostPool* pool, SmallCommunityGra
   code = runThreadCommand(app, kCommandGatherSmallMembers);
   if (code == kStatusOk) {
     splitChunks(app, small);
-    code = runThreadCommand(app, kCommandBuildSmallRows);
+    code = runThreadCommand(app, kCommandCountSmallRows);
   }
-  if (code == kStatusOk) code = place_rows(app, pool, &work, graph);
-  freeSmallRows(app, &work);
+  if (code == kStatusOk) code = write_rows(app, pool, &work, graph);
   app->engine_state.small_rows = nullptr;
   return code;
 }

@@ -1,7 +1,6 @@
 #include "commlib/merge/small_community_rows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "commlib/base/adjacency_page.h"
@@ -36,6 +35,53 @@ int64_t entries_of(const SmallRowsWork& work, int32_t j) {
   return entries;
 }
 
+// A worker's scratch for one small community at a time: each entry's label
+// above its position (ascending keys keep equal labels in walk order) and its weight.
+struct RowScratch {
+  uint64_t* keys = nullptr;
+  double* weights = nullptr;
+};
+
+// Room for the largest community of the worker's chunk, from its own pool.
+bool take_scratch(CommWorker* worker, const SmallRowsWork& work, RowScratch* scratch) {
+  int64_t longest = 0;
+  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j)
+    longest = std::max(longest, entries_of(work, j));
+  if (longest > std::numeric_limits<uint32_t>::max()) return false;
+  if (pool_array(worker->pool, longest, false, &scratch->keys) &&
+      pool_array(worker->pool, longest, false, &scratch->weights))
+    return true;
+  host_pool_release(worker->pool, scratch->keys);
+  return false;
+}
+
+void give_scratch(CommWorker* worker, RowScratch* scratch) {
+  host_pool_release(worker->pool, scratch->keys);
+  host_pool_release(worker->pool, scratch->weights);
+}
+
+// Small community j's entries to other communities, sorted: their number.
+uint32_t sorted_entries(const SmallRowsWork& work, const int32_t* labels, int32_t j, const RowScratch& scratch) {
+  const int32_t g = work.community_of[j];
+  const uint8_t** members = work.members + work.member_start[j];
+  sort_by_node(members, members + work.member_fill[j]);
+  uint32_t raw = 0;
+  for (int32_t m = 0; m < work.member_fill[j]; ++m) {
+    const AdjacencyRecord record = decode(members[m]);
+    for (int32_t e = 0; e < record.count; ++e) {
+      const int32_t h = labels[record.neighbours[e]];
+      if (h == g) continue;
+      scratch.keys[raw] = uint64_t{static_cast<uint32_t>(h)} << 32 | raw;
+      scratch.weights[raw] = record.weights[e];
+      ++raw;
+    }
+  }
+  std::sort(scratch.keys, scratch.keys + raw);
+  return raw;
+}
+
+int32_t label_of_key(uint64_t key) { return static_cast<int32_t>(key >> 32); }
+
 }  // namespace
 
 int32_t gatherSmallMembers(CommWorker* worker) {
@@ -65,83 +111,42 @@ int32_t gatherSmallMembers(CommWorker* worker) {
 }
 
 // Written without anything to unwind: a fault the host traps leaves it by a jump.
-int32_t buildSmallRows(CommWorker* worker) {
+int32_t countSmallRows(CommWorker* worker) {
   const CommApp* app = worker->app;
   SmallRowsWork& work = *app->engine_state.small_rows;
-  SmallRowsOfWorker& own = work.workers[worker->index];
-  const int32_t* labels = app->labels;
-  const int32_t first = worker->chunk_start;
-  const int32_t end = first + worker->chunk_length;
-  int64_t room = 0;
-  int64_t longest = 0;
-  for (int32_t j = first; j < end; ++j) {
-    const int64_t entries = entries_of(work, j);
-    room += entries;
-    longest = std::max(longest, entries);
+  RowScratch scratch;
+  if (!take_scratch(worker, work, &scratch)) return kStatusOutOfMemory;
+  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j) {
+    const uint32_t raw = sorted_entries(work, app->labels, j, scratch);
+    int32_t distinct = 0;
+    for (uint32_t r = 0; r < raw; ++r)
+      if (r == 0 || label_of_key(scratch.keys[r]) != label_of_key(scratch.keys[r - 1])) ++distinct;
+    work.row_length[j] = distinct;
   }
-  // Each entry's label above, its position below: ascending keys keep equal labels in walk order.
-  uint64_t* keys = nullptr;
-  double* scratch = nullptr;
-  if (longest > std::numeric_limits<uint32_t>::max()) return kStatusOutOfMemory;
-  if (!pool_array(worker->pool, room, false, &own.neighbours) || !pool_array(worker->pool, room, false, &own.weights) ||
-      !pool_array(worker->pool, longest, false, &keys) || !pool_array(worker->pool, longest, false, &scratch)) {
-    host_pool_release(worker->pool, keys);
-    return kStatusOutOfMemory;
-  }
-  int64_t written = 0;
-  for (int32_t j = first; j < end; ++j) {
-    const int32_t g = work.community_of[j];
-    const uint8_t** members = work.members + work.member_start[j];
-    const uint8_t** members_end = members + work.member_fill[j];
-    sort_by_node(members, members_end);
-    uint32_t raw = 0;
-    for (const uint8_t** m = members; m < members_end; ++m) {
-      const AdjacencyRecord record = decode(*m);
-      for (int32_t e = 0; e < record.count; ++e) {
-        const int32_t h = labels[record.neighbours[e]];
-        if (h == g) continue;
-        keys[raw] = uint64_t{static_cast<uint32_t>(h)} << 32 | raw;
-        scratch[raw] = record.weights[e];
-        ++raw;
-      }
-    }
-    std::sort(keys, keys + raw);
-    const int64_t row = written;
+  give_scratch(worker, &scratch);
+  return kStatusOk;
+}
+
+// Written without anything to unwind: a fault the host traps leaves it by a jump.
+int32_t writeSmallRows(CommWorker* worker) {
+  const CommApp* app = worker->app;
+  SmallRowsWork& work = *app->engine_state.small_rows;
+  RowScratch scratch;
+  if (!take_scratch(worker, work, &scratch)) return kStatusOutOfMemory;
+  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j) {
+    const uint32_t raw = sorted_entries(work, app->labels, j, scratch);
+    int32_t at = work.row_starts[work.community_of[j]] - 1;
     for (uint32_t r = 0; r < raw; ++r) {
-      const auto h = static_cast<int32_t>(keys[r] >> 32);
-      const double w = scratch[static_cast<uint32_t>(keys[r])];
-      if (written > row && own.neighbours[written - 1] == h) {
-        own.weights[written - 1] += w;
+      const double w = scratch.weights[static_cast<uint32_t>(scratch.keys[r])];
+      if (r > 0 && label_of_key(scratch.keys[r]) == label_of_key(scratch.keys[r - 1])) {
+        work.weights[at] += w;
         continue;
       }
-      own.neighbours[written] = h;
-      own.weights[written] = w;
-      ++written;
+      ++at;
+      work.neighbours[at] = label_of_key(scratch.keys[r]);
+      work.weights[at] = w;
     }
-    work.row_length[j] = static_cast<int32_t>(written - row);
   }
-  own.entries = written;
-  host_pool_release(worker->pool, keys);
-  host_pool_release(worker->pool, scratch);
+  give_scratch(worker, &scratch);
   return kStatusOk;
-}
-
-int32_t placeSmallRows(CommWorker* worker) {
-  const SmallRowsWork& work = *worker->app->engine_state.small_rows;
-  const SmallRowsOfWorker& own = work.workers[worker->index];
-  if (worker->chunk_length == 0 || own.entries == 0) return kStatusOk;
-  const int32_t at = work.row_starts[work.community_of[worker->chunk_start]];
-  std::memcpy(work.neighbours + at, own.neighbours, sizeof(int32_t) * static_cast<size_t>(own.entries));
-  std::memcpy(work.weights + at, own.weights, sizeof(double) * static_cast<size_t>(own.entries));
-  return kStatusOk;
-}
-
-void freeSmallRows(CommApp* app, SmallRowsWork* work) {
-  if (work->workers == nullptr) return;
-  for (int32_t k = 0; k < app->thread_count; ++k) {
-    SmallRowsOfWorker& own = work->workers[k];
-    host_pool_release(app->workers[k].pool, own.neighbours);
-    host_pool_release(app->workers[k].pool, own.weights);
-    own.entries = 0;
-  }
 }
