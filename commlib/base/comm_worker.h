@@ -39,6 +39,8 @@ enum CommCommand : int32_t {
   kCommandCountSmallRows = 29,      // second phase: the row lengths of a chunk of small communities
   kCommandWriteSmallRows = 30,      // second phase: those rows into the community graph
   kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
+  kCommandStartLevelLabels = 32,        // level start: labels, sizes and generators of a node chunk
+  kCommandFillUnitWeights = 33,         // input: 1.0 for every link of a chunk of a table without weights
 };
 
 struct CommWorker {

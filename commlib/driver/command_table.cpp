@@ -10,9 +10,11 @@
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/input/map_row_labels.h"
+#include "commlib/input/unit_weights.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/merge/small_community_rows.h"
 #include "commlib/pages/create_mem_page.h"
+#include "commlib/propagation/level_start.h"
 #include "commlib/propagation/update_label.h"
 #include "commlib/recursion/recur_links.h"
 #include "commlib/sorting/sort_chunk_records.h"
@@ -45,6 +47,8 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCountSmallRows] = countSmallRows;
     commands[kCommandWriteSmallRows] = writeSmallRows;
     commands[kCommandCollectComponentUnions] = collectComponentUnions;
+    commands[kCommandStartLevelLabels] = startLevelLabels;
+    commands[kCommandFillUnitWeights] = fillUnitWeights;
     return commands;
   }();
   return table;

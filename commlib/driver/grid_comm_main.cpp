@@ -103,8 +103,8 @@ int32_t make_level_arrays(CommApp* app, HostPool* pool) {
     }
   }
   const int32_t n = app->nodes;
-  if (!pool_array(pool, n, false, &app->label_counters)) return kStatusOutOfMemory;
-  for (int32_t i = 0; i < n; ++i) app->label_counters[i].count = 0;
+  // Zeroed by the pool: the workers that count are the first to touch the counters' pages.
+  if (!pool_array(pool, n, true, &app->label_counters)) return kStatusOutOfMemory;
   const int32_t code = startGenerators(app, pool);
   if (code != kStatusOk) return code;
   if (!pool_array(pool, n, false, &app->labels) || !pool_array(pool, n, false, &app->community_sizes))
