@@ -4,8 +4,11 @@
 // igraph_community_label_propagation on the same graph in the same process.
 // Per thread count: the whole run's time (median over rounds, each round
 // beside one igraph run so that a drift of the machine's load touches both),
-// the speed-up over 1 thread, whether the labels are those of 1 thread, and
-// each phase's share of the run's wall time with its processor seconds.
+// the speed-up over 1 thread, whether the labels are those of 1 thread, one
+// run in a child forked for it (its pages as fresh as those of a process
+// that runs once, as the example host does), and each phase's share of the
+// rounds' wall time with its processor seconds, the driver's alone (the
+// serial part) and its page faults.
 // Goals: 8 threads at least 4x faster than 1 on graphs of 10^6 links and
 // more; on the Kronecker graph of scale 16 no slower than igraph.
 //
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "bench/support/community_bench_host.h"
+#include "bench/support/forked_run.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/planted_partition_links.h"
 #include "commlib/base/engine_phases.h"
@@ -214,9 +218,16 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// One run in a process of its own: its pages as fresh as the example host's.
+struct FreshRun {
+  double seconds;
+  PhaseClock phases;
+};
+
 struct ThreadFigures {
   int32_t threads = 0;
   double seconds = 0.0;    // median whole run
+  FreshRun fresh{};
   double reference = 0.0;  // median igraph, beside it
   double ratio = 0.0;      // median of ours / igraph per round
   bool same_labels = true;
@@ -310,6 +321,12 @@ int bench_graph(CommunityBenchHost& bench, CommEngineInterface* record, const Se
     f.communities = ours.solution->communities[0];
     f.modularity = ours.solution->modularity[0];
     f.phases = ours.clock;
+    f.fresh = run_in_forked_child<FreshRun>([&] {
+      ours.clock = PhaseClock{};
+      const double start = wall_now();
+      ours();
+      return FreshRun{wall_now() - start, ours.clock};
+    });
     figures.push_back(f);
     const double base = figures.front().seconds;
     std::printf("  ours, %d thread%s: %.4f s, %.2fx the first thread count's speed, %d communities, Q %.6f, %s",
@@ -318,6 +335,13 @@ int bench_graph(CommunityBenchHost& bench, CommEngineInterface* record, const Se
     if (f.reference > 0.0)
       std::printf("; igraph %.4f s, ours / igraph %.3f", f.reference, f.ratio);
     std::printf("\n");
+    const double fresh_serial = PhaseClock::sum(f.fresh.phases.driver) / PhaseClock::sum(f.fresh.phases.processor);
+    int64_t fresh_faults = 0;
+    for (int64_t faults : f.fresh.phases.faults) fresh_faults += faults;
+    std::printf("    in a fresh process: %.4f s, %.2fx the first thread count's, driver %.1f%% of %.3f processor s, "
+                "%.1f k page faults\n",
+                f.fresh.seconds, figures.front().fresh.seconds / f.fresh.seconds, 100.0 * fresh_serial,
+                PhaseClock::sum(f.fresh.phases.processor), 1e-3 * static_cast<double>(fresh_faults));
   }
   print_phases(figures);
 #ifdef QV_BENCH_WITH_IGRAPH
@@ -341,6 +365,7 @@ int bench_graph(CommunityBenchHost& bench, CommEngineInterface* record, const Se
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each line as it comes: the runs are long
   Settings settings;
   if (!parse_settings(argc, argv, &settings)) {
     std::fprintf(stderr,
