@@ -110,31 +110,36 @@ int32_t gatherSmallMembers(CommWorker* worker) {
   return counted ? kStatusOk : kStatusBadArgument;
 }
 
-// Written without anything to unwind: a fault the host traps leaves it by a jump.
-int32_t countSmallRows(CommWorker* worker) {
+namespace {
+
+// Hands each small community of the worker's chunk to row with its entries
+// sorted in the scratch. Written without anything to unwind: a fault the host
+// traps leaves it by a jump.
+template <typename RowFn>
+int32_t each_sorted_row(CommWorker* worker, RowFn row) {
   const CommApp* app = worker->app;
   SmallRowsWork& work = *app->engine_state.small_rows;
   RowScratch scratch;
   if (!take_scratch(worker, work, &scratch)) return kStatusOutOfMemory;
-  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j) {
-    const uint32_t raw = sorted_entries(work, app->labels, j, scratch);
-    int32_t distinct = 0;
-    for (uint32_t r = 0; r < raw; ++r)
-      if (r == 0 || label_of_key(scratch.keys[r]) != label_of_key(scratch.keys[r - 1])) ++distinct;
-    work.row_length[j] = distinct;
-  }
+  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j)
+    row(work, j, sorted_entries(work, app->labels, j, scratch), scratch);
   give_scratch(worker, &scratch);
   return kStatusOk;
 }
 
-// Written without anything to unwind: a fault the host traps leaves it by a jump.
+}  // namespace
+
+int32_t countSmallRows(CommWorker* worker) {
+  return each_sorted_row(worker, [](SmallRowsWork& work, int32_t j, uint32_t raw, const RowScratch& scratch) {
+    int32_t distinct = 0;
+    for (uint32_t r = 0; r < raw; ++r)
+      if (r == 0 || label_of_key(scratch.keys[r]) != label_of_key(scratch.keys[r - 1])) ++distinct;
+    work.row_length[j] = distinct;
+  });
+}
+
 int32_t writeSmallRows(CommWorker* worker) {
-  const CommApp* app = worker->app;
-  SmallRowsWork& work = *app->engine_state.small_rows;
-  RowScratch scratch;
-  if (!take_scratch(worker, work, &scratch)) return kStatusOutOfMemory;
-  for (int32_t j = worker->chunk_start; j < worker->chunk_start + worker->chunk_length; ++j) {
-    const uint32_t raw = sorted_entries(work, app->labels, j, scratch);
+  return each_sorted_row(worker, [](SmallRowsWork& work, int32_t j, uint32_t raw, const RowScratch& scratch) {
     int32_t at = work.row_starts[work.community_of[j]] - 1;
     for (uint32_t r = 0; r < raw; ++r) {
       const double w = scratch.weights[static_cast<uint32_t>(scratch.keys[r])];
@@ -146,7 +151,5 @@ int32_t writeSmallRows(CommWorker* worker) {
       work.neighbours[at] = label_of_key(scratch.keys[r]);
       work.weights[at] = w;
     }
-  }
-  give_scratch(worker, &scratch);
-  return kStatusOk;
+  });
 }
