@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a program on NP processes under mpirun, bounded in time, with the
 # settings CI needs: root allowed, oversubscription, shared-memory transport,
-# and the sanitizers told to skip Open MPI's own memory.
+# processes that yield the processor while they wait for a message (each
+# also has threads of its own that need it, and processes may outnumber
+# cores), and the sanitizers told to skip Open MPI's own memory.
 # Usage: mpirun.sh NP [--expect-failure] PROGRAM [ARGS...]
 set -uo pipefail
 np=$1
@@ -17,7 +19,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/mpi.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
 # mpirun and every process it starts form a group of their own, ended whole when time is up.
-setsid mpirun --oversubscribe --mca btl self,vader \
+setsid mpirun --oversubscribe --mca btl self,vader --mca mpi_yield_when_idle 1 \
   -x ASAN_OPTIONS -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
 pid=$!
 end_group() { kill -KILL -- "-$pid" 2>/dev/null; }

@@ -53,8 +53,10 @@ class FakeHost : public HostKernel {
   // On: every pool answers a request for zero bytes with null, as a host may.
   void answer_zero_bytes_with_null(bool on) { zero_bytes_null_ = on; }
   bool zero_bytes_answer_null() const { return zero_bytes_null_; }
-  // Off: blocks not asked zeroed come as the system gives them, untouched
-  // (for timing); on (the default) they are filled with a pattern that is not zero.
+  // On (the default, strict): blocks not asked zeroed are filled with a
+  // pattern that is not zero, so a read of unset memory shows. Off: they come
+  // as the system gives them, untouched, as a production host's pools hand
+  // them out (the example host and the benchmarks time runs so).
   void poison_fresh_blocks(bool on) { poison_ = on; }
   bool poisons_fresh_blocks() const { return poison_; }
 

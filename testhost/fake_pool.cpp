@@ -50,10 +50,12 @@ bool FakePool::injected_failure() {
 void* FakePool::take(int64_t size, bool zero) {
   if (size > kLargestBlock) return nullptr;
   // Size 0 still gives a distinct block, as callers may store it.
-  void* block = std::malloc(static_cast<size_t>(std::max<int64_t>(size, 1)));
+  const auto bytes = static_cast<size_t>(std::max<int64_t>(size, 1));
+  // Zeroed blocks come as the system's zero pages do: a page is touched
+  // first by whoever writes it, not by the pool.
+  void* block = zero ? std::calloc(bytes, 1) : std::malloc(bytes);
   if (block == nullptr) return nullptr;
-  if (zero || host_->poisons_fresh_blocks())
-    std::memset(block, zero ? 0 : kPoison, static_cast<size_t>(std::max<int64_t>(size, 1)));
+  if (!zero && host_->poisons_fresh_blocks()) std::memset(block, kPoison, bytes);
   blocks_.emplace(block, size);
   bytes_ += size;
   peak_bytes_ = std::max(peak_bytes_, bytes_);

@@ -13,10 +13,9 @@ namespace {
 
 constexpr int32_t kHostBadArgument = static_cast<int32_t>(0x803fc003u);
 
-// One wake-up channel for every event: waits span several events and are rare.
+// One mutex guards every event's values and waiters: waits span several events.
 struct EventChannel {
   std::mutex mutex;
-  std::condition_variable changed;
 };
 
 EventChannel& channel() {
@@ -55,13 +54,17 @@ FakeEvent::FakeEvent() : HostEvent{} {
 }
 
 void FakeEvent::post_value(int64_t value) {
-  {
-    std::lock_guard<std::mutex> lock(channel().mutex);
-    values_.push_back(value);
-    set_.store(1, std::memory_order_release);
-  }
-  // The event may be destroyed as soon as a waiter sees it set: nothing of it is touched after the store.
-  channel().changed.notify_all();
+  // The waiters are woken under the mutex: the event may be destroyed as soon
+  // as a waiter sees it set, and a waiter cannot look before the mutex is free.
+  std::lock_guard<std::mutex> lock(channel().mutex);
+  values_.push_back(value);
+  set_.store(1, std::memory_order_release);
+  for (EventWaiter* waiter : waiters_)
+    if (count_set(waiter->count, waiter->events) >= waiter->wanted) waiter->woken.notify_one();
+}
+
+void FakeEvent::remove_waiter(EventWaiter* waiter) {
+  waiters_.erase(std::remove(waiters_.begin(), waiters_.end(), waiter), waiters_.end());
 }
 
 int64_t FakeEvent::waiting_values() const {
@@ -185,16 +188,22 @@ int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool w
   const int64_t wanted = wait_all ? count : (count > 0 ? 1 : 0);
   std::unique_lock<std::mutex> lock(channel().mutex);
   int64_t set = count_set(count, events);
-  if (timeout_ms < 0) {
-    while (set < wanted) {
-      channel().changed.wait(lock);
+  if (set < wanted) {
+    EventWaiter waiter{{}, count, events, wanted};
+    for (int64_t i = 0; i < count; ++i) static_cast<FakeEvent*>(static_cast<HostEvent*>(events[i]))->add_waiter(&waiter);
+    if (timeout_ms < 0) {
+      while (set < wanted) {
+        waiter.woken.wait(lock);
+        set = count_set(count, events);
+      }
+    } else {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+      while (set < wanted && waiter.woken.wait_until(lock, deadline) != std::cv_status::timeout)
+        set = count_set(count, events);
       set = count_set(count, events);
     }
-  } else {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    while (set < wanted && channel().changed.wait_until(lock, deadline) != std::cv_status::timeout)
-      set = count_set(count, events);
-    set = count_set(count, events);
+    for (int64_t i = 0; i < count; ++i)
+      static_cast<FakeEvent*>(static_cast<HostEvent*>(events[i]))->remove_waiter(&waiter);
   }
   if (signalled != nullptr) *signalled = set;
   return set >= wanted ? 0 : kStandInWaitTimedOut;

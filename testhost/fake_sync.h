@@ -6,10 +6,20 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "host/sync.h"
 
 namespace testhost {
+
+// A thread blocked in a wait for `wanted` of its events to be set, woken by
+// the post that makes them so.
+struct EventWaiter {
+  std::condition_variable woken;
+  int64_t count;
+  void** events;
+  int64_t wanted;
+};
 
 // Manual-reset event carrying int64 values: a post queues a value and sets
 // the event; try-get takes the oldest value; a reset clears the set state
@@ -18,8 +28,12 @@ class FakeEvent : public HostEvent {
  public:
   FakeEvent();
   static FakeEvent* of(HostEvent* event) { return static_cast<FakeEvent*>(event); }
-  // Queues the value, sets the event with release ordering and wakes every waiter.
+  // Queues the value, sets the event with release ordering and wakes the
+  // threads that wait for this event once their wait is met (no other thread).
   void post_value(int64_t value);
+  // Called with the events' mutex held (wait_for_events).
+  void add_waiter(EventWaiter* waiter) { waiters_.push_back(waiter); }
+  void remove_waiter(EventWaiter* waiter);
   bool is_set() const { return set_.load(std::memory_order_acquire) != 0; }
   // Values posted and not yet taken.
   int64_t waiting_values() const;
@@ -32,7 +46,8 @@ class FakeEvent : public HostEvent {
   static int32_t test_slot(HostEvent* event, int32_t* is_set);
 
   std::atomic<int32_t> set_{0};
-  std::deque<int64_t> values_;  // guarded by the event channel's mutex
+  std::deque<int64_t> values_;          // guarded by the events' mutex
+  std::vector<EventWaiter*> waiters_;   // guarded by the events' mutex
 };
 
 // A lock that any thread may release, as the run lock is released by whichever thread took it.

@@ -20,8 +20,6 @@
 //   ./build-bench/bench/grid_against_single_bench [ROUNDS]
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -32,6 +30,7 @@
 
 #include "bench/support/community_bench_host.h"
 #include "bench/support/first_touch_cost.h"
+#include "bench/support/forked_run.h"
 #include "bench/support/grid_client_run.h"
 #include "bench/support/machine_load.h"
 #include "bench/support/median_time.h"
@@ -109,24 +108,7 @@ SingleRun run_single(CommEngineInterface* record, GraphLinkTable* table, CommOpt
 
 // The same run in a child forked for it; this process is single-threaded here.
 SingleRun run_single_fresh(CommEngineInterface* record, GraphLinkTable* table, CommOptions* options) {
-  int link[2];
-  if (pipe(link) != 0) std::exit(1);
-  const pid_t child = fork();
-  if (child < 0) std::exit(1);
-  if (child == 0) {
-    close(link[0]);
-    const SingleRun run = run_single(record, table, options);
-    const bool sent = write(link[1], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-    _exit(sent ? 0 : 1);
-  }
-  close(link[1]);
-  SingleRun run;
-  const bool received = read(link[0], &run, sizeof run) == static_cast<ssize_t>(sizeof run);
-  close(link[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (!received || !WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
-  return run;
+  return run_in_forked_child<SingleRun>([&] { return run_single(record, table, options); });
 }
 
 void print_single(const char* who, const SingleRun& run) {

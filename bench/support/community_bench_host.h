@@ -15,6 +15,8 @@
 
 struct CommunityBenchHost {
   explicit CommunityBenchHost(const char* pool_name) {
+    // Timed as a production host runs: its pools do not fill the blocks they hand out.
+    host.poison_fresh_blocks(false);
     HostKernel_Store(host.kernel());
     extensions.register_with(host);
     settings.pool = host.create_test_pool(pool_name);
@@ -26,8 +28,12 @@ struct CommunityBenchHost {
 
   // The links of 2^scale nodes, undirected and unweighted, as a table the caller destroys.
   GraphLinkTable* link_table(const RandomLinks& links, int32_t scale) {
+    return link_table_of(links, int32_t{1} << scale);
+  }
+  // The links of that many nodes, undirected and unweighted, as a table the caller destroys.
+  GraphLinkTable* link_table_of(const RandomLinks& links, int32_t nodes) {
     testhost::EdgeList edges;
-    edges.node_count = int32_t{1} << scale;
+    edges.node_count = nodes;
     edges.from = links.from;
     edges.to = links.to;
     return testhost::build_link_table(&settings, edges, 0);

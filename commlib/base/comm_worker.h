@@ -35,6 +35,12 @@ enum CommCommand : int32_t {
   kCommandSortChunkRecords = 25,
   kCommandExit = 26,
   kCommandFillNodeLists = 27,  // the input's list fill, shared out by node range
+  kCommandGatherSmallMembers = 28,  // second phase: the records of the small communities' nodes
+  kCommandCountSmallRows = 29,      // second phase: the row lengths of a chunk of small communities
+  kCommandWriteSmallRows = 30,      // second phase: those rows into the community graph
+  kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
+  kCommandStartLevelLabels = 32,        // level start: labels, sizes and generators of a node chunk
+  kCommandFillUnitWeights = 33,         // input: 1.0 for every link of a chunk of a table without weights
 };
 
 struct CommWorker {

@@ -1,35 +1,49 @@
 #include "commlib/components/conn_comp_local.h"
 
-#include "commlib/base/adjacency_page.h"
+#include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/union_find.h"
+#include "commlib/components/component_unions.h"
 #include "commlib/relay/relay.h"
+#include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
 #include "host/status.h"
 
 namespace {
 
-constexpr int32_t kPagesPerPoll = 100;
+constexpr int64_t kPairsPerPoll = 1 << 20;
 constexpr int32_t kPositionsPerPoll = 1000000;
 
-// Unites every node with its neighbours of the same label; false when the
-// interrupt check asked to stop.
-bool unite_communities(const CommApp* app, const UnionFind& sets) {
-  const int32_t* labels = app->labels;
+// Unites the pairs of every worker's list, worker after worker; false when
+// the interrupt check asked to stop.
+bool unite_lists(const CommApp* app, const ComponentUnionsWork& work, const UnionFind& sets) {
+  int64_t since_poll = 0;
   for (int32_t k = 0; k < app->thread_count; ++k) {
-    const bool walked = forEachPage(app->engine_state.page_lists[k], [&](int32_t p, const AdjacencyPage* page) {
-      if (p % kPagesPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings)) return false;
-      forEachRecord(page, [&](const AdjacencyRecord& record) {
-        const int32_t label = labels[record.node];
-        for (int32_t e = 0; e < record.count; ++e)
-          if (labels[record.neighbours[e]] == label) sets.unite(record.node + 1, record.neighbours[e] + 1);
-      });
-      return true;
-    });
-    if (!walked) return false;
+    for (const UnionBlock* block = work.lists[k]; block != nullptr; block = block->next) {
+      if (since_poll >= kPairsPerPoll) {
+        if (GraphExtSettings_PollInterrupt(app->settings)) return false;
+        since_poll = 0;
+      }
+      const int32_t* pair = UnionBlock_Pairs(block);
+      for (int64_t p = 0; p < block->count; ++p, pair += 2) sets.unite(pair[0] + 1, pair[1] + 1);
+      since_poll += block->count;
+    }
   }
   return true;
+}
+
+// The workers list the unions; the calling thread makes them in order.
+int32_t unite_communities(CommApp* app, HostPool* pool, const UnionFind& sets) {
+  ComponentUnionsWork work{};
+  if (!pool_array(pool, app->thread_count, true, &work.lists)) return kStatusOutOfMemory;
+  app->engine_state.component_unions = &work;
+  int32_t code = runThreadCommand(app, kCommandCollectComponentUnions);
+  app->engine_state.component_unions = nullptr;
+  if (code == kStatusOk && !unite_lists(app, work, sets)) code = kStatusInterrupted;
+  freeComponentUnions(app, &work);
+  host_pool_free(pool, work.lists);
+  return code;
 }
 
 }  // namespace
@@ -45,15 +59,16 @@ int32_t connCompLocal(CommApp* app, HostPool* pool) {
     return kStatusOutOfMemory;
   }
   const UnionFind sets(parent);
-  int32_t code = kStatusInterrupted;
-  if (unite_communities(app, sets)) {
+  int32_t code = unite_communities(app, pool, sets);
+  if (code == kStatusOk) {
     const int32_t count = sets.number(numbers, n, [app](int32_t p) {
       return p % kPositionsPerPoll == 0 && GraphExtSettings_PollInterrupt(app->settings);
     });
     if (count >= 0) {
       for (int32_t v = 0; v < n; ++v) app->labels[v] = sets.number_of(numbers, v + 1);
       app->community_count = count;
-      code = kStatusOk;
+    } else {
+      code = kStatusInterrupted;
     }
   }
   host_pool_free(pool, numbers);

@@ -1,8 +1,9 @@
 // The component split of a labelling on one machine: two nodes stay in one
 // community only when a path of links inside it joins them, and the
 // communities are renumbered from 0 in the order of their union-find roots.
-// Runs on the calling thread over every worker's pages, in worker
-// and page order, so one input always gives the same numbers.
+// The unions are those of a walk of every worker's pages, in worker and page
+// order (the workers list them, leaving out those that change nothing), so
+// one input always gives the same numbers, whatever the thread count.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,20 @@ int32_t computeCommNNodes(CommWorker* worker) {
   const int32_t* labels = app->labels;
   CommLabelCounter* counters = app->label_counters;
   const int32_t end = worker->chunk_start + worker->chunk_length;
-  for (int32_t i = worker->chunk_start; i < end; ++i) Atomic_AddFetch(&counters[labels[i]].count, 1);
+  // Neighbouring nodes often share a label: one add per run of them spares
+  // the workers fights over the cache lines of the large communities.
+  int32_t run_label = -1;
+  int64_t run = 0;
+  for (int32_t i = worker->chunk_start; i < end; ++i) {
+    if (labels[i] == run_label) {
+      ++run;
+      continue;
+    }
+    if (run > 0) Atomic_AddFetch(&counters[run_label].count, run);
+    run_label = labels[i];
+    run = 1;
+  }
+  if (run > 0) Atomic_AddFetch(&counters[run_label].count, run);
   return kStatusOk;
 }
 

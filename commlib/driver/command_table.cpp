@@ -1,6 +1,7 @@
 #include "commlib/driver/command_table.h"
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/components/component_unions.h"
 #include "commlib/components/spread_min_component.h"
 #include "commlib/counting/community_counts.h"
 #include "commlib/counting/count_node_links.h"
@@ -9,8 +10,11 @@
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/input/map_row_labels.h"
+#include "commlib/input/unit_weights.h"
 #include "commlib/links/collect_comm_links.h"
+#include "commlib/merge/small_community_rows.h"
 #include "commlib/pages/create_mem_page.h"
+#include "commlib/propagation/level_start.h"
 #include "commlib/propagation/update_label.h"
 #include "commlib/recursion/recur_links.h"
 #include "commlib/sorting/sort_chunk_records.h"
@@ -39,6 +43,12 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandCollectShuffledCommLinks] = collectShuffledCommLinks;
     commands[kCommandFillNodeLists] = fillNodeLists;
     commands[kCommandSortChunkRecords] = sortChunkRecords;
+    commands[kCommandGatherSmallMembers] = gatherSmallMembers;
+    commands[kCommandCountSmallRows] = countSmallRows;
+    commands[kCommandWriteSmallRows] = writeSmallRows;
+    commands[kCommandCollectComponentUnions] = collectComponentUnions;
+    commands[kCommandStartLevelLabels] = startLevelLabels;
+    commands[kCommandFillUnitWeights] = fillUnitWeights;
     return commands;
   }();
   return table;

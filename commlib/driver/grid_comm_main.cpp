@@ -103,8 +103,8 @@ int32_t make_level_arrays(CommApp* app, HostPool* pool) {
     }
   }
   const int32_t n = app->nodes;
-  if (!pool_array(pool, n, false, &app->label_counters)) return kStatusOutOfMemory;
-  for (int32_t i = 0; i < n; ++i) app->label_counters[i].count = 0;
+  // Zeroed by the pool: the workers that count are the first to touch the counters' pages.
+  if (!pool_array(pool, n, true, &app->label_counters)) return kStatusOutOfMemory;
   const int32_t code = startGenerators(app, pool);
   if (code != kStatusOk) return code;
   if (!pool_array(pool, n, false, &app->labels) || !pool_array(pool, n, false, &app->community_sizes))
@@ -153,6 +153,7 @@ int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role,
   int32_t code = initRunState(record, app, options, job, role, general, own_rank, process.default_threads);
   bool refused = refused_options(code);
   if (code == kStatusOk) code = start_workers(app, solution, pool);
+  markEnginePhase(app, kPhaseSetUp);
   if (code == kStatusOk) {
     code = readLinkData(record, role, links, app, process.wenzo, pool);
     refused = refused_input(code);
@@ -212,6 +213,8 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
   CommApp app{};
   app.role = role;
   app.engine_state.commands = engineCommandTable();
+  app.engine_state.phase_done = steps.phase_done;
+  app.engine_state.phase_context = steps.context;
   int32_t code = kStatusOk;
   // A refused start leaves everything as it is: the abort ends the process.
   if (grid_role(role) && start_grid(record, &app, own_rank, &process, &code) == GridStart::refused) return code;
@@ -221,6 +224,7 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
     code = pool != nullptr ? run(steps, record, role, own_rank, links, options, job, solution, &app, pool, process)
                            : kStatusOutOfMemory;
   clean_up(&app, solution, pool);
+  markEnginePhase(&app, kPhaseCleanUp);
   if (grid_role(role)) code = clean_up_grid(record, &app, solution, &process, code);
   // An interrupted run never passes for a finished one, whatever levels it stored.
   if (code == kStatusInterrupted) solution->status = 7;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "commlib/base/engine_interface.h"
+#include "commlib/base/engine_phases.h"
 #include "community/comm_solution.h"
 #include "community/state/comm_app.h"
 #include "core/link_table/link_table.h"
@@ -19,6 +20,7 @@ using EngineLevelsFn = int32_t (*)(CommApp* app, CommSolution* solution, void* c
 struct EngineSteps {
   EngineLevelsFn levels;
   void* context;
+  EnginePhaseFn phase_done = nullptr;  // or told of the end of every phase of the run (with the context)
 };
 
 // The library's own steps: the level loop of label propagation.

@@ -1,6 +1,7 @@
 #include "commlib/driver/level_loop.h"
 
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/engine_phases.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/components/compute_q.h"
 #include "commlib/components/conn_comp_grid.h"
@@ -24,8 +25,11 @@ bool grid_role(const CommApp* app) { return app->role == kRoleGeneral || app->ro
 bool deciding_role(const CommApp* app) { return app->role == kRoleGeneral || app->role == kRoleSoloist; }
 
 int32_t split_and_measure(CommApp* app, HostPool* pool) {
-  const int32_t code = grid_role(app) ? connComp(app, pool) : connCompLocal(app, pool);
-  return code != kStatusOk ? code : computeQ(app, app->role, pool);
+  int32_t code = grid_role(app) ? connComp(app, pool) : connCompLocal(app, pool);
+  markEnginePhase(app, kPhaseComponents);
+  if (code == kStatusOk) code = computeQ(app, app->role, pool);
+  markEnginePhase(app, kPhaseModularity);
+  return code;
 }
 
 int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool last_level) {
@@ -33,6 +37,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
   const int32_t role = app->role;
   const CommOptions& o = app->options;
   int32_t code = startLabelLevel(app, pool);
+  markEnginePhase(app, kPhaseLevelStart);
   if (code == kStatusOk) code = lpIterate(pool, app);
   endLabelLevel(app, pool);
   if (code == kStatusOk) code = split_and_measure(app, pool);
@@ -62,6 +67,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
     postNote(record, role, kLevelNote, HostCode{kMessageEngineModularity}, app->modularity);
   }
   code = refineLevel(app, pool, last_level);
+  markEnginePhase(app, kPhaseRefinement);
   if (code != kStatusOk) return code;
   solution->status = 0;
   if (grid_role(app) && o.print_level > 0) {
@@ -71,6 +77,7 @@ int32_t run_level(CommApp* app, CommSolution* solution, HostPool* pool, bool las
   void* table = nullptr;
   code = saveLevelSolution(record, role, nullptr, app, &o, solution, &table);
   if (code == kStatusOk) code = buildLevelOutputs(app, solution);
+  markEnginePhase(app, kPhaseLevelOutput);
   return code;
 }
 

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/base/engine_phases.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/node_chunks.h"
@@ -152,7 +153,9 @@ int32_t buildNodeLists(CommEngineInterface* record, GraphLinkTable* links, CommA
   if (!copy_entry_keys(app, work_pool)) return kStatusOutOfMemory;
 
   s.page_record_bytes = AdjacencyPage_RecordBytes(s.max_neighs);
+  markEnginePhase(app, kPhaseInput);
   code = runThreadCommand(app, kCommandCreateMemPage);
+  markEnginePhase(app, kPhasePages);
   if (code != kStatusOk) return code;
   lines.line(u"write pages time %.3lf");
   if (app->options.debug_level > 0 && app->role == kRoleSoloist)

@@ -41,16 +41,15 @@ int32_t read_table(GraphLinkTable* links, CommApp* app, HostPool* work_pool) {
   s.link_from = links->from;
   s.link_to = links->to;
   s.link_weight = links->link_weight;
-  if (s.link_weight == nullptr && e > 0) {
-    double* ones = nullptr;
-    if (!pool_array(work_pool, e, false, &ones)) return kStatusOutOfMemory;
-    std::fill(ones, ones + e, 1.0);
-    s.link_weight = ones;
-    s.made_link_weight = 1;
-  }
   s.input_links = e;
   app->links = app->options.graph_type == 0 ? 2 * e : e;
-  return kStatusOk;
+  if (s.link_weight != nullptr || e == 0) return kStatusOk;
+  double* ones = nullptr;
+  if (!pool_array(work_pool, e, false, &ones)) return kStatusOutOfMemory;
+  s.link_weight = ones;
+  s.made_link_weight = 1;
+  splitChunks(app, static_cast<int32_t>(e));
+  return runThreadCommand(app, kCommandFillUnitWeights);
 }
 
 }  // namespace

@@ -44,7 +44,9 @@ bool whole_number_weights(const SmallCommunityGraph& graph, int32_t count) {
   return total < kExactWholeSums;
 }
 
-// The distinct targets of a row, ascending, with their summed weights; their number.
+// The distinct targets of a row in the order they first appear, with their
+// summed weights; their number. Only the order of tied targets reaches the
+// outcome, so the caller sorts those alone.
 int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t length, const MergeState& state,
                       int32_t* candidate, double* weight) {
   int32_t k = 0;
@@ -56,7 +58,6 @@ int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t l
       candidate[k++] = t;
     }
   }
-  std::sort(candidate, candidate + k);
   for (int32_t j = 0; j < k; ++j) {
     const int32_t t = candidate[j];
     weight[j] = state.sum_by_target[t];
@@ -109,6 +110,8 @@ bool move_community(int32_t g, const SmallCommunityGraph& graph, double resoluti
   int32_t chosen = current;
   if (tied == 1) chosen = pass.tie[0];
   if (tied > 1) {
+    // The draw picks among the tied targets in ascending order.
+    if (state.sum_by_target != nullptr) std::sort(pass.tie, pass.tie + tied);
     const double r = Random_Next(generator) / kGeneratorRange;
     chosen = pass.tie[std::min<int32_t>(tied - 1, static_cast<int32_t>(tied * r))];
   }

@@ -8,7 +8,11 @@
 
 #include "community/state/comm_app.h"
 
-// The node states from the pool (0x803fc002 when refused), labels and sizes.
+// The node states from the pool (0x803fc002 when refused), labels and sizes;
+// the node workers of a working role set them (command 32), so the status of
+// their step may also come back (7 when the interrupt check stops it).
 int32_t startLabelLevel(CommApp* app, HostPool* pool);
+// Command 32: the labels, sizes and generators of the worker's node chunks.
+int32_t startLevelLabels(CommWorker* worker);
 // Frees the node states.
 void endLabelLevel(CommApp* app, HostPool* pool);

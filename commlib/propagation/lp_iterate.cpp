@@ -2,6 +2,7 @@
 
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/engine_phases.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/base/label_node_state.h"
 #include "commlib/counting/community_counts.h"
@@ -65,6 +66,7 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
       if (code != kStatusOk) return code;
       for (int32_t k = 0; k < app->thread_count; ++k) ch += app->workers[k].changed_count;
     }
+    markEnginePhase(app, kPhaseUpdate);
     if (grid) {
       int32_t code = gather.sum_changes(&ch);
       seconds[0] = lap(&mark);
@@ -76,12 +78,15 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
       seconds[0] = lap(&mark);
       seconds[1] = lap(&mark);  // one machine shares no labels
     }
+    markEnginePhase(app, kPhaseGather);
     int32_t code = countCommunityNodes(app);
     if (code != kStatusOk) return code;
     seconds[2] = lap(&mark);
+    markEnginePhase(app, kPhaseCount);
     code = resetCommunityCounters(app);
     if (code != kStatusOk) return code;
     seconds[3] = lap(&mark);
+    markEnginePhase(app, kPhaseReset);
     const int32_t k = s.lp_loop;
     s.lp_loop = k + 1;
     if (!deciding) continue;

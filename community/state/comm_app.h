@@ -25,6 +25,8 @@ struct CommSolution;
 struct RecurState;
 struct GridExchange;
 struct GulboMap;
+struct SmallRowsWork;
+struct ComponentUnionsWork;
 
 // Where a grid input row holds its columns: byte offsets, -1 for a column
 // the rows do not carry.
@@ -80,7 +82,7 @@ struct CommLabelCounter {
 static_assert(sizeof(CommLabelCounter) == 16);
 
 using CommWorkerCommandFn = int32_t (*)(CommWorker* worker);
-constexpr int32_t kCommCommandSlots = 28;  // numbers 0 to 27
+constexpr int32_t kCommCommandSlots = 34;  // numbers 0 to 33
 
 // The engine's working data beyond the fields the two libraries share:
 // link input, adjacency pages and the worker command table.
@@ -146,6 +148,11 @@ struct CommEngineState {
   // Threads of the run that could not be stopped within the bound: what they
   // may still read stays allocated and the run's extensions stay loaded.
   int32_t threads_left;
+  SmallRowsWork* small_rows;              // the second phase's rows while the workers gather them
+  ComponentUnionsWork* component_unions;  // the component split's unions while the workers list them
+  // A caller who times the run learns of the end of each of its phases.
+  void (*phase_done)(void* context, int32_t phase);
+  void* phase_context;
 };
 
 struct CommApp {

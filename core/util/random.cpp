@@ -18,6 +18,20 @@ uint32_t seed_from_clock() {
 }
 }  // namespace
 
+bool Random_Skip(int64_t state, int64_t draws, int64_t* skipped) {
+  // A draw takes the state's low 32 bits times the multiplier modulo 2^31 - 1,
+  // so the state after k draws is those bits times multiplier^k, reduced.
+  uint64_t result = static_cast<uint32_t>(state) % kModulus;
+  if (result == 0) return false;
+  uint64_t power = kMultiplier;
+  for (int64_t k = draws; k > 0; k >>= 1) {
+    if ((k & 1) != 0) result = result * power % kModulus;
+    power = power * power % kModulus;
+  }
+  *skipped = static_cast<int64_t>(result);
+  return true;
+}
+
 uint32_t Random_Next(int64_t* state) {
   uint32_t a = static_cast<uint32_t>(*state);
   if (a == 0) a = seed_from_clock();

@@ -1,5 +1,8 @@
 #include <string>
+#include <vector>
 
+#include "commlib/base/engine_phases.h"
+#include "commlib/driver/level_loop.h"
 #include "host/ferqon.h"
 #include "host/gulbo.h"
 #include "host/suvek.h"
@@ -113,6 +116,57 @@ TEST_F(DriverTest, AMissingExtensionOrJournal) {
   host.fail_creation_at(testhost::ObjectKind::journal, 1);
   EXPECT_EQ(run_to_levels(table), 0) << "a missing journal only skips the debug lines";
   EXPECT_TRUE(handler.texts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A run tells whoever times it the end of each phase, in the run's order:
+// set-up, input, pages, then per level its start, every loop's four phases,
+// the split and modularity (twice with the second phase between them), the
+// refinement and the output; the clean-up last. A failed run still ends with it.
+TEST_F(DriverTest, PhasesEndInTheRunsOrder) {
+  options->engine_threads = 2;
+  options->resolution_count = 2;
+  options->resolutions[1] = 0.5;
+  std::vector<int32_t> phases;
+  const EngineSteps steps{runLevels, &phases, [](void* context, int32_t phase) {
+                            static_cast<std::vector<int32_t>*>(context)->push_back(phase);
+                          }};
+  GraphLinkTable* table = karate();
+  ASSERT_EQ(gridCommMainWithSteps(steps, record, kRoleSoloist, 0, table, options, nullptr, solution), 0);
+  ASSERT_EQ(solution->status, 0);
+  std::vector<int32_t> expected = {kPhaseSetUp, kPhaseInput, kPhasePages};
+  size_t at = expected.size();
+  ASSERT_EQ(std::vector<int32_t>(phases.begin(), phases.begin() + 3), expected);
+  for (int32_t level = 0; level < 2; ++level) {
+    ASSERT_LT(at, phases.size());
+    EXPECT_EQ(phases[at++], kPhaseLevelStart);
+    int32_t loops = 0;
+    for (; at < phases.size() && phases[at] == kPhaseUpdate; at += 4, ++loops)
+      EXPECT_EQ(std::vector<int32_t>(phases.begin() + at, phases.begin() + at + 4),
+                (std::vector<int32_t>{kPhaseUpdate, kPhaseGather, kPhaseCount, kPhaseReset}));
+    EXPECT_GT(loops, 1) << "level " << level;
+    std::vector<int32_t> rest = {kPhaseComponents, kPhaseModularity};
+    ASSERT_LT(at + 2, phases.size());
+    if (phases[at + 2] == kPhaseCommunityGraph)
+      rest.insert(rest.end(), {kPhaseCommunityGraph, kPhaseMerge, kPhaseComponents, kPhaseModularity});
+    rest.insert(rest.end(), {kPhaseRefinement, kPhaseLevelOutput});
+    ASSERT_LE(at + rest.size(), phases.size());
+    EXPECT_EQ(std::vector<int32_t>(phases.begin() + at, phases.begin() + at + rest.size()), rest) << "level " << level;
+    at += rest.size();
+  }
+  ASSERT_EQ(at + 1, phases.size());
+  EXPECT_EQ(phases.back(), kPhaseCleanUp);
+
+  phases.clear();
+  host.fail_allocation_at(3);
+  EXPECT_EQ(gridCommMainWithSteps(steps, record, kRoleSoloist, 0, table, options, nullptr, solution), kOutOfMemory);
+  host.fail_allocation_at(0);
+  ASSERT_FALSE(phases.empty());
+  EXPECT_EQ(phases.back(), kPhaseCleanUp);
+  expect_nothing_left("phases");
 }
 
 }  // namespace

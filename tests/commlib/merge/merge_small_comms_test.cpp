@@ -1,8 +1,10 @@
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commlib/merge/merge_small_comms.h"
 #include "commlib/merge/second_phase.h"
+#include "commlib/merge/small_community_graph.h"
 #include "core/util/random.h"
 #include "tests/support/engine_fixture.h"
 
@@ -133,7 +135,76 @@ TEST_F(MergeSmallCommsTest, SecondPhaseGathersTheRowsFromThePages) {
   expect_nothing_left("second phase");
 }
 
-// Every allocation, pool or tree refused: out of memory, count and labels as
+// The workers' rows are those of one walk of all pages in worker order:
+// every other community once, ascending, with the weights summed in walk
+// order (the weights are such that another order gives other sums), and no
+// row for a community above the small size; on every thread count. Sizes
+// that do not count the labels are refused.
+TEST_F(MergeSmallCommsTest, SmallCommunityRowsAreThoseOfOneWalk) {
+  int64_t state = 4242;
+  auto below = [&](int32_t n) { return static_cast<int32_t>(Random_Next(&state) % static_cast<uint32_t>(n)); };
+  const double weights[] = {0.1, 0.2, 0.3, 1.7e15, 1.0 / 3.0};
+  const int32_t n = 60;
+  testhost::EdgeList edges = edge_list(n, {});
+  for (int32_t j = 0; j < 240; ++j) {
+    edges.from.push_back(below(n));
+    edges.to.push_back(below(n));
+    edges.weights.push_back(weights[below(5)]);
+  }
+  // Communities of 1 to 6 nodes whose nodes lie far apart, on different workers.
+  std::vector<int32_t> labels(n);
+  std::vector<int32_t> sizes(n, 0);
+  int32_t count = 0;
+  for (int32_t v = 0; v < n; v += 10)
+    for (int32_t first = v; first < v + 10;) {
+      const int32_t size = 1 + below(6);
+      for (int32_t k = 0; k < size && first + k < v + 10; ++k) labels[(first + k) % 10 * 6 + v / 10] = count;
+      first += size;
+      ++count;
+    }
+  for (int32_t label : labels) ++sizes[label];
+  options->small_community_size = 3;
+  for (int32_t threads : {1, 2, 3, 8}) {
+    options->engine_threads = threads;
+    EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
+      std::copy(labels.begin(), labels.end(), app.labels);
+      std::copy(sizes.begin(), sizes.end(), app.community_sizes);
+      app.community_count = count;
+      std::vector<std::map<int32_t, double>> expected(count);
+      for (const WalkedRecord& r : walk_all(app)) {
+        const int32_t g = labels[r.node];
+        if (sizes[g] > 3) continue;
+        for (size_t e = 0; e < r.neighbours.size(); ++e)
+          if (labels[r.neighbours[e]] != g) expected[g][labels[r.neighbours[e]]] += r.weights[e];
+      }
+      HostPool* pool = host.create_test_pool("rows");
+      SmallCommunityGraph graph{};
+      EXPECT_EQ(buildSmallCommunityGraph(&app, pool, &graph), 0);
+      int32_t longest = 0;
+      for (int32_t g = 0; g < count; ++g) {
+        std::map<int32_t, double> row;
+        for (int32_t e = graph.row_starts[g]; e < graph.row_starts[g + 1]; ++e) {
+          EXPECT_TRUE(row.empty() || row.rbegin()->first < graph.neighbours[e]) << "ascending, each once";
+          row[graph.neighbours[e]] = graph.weights[e];
+        }
+        EXPECT_EQ(row, expected[g]) << "community " << g << ", " << threads << " threads";
+        longest = std::max(longest, graph.row_starts[g + 1] - graph.row_starts[g]);
+      }
+      EXPECT_EQ(graph.longest_row, longest);
+      EXPECT_GT(longest, 1);
+      pool->destroy(pool);
+
+      app.community_sizes[labels[0]] = 0;
+      pool = host.create_test_pool("rows");
+      EXPECT_EQ(buildSmallCommunityGraph(&app, pool, &graph), kStatusBadArgument) << "sizes short of the labels";
+      pool->destroy(pool);
+      return 0;
+    }), 0);
+  }
+  expect_nothing_left("rows");
+}
+
+// Every allocation or pool refused: out of memory, count and labels as
 // they were, nothing left; pools that answer null for zero bytes change nothing.
 TEST_F(MergeSmallCommsTest, SecondPhaseFailuresAndEmptyGraphs) {
   const testhost::EdgeList edges = edge_list(5, {{0, 1}, {1, 2}, {2, 0}, {3, 0}});
@@ -172,8 +243,9 @@ TEST_F(MergeSmallCommsTest, SecondPhaseFailuresAndEmptyGraphs) {
     EXPECT_EQ(phase([&] { host.fail_pool_creation_at(k); }, &count, &labels), kStatusOutOfMemory);
     EXPECT_EQ(labels, before);
   }
-  EXPECT_EQ(phase([&] { extensions.ferqon.faults().fail_call_at(1, 0); }, &count, &labels), kStatusOutOfMemory)
-      << "no tree";
+  EXPECT_EQ(phase([&] { extensions.ferqon.faults().fail_call_at(1, 0); }, &count, &labels), 0)
+      << "the workers gather the rows without the host's tree";
+  extensions.ferqon.faults().fail_call_at(0, 0);
   expect_nothing_left("failures");
 
   host.answer_zero_bytes_with_null(true);

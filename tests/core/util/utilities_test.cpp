@@ -31,6 +31,26 @@ TEST_F(Utilities, RandomNextReadsOnlyTheLow32Bits) {
   EXPECT_EQ(Random_Next(&state), 397204094u);
 }
 
+// A skip gives the draws that follow as many draws one by one would, from
+// states with high bits, at and above the modulus; a state whose draws reach
+// 0 (they read the clock) is not skipped.
+TEST_F(Utilities, RandomSkipGivesTheDrawsThatFollow) {
+  const int64_t states[] = {1, 1234, -5, (int64_t{3} << 32) | 77, 0x80000000LL, 0xFFFFFFFFLL};
+  for (int64_t state : states) {
+    for (int64_t draws : {0, 1, 2, 37, 1000}) {
+      int64_t serial = state;
+      for (int64_t k = 0; k < draws; ++k) Random_Next(&serial);
+      int64_t skipped = 0;
+      ASSERT_TRUE(Random_Skip(state, draws, &skipped)) << state << " after " << draws;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(Random_Next(&skipped), Random_Next(&serial)) << state << " after " << draws;
+    }
+  }
+  int64_t skipped = -1;
+  for (int64_t state : {int64_t{0}, int64_t{0x7FFFFFFF}, (int64_t{1} << 32) | 0x7FFFFFFF})
+    EXPECT_FALSE(Random_Skip(state, 5, &skipped)) << state;
+  EXPECT_EQ(skipped, -1);
+}
+
 TEST_F(Utilities, ZeroStateSeedsFromTheClock) {
   host.set_fake_clock(12.345, 0.0);
   int64_t state = 0;
