@@ -42,7 +42,7 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
-phase "install" bash scripts/install-deps.sh
+phase "install" bash scripts/install-deps.sh --tests
 jobs=$(nproc)
 
 phase "build: address,undefined" configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug \
