@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fresh machine to test results: install, build with AddressSanitizer and
-# UndefinedBehaviorSanitizer and run every test, then again under ThreadSanitizer,
-# then run the fuzz target for a minute. Each phase's time is printed at the
-# end, also when a phase fails.
+# UndefinedBehaviorSanitizer and run every test, then build and run under
+# ThreadSanitizer the tests that start threads or processes, then run the fuzz
+# target for a minute. Each phase's time is printed at the end, also when a
+# phase fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,8 +53,10 @@ phase "build: address,undefined" configure_and_build build-test -DCMAKE_BUILD_TY
 phase "tests: address,undefined" ctest --test-dir build-test -j "$jobs" --output-on-failure -LE mpirun
 phase "tests under mpirun: address,undefined" ctest --test-dir build-test -j "$jobs" --output-on-failure -L mpirun
 
-# OpenBLAS's own threads are not instrumented; keep BLAS on the calling thread here.
-phase "build: thread" configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=thread
+# The tests that start threads or processes again. OpenBLAS's own threads are
+# not instrumented; keep BLAS on the calling thread here.
+phase "build: thread" configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=thread \
+  -DQV_ONE_THREAD_TESTS=OFF
 export OPENBLAS_NUM_THREADS=1
 phase "tests: thread" ctest --test-dir build-tsan -j "$jobs" --output-on-failure -LE mpirun
 phase "tests under mpirun: thread" ctest --test-dir build-tsan -j "$jobs" --output-on-failure -L mpirun
