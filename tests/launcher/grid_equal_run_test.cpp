@@ -20,6 +20,7 @@
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 #include "tests/support/kronecker_graph.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
@@ -52,11 +53,9 @@ struct Graph {
 };
 
 testhost::EdgeList karate() {
-  const std::string here = __FILE__;
   testhost::EdgeList edges;
   std::string error;
-  EXPECT_TRUE(testhost::read_edge_list(here.substr(0, here.rfind("/tests/")) + "/data/karate.txt", &edges, &error))
-      << error;
+  EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
   return edges;
 }
 testhost::EdgeList kronecker() { return kronecker_graph(12, 8, 20261216); }
