@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kAbortExit = 255;
 constexpr int32_t kLabelWidth = 8;
 // The client's wait for the general's next word.
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};

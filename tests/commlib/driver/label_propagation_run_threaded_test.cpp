@@ -9,6 +9,7 @@
 
 #include "bench/support/kronecker_links.h"
 #include "commlib/base/union_find.h"
+#include "host/status.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/reference/engine_levels_expected.h"
 #include "tests/support/engine_fixture.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
-constexpr int32_t kBadArgument = static_cast<int32_t>(0x803fc003u);
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
 
 // A Kronecker graph of 2^12 nodes, degree 16, as the benchmarks make them.
@@ -227,12 +226,12 @@ TEST_F(AlgorithmTwelveTest, EveryFailureEndsClean) {
     int32_t code;
   };
   const Sweep sweeps[] = {
-      {"allocation", [this](int64_t k) { host.fail_allocation_at(k); }, kOutOfMemory},
-      {"pool", [this](int64_t k) { host.fail_pool_creation_at(k); }, kOutOfMemory},
-      {"thread", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, kOutOfMemory},
-      {"event", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); }, kOutOfMemory},
-      {"lock", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); }, kOutOfMemory},
-      {"tree", [this](int64_t k) { extensions.ferqon.faults().fail_call_at(k, 0); }, kOutOfMemory},
+      {"allocation", [this](int64_t k) { host.fail_allocation_at(k); }, kStatusOutOfMemory},
+      {"pool", [this](int64_t k) { host.fail_pool_creation_at(k); }, kStatusOutOfMemory},
+      {"thread", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, kStatusOutOfMemory},
+      {"event", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); }, kStatusOutOfMemory},
+      {"lock", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); }, kStatusOutOfMemory},
+      {"tree", [this](int64_t k) { extensions.ferqon.faults().fail_call_at(k, 0); }, kStatusOutOfMemory},
       {"trapped fault", [this](int64_t k) { host.trap_fault_at(k, static_cast<int32_t>(0xc0000005u)); }, -2},
   };
   for (const Sweep& sweep : sweeps) {
