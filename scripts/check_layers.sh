@@ -70,34 +70,39 @@ testhost/grid 25
 launcher 26
 "
 
-rank_of() {
-  awk -v dir="$1" '$1 == dir { print $2; found = 1 } END { if (!found) print "" }' <<<"$ranks"
-}
-
-failures=0
-while IFS= read -r file; do
-  dir=$(dirname "$file")
-  own=$(rank_of "$dir")
-  if [ -z "$own" ]; then
-    echo "$file: folder $dir has no layer" >&2
-    failures=$((failures + 1))
-    continue
-  fi
-  while IFS= read -r included; do
-    inc_dir=$(dirname "$included")
-    [ "$inc_dir" = "." ] && continue
-    [ "$inc_dir" = "$dir" ] && continue
-    inc_rank=$(rank_of "$inc_dir")
-    if [ -z "$inc_rank" ] || [ "$inc_rank" -ge "$own" ]; then
-      echo "$file: includes $included (layer ${inc_rank:-none}) from layer $own" >&2
-      failures=$((failures + 1))
-    fi
-  done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(find host core eigen brontelk community commlib frame testhost launcher \
-           -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
-
-if [ "$failures" -ne 0 ]; then
-  echo "layer check: $failures upward or sideways include(s)" >&2
-  exit 1
-fi
-echo "layer check: every include looks down"
+# One awk pass reads every file once. Folders a tree lacks are no failure.
+{ find host core eigen brontelk community commlib frame testhost launcher \
+    -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null || true; } | LC_ALL=C sort |
+  awk -v ranks="$ranks" '
+    function folder(path) { return sub(/\/[^\/]*$/, "", path) ? path : "." }
+    function complain(text) { print text > "/dev/stderr"; ++failures }
+    BEGIN {
+      lines = split(ranks, line, "\n")
+      for (i = 1; i <= lines; ++i) if (split(line[i], word, " ") == 2) rank[word[1]] = word[2]
+    }
+    {
+      file = $0
+      dir = folder(file)
+      if (!(dir in rank)) {
+        complain(file ": folder " dir " has no layer")
+        next
+      }
+      own = rank[dir] + 0
+      while ((getline text < file) > 0) {
+        if (text !~ /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*"/) continue
+        sub(/^[^"]*"/, "", text)
+        sub(/".*/, "", text)
+        inc_dir = folder(text)
+        if (inc_dir == "." || inc_dir == dir) continue
+        if (!(inc_dir in rank) || rank[inc_dir] + 0 >= own)
+          complain(file ": includes " text " (layer " (inc_dir in rank ? rank[inc_dir] : "none") ") from layer " own)
+      }
+      close(file)
+    }
+    END {
+      if (failures) {
+        print "layer check: " failures " upward or sideways include(s)" > "/dev/stderr"
+        exit 1
+      }
+      print "layer check: every include looks down"
+    }'

@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests, the fuzz target and the benchmarks need.
+# Installs the Debian packages the build, the tests, the fuzz target and the
+# benchmarks need; with --tests only those of the build, the tests and the
+# fuzz target. Packages a listed one merely recommends are left out: what the
+# build needs is listed here.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev libopenblas-serial-dev liblapack-dev libigraph-dev
-          libarpack2-dev openmpi-bin libopenmpi-dev)
+packages=(cmake ninja-build g++ clang libgtest-dev libopenblas-serial-dev liblapack-dev openmpi-bin libopenmpi-dev)
+# Google Benchmark, and igraph with ARPACK as the benchmarks' reference.
+benchmark_packages=(libbenchmark-dev libigraph-dev libarpack2-dev)
+if [ "${1:-}" != "--tests" ]; then
+  packages+=("${benchmark_packages[@]}")
+fi
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 missing() {
@@ -15,7 +22,7 @@ missing() {
 install() {
   [ $# -eq 0 ] && return 0
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "$@"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "$@"
 }
 # shellcheck disable=SC2046
 install $(missing "${packages[@]}")

@@ -18,18 +18,21 @@ export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/mpi.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
+# Open MPI's processes poll while they wait and yield the core only where
+# mpirun counts more processes than cores: here they always yield, and none
+# is bound to a core, so they stay on the cores this script was given.
 # mpirun and every process it starts form a group of their own, ended whole when time is up.
-setsid mpirun --oversubscribe --mca btl self,vader --mca mpi_yield_when_idle 1 \
+setsid mpirun --oversubscribe --bind-to none --mca mpi_yield_when_idle 1 --mca btl self,vader \
   -x ASAN_OPTIONS -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
 pid=$!
+sleep "${QV_MPI_TIMEOUT:-120}" > /dev/null 2>&1 &
+timer=$!
 end_group() { kill -KILL -- "-$pid" 2>/dev/null; }
-trap 'end_group; exit 1' TERM INT
-limit=$(( ${QV_MPI_TIMEOUT:-120} * 10 ))
-for ((tick = 0; tick < limit; ++tick)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
+trap 'kill "$timer" 2>/dev/null; end_group; exit 1' TERM INT
+# Whichever ends first: mpirun, or the time it is given.
+wait -n -p ended "$pid" "$timer"
+rc=$?
+if [ "$ended" = "$timer" ]; then
   kill -TERM -- "-$pid" 2>/dev/null
   sleep 2
   end_group
@@ -37,8 +40,7 @@ if kill -0 "$pid" 2>/dev/null; then
   echo "mpirun did not end in time" >&2
   exit 1
 fi
-wait "$pid"
-rc=$?
+kill "$timer" 2>/dev/null
 if [ "$expect_failure" -eq 1 ]; then
   [ "$rc" -ne 0 ] && exit 0
   echo "mpirun ended 0 where a failure was expected" >&2

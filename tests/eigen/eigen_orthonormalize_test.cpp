@@ -6,21 +6,9 @@
 
 #include "eigen/eig_codes.h"
 #include "eigen/orthonormalize.h"
+#include "tests/support/orthonormality.h"
 
 namespace {
-
-// Largest |VᵀV − I| over the first k columns.
-double orthonormality_error(const std::vector<double>& v, int32_t n, int32_t k) {
-  double worst = 0.0;
-  for (int32_t a = 0; a < k; ++a) {
-    for (int32_t b = 0; b < k; ++b) {
-      double dot = 0.0;
-      for (int32_t i = 0; i < n; ++i) dot += v[a * n + i] * v[b * n + i];
-      worst = std::fmax(worst, std::fabs(dot - (a == b ? 1.0 : 0.0)));
-    }
-  }
-  return worst;
-}
 
 std::vector<double> columns_of(int32_t n, int32_t k, double scale) {
   std::vector<double> v(static_cast<size_t>(n) * k);

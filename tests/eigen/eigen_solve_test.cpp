@@ -12,6 +12,7 @@
 #include "eigen/eig_solve_csr.h"
 #include "tests/support/csr_test_matrix.h"
 #include "tests/support/host_fixture.h"
+#include "tests/support/orthonormality.h"
 
 namespace {
 
@@ -26,18 +27,6 @@ struct Solution {
 
 double largest_abs_eigenvalue(const eigtest::DenseEigen& e) {
   return std::max(std::fabs(e.values.front()), std::fabs(e.values.back()));
-}
-
-double orthonormality_error(const std::vector<double>& v, int32_t n, int32_t k) {
-  double worst = 0.0;
-  for (int32_t a = 0; a < k; ++a) {
-    for (int32_t b = 0; b < k; ++b) {
-      double dot = 0.0;
-      for (int32_t i = 0; i < n; ++i) dot += v[a * n + i] * v[b * n + i];
-      worst = std::fmax(worst, std::fabs(dot - (a == b ? 1.0 : 0.0)));
-    }
-  }
-  return worst;
 }
 
 class EigSolveTest : public HostTest {

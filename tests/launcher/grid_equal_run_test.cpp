@@ -21,10 +21,10 @@
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 #include "tests/support/kronecker_graph.h"
+#include "tests/support/sample_data.h"
 
 namespace {
 
-constexpr int kAbortExit = 255;
 constexpr int32_t kLabelWidth = 8;
 // The client's wait for the general's next word.
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
@@ -53,11 +53,9 @@ struct Graph {
 };
 
 testhost::EdgeList karate() {
-  const std::string here = __FILE__;
   testhost::EdgeList edges;
   std::string error;
-  EXPECT_TRUE(testhost::read_edge_list(here.substr(0, here.rfind("/tests/")) + "/data/karate.txt", &edges, &error))
-      << error;
+  EXPECT_TRUE(testhost::read_edge_list(sample_path("karate.txt"), &edges, &error)) << error;
   return edges;
 }
 testhost::EdgeList kronecker() { return kronecker_graph(12, 8, 20261216); }

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kAbortExit = 255;
-
 struct InputCase {
   const char* name;
   // Rows of captains 0, 1 and 2; with two captains captain 2's go to captain 1.

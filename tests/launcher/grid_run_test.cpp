@@ -31,7 +31,6 @@ class GridRunTest : public GridClientTest<EngineTest> {
     EXPECT_EQ(code, aborted ? kAbortExit : 0);
     EXPECT_EQ(grid.leftover_processes(), 0);
   }
-  static constexpr int kAbortExit = 255;
 };
 
 TEST_F(GridRunTest, UndirectedInputIsRefusedOnEveryProcessAndTheClientGetsMinusTwo) {

@@ -36,7 +36,6 @@ void PrintTo(const KarateQuotient& q, std::ostream* out) { *out << q.name; }
 
 namespace {
 
-constexpr int kAbortExit = 255;
 constexpr int32_t kNoCommunity = -1;
 
 PlainGraph karate_graph() {
@@ -52,7 +51,7 @@ PlainGraph karate_graph() {
 }
 
 // 2^12 nodes before those without links are dropped.
-const PlainGraph& kronecker() {
+const PlainGraph& shared_kronecker() {
   static const PlainGraph g = kronecker_graph(12, 16, 20261216);
   return g;
 }
@@ -99,12 +98,12 @@ struct GraphCase {
 // Test names and ctest's listing show the graph's name.
 void PrintTo(const GraphCase& c, std::ostream* out) { *out << c.name; }
 
-const PlainGraph& karate() {
+const PlainGraph& shared_karate() {
   static const PlainGraph g = karate_graph();
   return g;
 }
 
-const GraphCase kGraphs[] = {{"Karate", karate, 5}, {"Kronecker", kronecker, 200}};
+const GraphCase kGraphs[] = {{"Karate", shared_karate, 5}, {"Kronecker", shared_kronecker, 200}};
 
 // What the options ask of a run.
 struct Asked {
@@ -343,7 +342,7 @@ class GridFailureRunTest : public GridTablesRunTest, public ::testing::WithParam
   // False when the run went through.
   bool failed_as_it_should(const std::string& what) {
     SCOPED_TRACE(what);
-    const int ended = run_grid(karate(), kSweepCaptains, failure);
+    const int ended = run_grid(shared_karate(), kSweepCaptains, failure);
     if (ended == 0) {
       EXPECT_EQ(client_code, 0);
       EXPECT_EQ(solution->status, 0);
@@ -380,10 +379,10 @@ TEST_P(GridFailureRunTest, AFailedAllocationInTheRecursionOnAnyRankEndsTheRun) {
   const int rank = GetParam();
   ask({{1.0}, false}, 0);
   options->grid_table_257 = options->grid_table_259 = options->grid_table_260 = 0;
-  ASSERT_EQ(run_grid(karate(), kSweepCaptains), 0);
+  ASSERT_EQ(run_grid(shared_karate(), kSweepCaptains), 0);
   const int64_t without = allocations(rank);
   options->size_limit = kSweepLimit;
-  ASSERT_EQ(run_grid(karate(), kSweepCaptains), 0);
+  ASSERT_EQ(run_grid(shared_karate(), kSweepCaptains), 0);
   const int64_t with = allocations(rank);
   ASSERT_GT(without, 0);
   ASSERT_GT(with, without);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -123,4 +124,16 @@ class BetweennessTest : public GraphTest {
   GraphCentrOptions* options = nullptr;
   GraphCentrState* state = nullptr;
   int64_t pools_at_start = host.live_pools();
+};
+
+// One row of a table of small graphs and the raw sums they give.
+struct PairCase {
+  const char* name;
+  int32_t type;
+  int32_t n;
+  std::vector<std::pair<int32_t, int32_t>> links;
+  std::vector<double> weights;  // empty: unweighted run
+  std::vector<int32_t> sources;  // empty: every node
+  std::vector<double> node;      // raw sums
+  std::vector<double> link;      // raw sums, by serial; empty: not checked
 };

@@ -13,6 +13,7 @@
 #include "core/graph/graph_build_options.h"
 #include "testhost/graph_builder.h"
 #include "tests/support/container_fixture.h"
+#include "tests/support/sample_data.h"
 
 // Doubles compared bit for bit, so that the missing value and -0.0 are told apart.
 inline uint64_t bits_of(double value) {
@@ -74,11 +75,6 @@ class GraphTest : public PoolSettingsTest {
       if (a != b) add(a, b);
     }
     return edges;
-  }
-
-  static std::string sample_path(const char* name) {
-    const std::string here = __FILE__;
-    return here.substr(0, here.rfind("/tests/")) + "/data/" + name;
   }
 
   // Every link, then every link again from its other end.

@@ -25,6 +25,9 @@
 
 extern char** environ;
 
+// mpirun's exit code once a process ended the job through the binding's abort (code -1).
+constexpr int kAbortExit = 255;
+
 class GridRun {
  public:
   // Starts mpirun with the launcher and its extra arguments.

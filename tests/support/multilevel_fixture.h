@@ -11,6 +11,9 @@
 #include "community/state/populate_node_data.h"
 #include "tests/support/community_run_fixture.h"
 
+// The message that gives the link count of the aggregated problem.
+constexpr uint32_t kSecondPhaseLinks = 0x82fff333u;
+
 class MultilevelTest : public CommunityRunTest {
  protected:
   void TearDown() override {

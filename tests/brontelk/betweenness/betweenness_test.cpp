@@ -23,17 +23,6 @@ constexpr uint32_t kRow = 0x82fff0e4u;
 
 using Links = std::vector<std::pair<int32_t, int32_t>>;
 
-struct PairCase {
-  const char* name;
-  int32_t type;
-  int32_t n;
-  Links links;
-  std::vector<double> weights;  // empty: unweighted run
-  std::vector<int32_t> sources;  // empty: every node
-  std::vector<double> node;      // raw sums
-  std::vector<double> link;      // raw sums, by serial; empty: not checked
-};
-
 // Raw sums count each ordered pair: an undirected pair once from each end.
 TEST_F(BetweennessTest, SmallGraphsGiveTheirRawSums) {
   const PairCase cases[] = {
@@ -90,40 +79,6 @@ TEST_F(BetweennessTest, NormalisationDividesListedNodesAndEveryLink) {
   EXPECT_EQ(node(false, path4.get()), (Doubles{0, 2, 1, 0}));
   EXPECT_EQ(link(false, path4.get()), (Doubles{3.0 / 6, 2.0 / 6, 1.0 / 6}));
   EXPECT_EQ(closeness(false, path4.get()), (Doubles{3.0 / 6, 0, 0, 0}));
-}
-
-// Parallel links count a path per link, yet each step's share goes to the
-// link that a lookup from its start finds: the copy listed first, which is
-// the latest added, whichever copy the path took, and on type 2 whichever
-// way it runs. The threaded run credits alike.
-TEST_F(BetweennessTest, ParallelLinksCreditTheCopyListedFirst) {
-  const PairCase cases[] = {
-      {"two copies, then a link on", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
-      {"copies of equal length", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 2, 0}, {0, 4, 4}},
-      {"only the shorter copy on the path", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 2.0, 1.0}, {}, {0, 2, 0},
-       {0, 4, 4}},
-      {"copies added last", 0, 3, {{1, 2}, {0, 1}, {1, 0}}, {}, {}, {0, 2, 0}, {4, 0, 4}},
-      {"directed copies", 1, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 1, 0}, {0, 2, 2}},
-      {"type 2 copies, unweighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
-      {"type 2 copies, weighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 1, 0}, {0, 2, 2}},
-      {"type 2, links both ways: the later one takes both", 2, 3, {{0, 1}, {1, 0}, {1, 2}}, {1.0, 1.0, 1.0}, {},
-       {0, 1, 0}, {0, 3, 2}},
-  };
-  options->threads = 2;
-  for (const PairCase& c : cases) {
-    const bool weighted = !c.weights.empty();
-    auto g = graph(c.type, edge_list(c.n, c.links, c.weights), {{kBuildParallelLinks, 1}});
-    ASSERT_EQ(Graph_LinkCount(g.get()), static_cast<int64_t>(c.links.size()));
-    make_state(g.get(), weighted ? 1 : 2, true, true, false);
-    for (int32_t threads : {0, 2}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
-      const Outcome out = run(g.get(), weighted, nullptr, threads);
-      ASSERT_EQ(out.rc, kStatusOk);
-      EXPECT_EQ(out.status, kStatusOk);
-      expect_close(node(weighted, g.get()), c.node, 1e-15, "node");
-      expect_close(link(weighted, g.get()), c.link, 1e-15, "link");
-    }
-  }
 }
 
 const std::vector<double>* variant_values(int32_t variant) {

@@ -198,4 +198,38 @@ TEST_F(ThreadedBetweennessTest, ProgressRowsCountEverySource) {
   settings.timer_service = nullptr;
 }
 
+// Parallel links count a path per link, yet each step's share goes to the
+// link that a lookup from its start finds: the copy listed first, which is
+// the latest added, whichever copy the path took, and on type 2 whichever
+// way it runs. The threaded run credits alike.
+TEST_F(ThreadedBetweennessTest, ParallelLinksCreditTheCopyListedFirst) {
+  const PairCase cases[] = {
+      {"two copies, then a link on", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"copies of equal length", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"only the shorter copy on the path", 0, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 2.0, 1.0}, {}, {0, 2, 0},
+       {0, 4, 4}},
+      {"copies added last", 0, 3, {{1, 2}, {0, 1}, {1, 0}}, {}, {}, {0, 2, 0}, {4, 0, 4}},
+      {"directed copies", 1, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 1, 0}, {0, 2, 2}},
+      {"type 2 copies, unweighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {}, {}, {0, 2, 0}, {0, 4, 4}},
+      {"type 2 copies, weighted", 2, 3, {{0, 1}, {0, 1}, {1, 2}}, {1.0, 1.0, 1.0}, {}, {0, 1, 0}, {0, 2, 2}},
+      {"type 2, links both ways: the later one takes both", 2, 3, {{0, 1}, {1, 0}, {1, 2}}, {1.0, 1.0, 1.0}, {},
+       {0, 1, 0}, {0, 3, 2}},
+  };
+  options->threads = 2;
+  for (const PairCase& c : cases) {
+    const bool weighted = !c.weights.empty();
+    auto g = graph(c.type, edge_list(c.n, c.links, c.weights), {{kBuildParallelLinks, 1}});
+    ASSERT_EQ(Graph_LinkCount(g.get()), static_cast<int64_t>(c.links.size()));
+    make_state(g.get(), weighted ? 1 : 2, true, true, false);
+    for (int32_t threads : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", threads " << threads);
+      const Outcome out = run(g.get(), weighted, nullptr, threads);
+      ASSERT_EQ(out.rc, kStatusOk);
+      EXPECT_EQ(out.status, kStatusOk);
+      expect_close(node(weighted, g.get()), c.node, 1e-15, "node");
+      expect_close(link(weighted, g.get()), c.link, 1e-15, "link");
+    }
+  }
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ class GraphBfsTest : public GraphTest {
   }
 };
 
-struct OrderCase {
+struct BfsOrderCase {
   const TraversalFixture* fixture;
   std::vector<int32_t> types;
   std::string expected;  // from source 0
@@ -32,7 +32,7 @@ struct OrderCase {
 TEST_F(GraphBfsTest, CallbackOrderOnSmallGraphsOfEachType) {
   // Types 0 and 2 list every link at both ends and so walk alike; type 1
   // follows out-links only.
-  const std::vector<OrderCase> cases = {
+  const std::vector<BfsOrderCase> cases = {
       {&kPath, {0, 2}, "I0 I1 I2 D0 X0 T0:0>1 D1 F0 X1 N0:1>0 T1:1>2 D2 F1 X2 N1:2>1 F2"},
       {&kPath, {1}, "I0 I1 I2 D0 X0 T0:0>1 D1 F0 X1 T1:1>2 D2 F1 X2 F2"},
       {&kTriangle, {0, 2}, "I0 I1 I2 D0 X0 T0:0>1 D1 T2:0>2 D2 F0 X1 N0:1>0 N1:1>2 F1 X2 N2:2>0 N1:2>1 F2"},
@@ -47,7 +47,7 @@ TEST_F(GraphBfsTest, CallbackOrderOnSmallGraphsOfEachType) {
       {&kBackward, {0, 2}, "I0 I1 I2 D0 X0 T0:0>1 D1 F0 X1 N0:1>0 T1:1>2 D2 F1 X2 N1:2>1 F2"},
       {&kBackward, {1}, "I0 I1 I2 D0 X0 F0"},
   };
-  for (const OrderCase& c : cases) {
+  for (const BfsOrderCase& c : cases) {
     for (int32_t type : c.types) {
       SCOPED_TRACE(std::string(c.fixture->name) + " type " + std::to_string(type));
       auto graph = build_fixture(*c.fixture, type);

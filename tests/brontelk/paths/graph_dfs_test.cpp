@@ -49,7 +49,7 @@ class GraphDfsTest : public GraphTest {
   }
 };
 
-struct OrderCase {
+struct DfsOrderCase {
   const Traversal* traversal;
   const TraversalFixture* fixture;
   std::vector<int32_t> types;
@@ -60,7 +60,7 @@ TEST_F(GraphDfsTest, CallbackOrderOnSmallGraphsOfEachType) {
   // Types 0 and 2 list every link at both ends and so walk alike; type 1
   // follows out-links only, where both traversals see each link once and
   // therefore agree.
-  const std::vector<OrderCase> cases = {
+  const std::vector<DfsOrderCase> cases = {
       // Directed: a link to a grey node is always a back edge, the link to
       // the parent included; a link to a black node is only examined.
       {&kDirected, &kPath, {0, 2}, "I0 I1 I2 S0 D0 E0:0>1 T0:0>1 D1 E0:1>0 B0:1>0 E1:1>2 T1:1>2 D2 E1:2>1 B1:2>1 F2 F1 F0"},
@@ -80,7 +80,7 @@ TEST_F(GraphDfsTest, CallbackOrderOnSmallGraphsOfEachType) {
       {&kUndirected, &kFinished, {0, 2},
        "I0 I1 I2 S0 D0 E0:0>1 T0:0>1 D1 E0:1>0 E2:1>2 T2:1>2 D2 E1:2>0 B1:2>0 E2:2>1 F2 F1 E1:0>2 F0"},
   };
-  std::vector<OrderCase> all = cases;
+  std::vector<DfsOrderCase> all = cases;
   // Type 1: the same log for both traversals.
   const std::vector<std::pair<const TraversalFixture*, std::string>> out_links = {
       {&kPath, "I0 I1 I2 S0 D0 E0:0>1 T0:0>1 D1 E1:1>2 T1:1>2 D2 F2 F1 F0"},
@@ -95,7 +95,7 @@ TEST_F(GraphDfsTest, CallbackOrderOnSmallGraphsOfEachType) {
     all.push_back({&kDirected, fixture, {1}, expected});
     all.push_back({&kUndirected, fixture, {1}, expected});
   }
-  for (const OrderCase& c : all) {
+  for (const DfsOrderCase& c : all) {
     for (int32_t type : c.types) {
       SCOPED_TRACE(std::string(c.traversal->name) + " " + c.fixture->name + " type " + std::to_string(type));
       auto graph = build_fixture(*c.fixture, type);

@@ -144,7 +144,7 @@ TEST_F(ShortestPathTest, WithoutLinkWeightsDistancesAreHops) {
   }
 }
 
-struct OrderCase {
+struct ShortestPathOrderCase {
   const char* name;
   int32_t type;
   int32_t n;
@@ -158,7 +158,7 @@ struct OrderCase {
 
 TEST_F(ShortestPathTest, DijkstraCallbackOrder) {
   const double inf = kInf;
-  const std::vector<OrderCase> cases = {
+  const std::vector<ShortestPathOrderCase> cases = {
       // The source is discovered but never examined or finished; an isolated
       // node is only initialised.
       {"path", 1, 4, {{0, 1}, {1, 2}}, {1, 2}, 0, "I0 I1 I2 I3 D0 R0:0>1 D1 X1 R1:1>2 D2 F1 X2 F2", {0, 1, 3, inf},
@@ -179,7 +179,7 @@ TEST_F(ShortestPathTest, DijkstraCallbackOrder) {
       {"finished", 1, 3, {{0, 1}, {0, 2}, {2, 1}, {1, 2}}, {1, 3, 1, 1}, 0,
        "I0 I1 I2 D0 R0:0>1 D1 R1:0>2 D2 X1 R3:1>2 F1 X2 K2:2>1 F2", {0, 1, 2}, {0, 0, 1}},
   };
-  for (const OrderCase& c : cases) {
+  for (const ShortestPathOrderCase& c : cases) {
     SCOPED_TRACE(c.name);
     auto graph = weighted(c.type, c.n, c.links, c.weights, {{kBuildParallelLinks, 1}});
     TraversalLog log(graph.get(), kPathLetters);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint32_t kSecondPhaseLinks = 0x82fff333u;
 constexpr uint32_t kPass = 0x82fff337u;
 constexpr uint32_t kResolution = 0x82fff338u;
 constexpr uint32_t kPassLimit = 0x82fff339u;

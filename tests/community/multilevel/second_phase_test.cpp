@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kSecondPhaseLinks = 0x82fff333u;
-
 class SecondPhaseTest : public MultilevelTest {
  protected:
   // The problem of the edges in memory (aggregated in memory) or from the

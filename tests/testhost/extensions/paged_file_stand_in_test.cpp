@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int32_t kChosenCode = 0x7ead;
+constexpr int32_t kFailureCode = 0x7ead;
 
 class PagedFileStandIn : public CommunityHostTest {
  protected:
@@ -136,16 +136,16 @@ TEST_F(PagedFileStandIn, TemporaryNamesAreUnique) {
 
 TEST_F(PagedFileStandIn, InjectedFailuresAnswerTheCodeYetReleasingCallsStillRelease) {
   // Calls counted over both extensions: create, name, set name, prepare, layout, open, new page, write.
-  extensions.temp_file_faults.fail_call_at(2, kChosenCode);
+  extensions.temp_file_faults.fail_call_at(2, kFailureCode);
   char16_t* text = nullptr;
   int64_t length = 0;
   DarseFile* first = darse_create_file(darse);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(hobrint_make_temp_name(hobrint, &text, &length), kChosenCode);
+  EXPECT_EQ(hobrint_make_temp_name(hobrint, &text, &length), kFailureCode);
   EXPECT_EQ(extensions.hobrint.live_names(), 0);
   EXPECT_EQ(first->destroy(first, 0), 0);
 
-  extensions.temp_file_faults.fail_call_at(1, kChosenCode);
+  extensions.temp_file_faults.fail_call_at(1, kFailureCode);
   EXPECT_EQ(darse_create_file(darse), nullptr);
 
   DarseFile* file = open_for_writing(16);
@@ -155,17 +155,17 @@ TEST_F(PagedFileStandIn, InjectedFailuresAnswerTheCodeYetReleasingCallsStillRele
   file->open(file, 0);
   const void* held = nullptr;
   read_page(file, 1, &held);
-  extensions.temp_file_faults.fail_call_at(1, kChosenCode);
-  EXPECT_EQ(file->release_page(file, held, 0), kChosenCode);
+  extensions.temp_file_faults.fail_call_at(1, kFailureCode);
+  EXPECT_EQ(file->release_page(file, held, 0), kFailureCode);
   EXPECT_EQ(extensions.darse.live_pages(), 0);
-  extensions.temp_file_faults.fail_call_at(1, kChosenCode);
-  EXPECT_EQ(file->close(file, 1, 0), kChosenCode);
+  extensions.temp_file_faults.fail_call_at(1, kFailureCode);
+  EXPECT_EQ(file->close(file, 1, 0), kFailureCode);
   EXPECT_EQ(extensions.darse.live_files(), 0);
-  extensions.temp_file_faults.fail_call_at(1, kChosenCode);
-  EXPECT_EQ(hobrint_free_name(hobrint, name), kChosenCode);
+  extensions.temp_file_faults.fail_call_at(1, kFailureCode);
+  EXPECT_EQ(hobrint_free_name(hobrint, name), kFailureCode);
   EXPECT_EQ(extensions.hobrint.live_names(), 0);
-  extensions.temp_file_faults.fail_call_at(1, kChosenCode);
-  EXPECT_EQ(file->destroy(file, 0), kChosenCode);
+  extensions.temp_file_faults.fail_call_at(1, kFailureCode);
+  EXPECT_EQ(file->destroy(file, 0), kFailureCode);
 }
 
 // Each case breaks the protocol once on a file written with one page and

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kWidth = 9;
+constexpr int32_t kLabelWidth = 9;
 
 class SuvekStandIn : public GulboHostTest {
  protected:
@@ -33,11 +33,11 @@ class SuvekStandIn : public GulboHostTest {
 
 TEST_F(SuvekStandIn, WalksRecordsInInsertionOrder) {
   for (const int32_t count : {0, 1, 1000}) {
-    GulboMap* map = make_label_map(gulbo, kWidth);
+    GulboMap* map = make_label_map(gulbo, kLabelWidth);
     ASSERT_NE(map, nullptr);
     // Inserted backwards, so hash or key order would show.
-    auto labels = numbered_labels(count, kWidth);
-    for (int32_t i = count - 1; i >= 0; --i) ASSERT_EQ(insert_label(map, i, labels[i], kWidth), kGulboPutNew);
+    auto labels = numbered_labels(count, kLabelWidth);
+    for (int32_t i = count - 1; i >= 0; --i) ASSERT_EQ(insert_label(map, i, labels[i], kLabelWidth), kGulboPutNew);
     SuvekIterator* iterator = iterator_over(map);
     ASSERT_NE(iterator, nullptr);
     int32_t expected = count - 1;
@@ -45,7 +45,7 @@ TEST_F(SuvekStandIn, WalksRecordsInInsertionOrder) {
       int32_t number = -1;
       std::memcpy(&number, record, 4);
       ASSERT_EQ(number, expected);
-      ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(record) + 4, labels[number].data(), kWidth), 0);
+      ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(record) + 4, labels[number].data(), kLabelWidth), 0);
     }
     EXPECT_EQ(expected, -1) << "every record once";
     EXPECT_EQ(iterator->next(iterator), nullptr) << "past the end stays there";
@@ -56,7 +56,7 @@ TEST_F(SuvekStandIn, WalksRecordsInInsertionOrder) {
 
 TEST_F(SuvekStandIn, RefusesAnythingButALiveRecordMap) {
   extensions.suvek.faults().fail_call_at(1, 1);
-  GulboMap* map = make_label_map(gulbo, kWidth);
+  GulboMap* map = make_label_map(gulbo, kLabelWidth);
   ASSERT_NE(map, nullptr);
   EXPECT_EQ(iterator_over(map), nullptr) << "a failing creation";
   SuvekIterator* iterator = iterator_over(map);

@@ -10,6 +10,7 @@
 #include "bench/support/kronecker_links.h"
 #include "commlib/base/union_find.h"
 #include "commlib/driver/level_loop.h"
+#include "host/status.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/reference/engine_levels_expected.h"
 #include "tests/support/engine_fixture.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int32_t kOutOfMemory = static_cast<int32_t>(0x803fc002u);
-constexpr int32_t kBadArgument = static_cast<int32_t>(0x803fc003u);
-constexpr int32_t kNoThread = static_cast<int32_t>(0x803fc009u);
 const std::vector<double> kResolutions = {1.0, 0.5, 2.0};
 
 // A Kronecker graph of 2^12 nodes, degree 16, as the benchmarks make them.
@@ -34,7 +32,7 @@ testhost::EdgeList kronecker_graph() {
 
 // Every community has one connected part: the links inside communities join
 // as many sets as there are communities.
-bool every_community_connected(const testhost::EdgeList& edges, const std::vector<int32_t>& labels,
+bool each_community_in_one_part(const testhost::EdgeList& edges, const std::vector<int32_t>& labels,
                                int32_t communities) {
   std::vector<int32_t> parent(labels.size() + 1, 0);
   const UnionFind sets(parent.data());
@@ -105,7 +103,7 @@ TEST_F(AlgorithmTwelveTest, LevelsAgreeWithNetworkxForEveryThreadCount) {
         ASSERT_EQ(label_hash(labels), g.expected[k].label_hash) << where << ": not the reference's partition";
         EXPECT_EQ(solution->communities[k], g.expected[k].communities) << where;
         EXPECT_NEAR(solution->modularity[k], g.expected[k].modularity, 1e-12) << where;
-        EXPECT_TRUE(every_community_connected(g.edges, labels, solution->communities[k])) << where;
+        EXPECT_TRUE(each_community_in_one_part(g.edges, labels, solution->communities[k])) << where;
         std::map<int32_t, int32_t> counted;
         for (int32_t label : labels) ++counted[label];
         for (int32_t c = 0; c < solution->communities[k]; ++c)
@@ -229,12 +227,12 @@ TEST_F(AlgorithmTwelveTest, EveryFailureEndsClean) {
     int32_t code;
   };
   const Sweep sweeps[] = {
-      {"allocation", [this](int64_t k) { host.fail_allocation_at(k); }, kOutOfMemory},
-      {"pool", [this](int64_t k) { host.fail_pool_creation_at(k); }, kOutOfMemory},
-      {"thread", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, kOutOfMemory},
-      {"event", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); }, kOutOfMemory},
-      {"lock", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); }, kOutOfMemory},
-      {"tree", [this](int64_t k) { extensions.ferqon.faults().fail_call_at(k, 0); }, kOutOfMemory},
+      {"allocation", [this](int64_t k) { host.fail_allocation_at(k); }, kStatusOutOfMemory},
+      {"pool", [this](int64_t k) { host.fail_pool_creation_at(k); }, kStatusOutOfMemory},
+      {"thread", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::thread, k); }, kStatusOutOfMemory},
+      {"event", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::event, k); }, kStatusOutOfMemory},
+      {"lock", [this](int64_t k) { host.fail_creation_at(testhost::ObjectKind::lock, k); }, kStatusOutOfMemory},
+      {"tree", [this](int64_t k) { extensions.ferqon.faults().fail_call_at(k, 0); }, kStatusOutOfMemory},
       {"trapped fault", [this](int64_t k) { host.trap_fault_at(k, static_cast<int32_t>(0xc0000005u)); }, -2},
   };
   for (const Sweep& sweep : sweeps) {
@@ -267,7 +265,7 @@ TEST_F(AlgorithmTwelveTest, WaitsFailingDuringLabelPropagation) {
       return runLevels(&app, solution, nullptr);
     });
     host.fail_waits_at_once(0);
-    EXPECT_EQ(code, kNoThread) << "run " << run;
+    EXPECT_EQ(code, kStatusNoThread) << "run " << run;
     EXPECT_EQ(solution->status, -2) << "run " << run;
     expect_nothing_left("failed waits");
   }
