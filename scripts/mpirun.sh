@@ -19,10 +19,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/mpi.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
 # Open MPI's processes poll while they wait and yield the core only where
-# mpirun counts more processes than cores: here they always yield, and none
-# is bound to a core, so they stay on the cores this script was given.
+# mpirun counts more processes than cores: here they always yield. They stay
+# bound as mpirun binds them: unbound, the leak checker's tracer crashed at
+# the processes' exit.
 # mpirun and every process it starts form a group of their own, ended whole when time is up.
-setsid mpirun --oversubscribe --bind-to none --mca mpi_yield_when_idle 1 --mca btl self,vader \
+setsid mpirun --oversubscribe --mca mpi_yield_when_idle 1 --mca btl self,vader \
   -x ASAN_OPTIONS -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
 pid=$!
 sleep "${QV_MPI_TIMEOUT:-120}" > /dev/null 2>&1 &
