@@ -7,7 +7,7 @@
 #include "examples/community_levels.h"
 #include "examples/file_run.h"
 #include "examples/run_output.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "examples/run_output.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/private_socket.h"
 #include "testhost/grid/socket_channel.h"

@@ -30,7 +30,7 @@
 #include "launcher/mpi_grid.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/general_link.h"
 #include "testhost/grid/private_socket.h"

@@ -65,7 +65,13 @@ commlib/entry 21
 community/runs 22
 frame 23
 testhost 24
-testhost/extensions 24
+testhost/extensions/base 24.1
+testhost/extensions/files 24.2
+testhost/extensions/trees 24.2
+testhost/extensions/maps 24.2
+testhost/extensions/tables 24.2
+testhost/extensions/grid 24.3
+testhost/extensions/engine 24.4
 testhost/grid 25
 launcher 26
 "

@@ -9,7 +9,7 @@
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/link_table_builder.h"
 

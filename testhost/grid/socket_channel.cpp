@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "testhost/extensions/misuse_ledger.h"
+#include "testhost/extensions/base/misuse_ledger.h"
 #include "testhost/grid/socket_io.h"
 
 namespace testhost {

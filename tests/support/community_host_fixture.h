@@ -3,7 +3,7 @@
 // nothing of them may be live and no misuse may have been seen.
 #pragma once
 
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "tests/support/graph_fixture.h"
 
 class CommunityHostTest : public GraphTest {

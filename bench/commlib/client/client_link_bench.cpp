@@ -18,7 +18,7 @@
 #include "commlib/results/grid_level_store.h"
 #include "community/solution_memory.h"
 #include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/general_link.h"
 #include "testhost/grid/socket_channel.h"

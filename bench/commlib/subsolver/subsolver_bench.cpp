@@ -21,7 +21,7 @@
 #include "core/settings/ext_settings.h"
 #include "host/ferqon.h"
 #include "host/host_kernel.h"
-#include "testhost/extensions/community_extensions.h"
+#include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 
 #ifdef QV_BENCH_WITH_IGRAPH
