@@ -99,6 +99,9 @@ int32_t FakeEvent::reset_slot(HostEvent* event) {
 }
 
 int32_t FakeEvent::test_slot(HostEvent* event, int32_t* is_set) {
+  // Under the mutex: a caller who sees the event set may destroy it at once,
+  // so the post that set it must have ended, as a host's post has.
+  std::lock_guard<std::mutex> lock(channel().mutex);
   const int32_t value = of(event)->is_set() ? 1 : 0;
   if (is_set != nullptr) *is_set = value;
   return value;
