@@ -41,7 +41,8 @@ int usage() {
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n"
                        "  --option CODE=VALUE: sets any option of the run's instance by code, an integer\n"
-                       "    or a double as the option is, after the command's own; may be repeated\n");
+                       "    or a double as the option is, after the command's own; may be repeated\n"
+                       "  The stand-in host's pools hand out blocks unfilled, as a production host's do.\n");
   return 2;
 }
 
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
   }
   if (args.empty()) return usage();
   testhost::FakeHost host;
+  // As a production host's pools do; the tests keep the fill that shows reads of unset memory.
+  host.poison_fresh_blocks(false);
   if (std::strcmp(args[0], "grid-client") == 0) {
     GridClientRun run;
     if (!parse_grid_client_run(std::vector<const char*>(args.begin() + 1, args.end()), &run)) return usage();

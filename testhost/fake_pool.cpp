@@ -47,19 +47,21 @@ bool FakePool::injected_failure() {
   return host_->injected_allocation_failure();
 }
 
-void* FakePool::take(int64_t size, bool zero) {
+void* FakePool::fresh_block(int64_t size, bool zero) const {
   if (size > kLargestBlock) return nullptr;
   // Size 0 still gives a distinct block, as callers may store it.
   const auto bytes = static_cast<size_t>(std::max<int64_t>(size, 1));
   // Zeroed blocks come as the system's zero pages do: a page is touched
   // first by whoever writes it, not by the pool.
   void* block = zero ? std::calloc(bytes, 1) : std::malloc(bytes);
-  if (block == nullptr) return nullptr;
-  if (!zero && host_->poisons_fresh_blocks()) std::memset(block, kPoison, bytes);
+  if (block != nullptr && !zero && host_->poisons_fresh_blocks()) std::memset(block, kPoison, bytes);
+  return block;
+}
+
+void FakePool::keep(void* block, int64_t size) {
   blocks_.emplace(block, size);
   bytes_ += size;
   peak_bytes_ = std::max(peak_bytes_, bytes_);
-  return block;
 }
 
 int32_t FakePool::destroy_slot(HostPool* pool) { return FakePool::of(pool)->host_->destroy_pool(FakePool::of(pool)); }
@@ -67,10 +69,16 @@ int32_t FakePool::destroy_slot(HostPool* pool) { return FakePool::of(pool)->host
 void* FakePool::allocate_slot(HostPool* pool, int64_t size, int64_t flags) {
   FakePool* self = of(pool);
   self->host_->trap_if_due();  // before anything is held: a trapped fault leaves by longjmp
+  {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    if (size < 0 || self->injected_failure()) return nullptr;
+    if (size == 0 && self->host_->zero_bytes_answer_null()) return nullptr;
+  }
+  void* block = self->fresh_block(size, (flags & kHostAllocZeroed) != 0);
+  if (block == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(self->mutex_);
-  if (size < 0 || self->injected_failure()) return nullptr;
-  if (size == 0 && self->host_->zero_bytes_answer_null()) return nullptr;
-  return self->take(size, (flags & kHostAllocZeroed) != 0);
+  self->keep(block, size);
+  return block;
 }
 
 int32_t FakePool::free_slot(HostPool* pool, void* block) {
@@ -89,21 +97,29 @@ int32_t FakePool::free_slot(HostPool* pool, void* block) {
 
 void* FakePool::reallocate_slot(HostPool* pool, void* block, int64_t size, int64_t) {
   FakePool* self = of(pool);
-  std::lock_guard<std::mutex> lock(self->mutex_);
-  if (size < 0 || self->injected_failure()) return nullptr;
-  if (block == nullptr) return self->take(size, false);
-  auto it = self->blocks_.find(block);
-  if (it == self->blocks_.end()) {
-    self->host_->record_bad_free(self->name_);
-    return nullptr;
+  int64_t old_size = 0;
+  {
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    if (size < 0 || self->injected_failure()) return nullptr;
+    if (block != nullptr) {
+      auto it = self->blocks_.find(block);
+      if (it == self->blocks_.end()) {
+        self->host_->record_bad_free(self->name_);
+        return nullptr;
+      }
+      old_size = it->second;
+    }
   }
-  const int64_t old_size = it->second;
-  void* fresh = self->take(size, false);
+  void* fresh = self->fresh_block(size, false);
   if (fresh == nullptr) return nullptr;
-  std::memcpy(fresh, block, static_cast<size_t>(std::min(old_size, size)));
-  self->bytes_ -= old_size;
-  self->blocks_.erase(block);
-  std::free(block);
+  if (block != nullptr) std::memcpy(fresh, block, static_cast<size_t>(std::min(old_size, size)));
+  std::lock_guard<std::mutex> lock(self->mutex_);
+  if (block != nullptr) {
+    self->bytes_ -= old_size;
+    self->blocks_.erase(block);
+    std::free(block);
+  }
+  self->keep(fresh, size);
   return fresh;
 }
 

@@ -35,7 +35,10 @@ class FakePool : public HostPool {
   static int32_t usage_slot(HostPool* pool, int64_t* in_use, int64_t* peak);
 
   bool injected_failure();
-  void* take(int64_t size, bool zero);
+  // Called without the lock: zeroing or filling a large block holds up no other thread's allocation.
+  void* fresh_block(int64_t size, bool zero) const;
+  // Called under the lock.
+  void keep(void* block, int64_t size);
 
   FakeHost* host_;
   std::string name_;

@@ -13,9 +13,9 @@ namespace {
 
 constexpr int32_t kHostBadArgument = static_cast<int32_t>(0x803fc003u);
 
-// One mutex guards every event's values and waiters: waits span several events.
+// One lock guards every event's values and waiters: waits span several events.
 struct EventChannel {
-  std::mutex mutex;
+  SpinYieldLock lock;
 };
 
 EventChannel& channel() {
@@ -54,9 +54,9 @@ FakeEvent::FakeEvent() : HostEvent{} {
 }
 
 void FakeEvent::post_value(int64_t value) {
-  // The waiters are woken under the mutex: the event may be destroyed as soon
-  // as a waiter sees it set, and a waiter cannot look before the mutex is free.
-  std::lock_guard<std::mutex> lock(channel().mutex);
+  // The waiters are woken under the lock: the event may be destroyed as soon
+  // as a waiter sees it set, and a waiter cannot look before the lock is free.
+  std::lock_guard<SpinYieldLock> lock(channel().lock);
   values_.push_back(value);
   set_.store(1, std::memory_order_release);
   for (EventWaiter* waiter : waiters_)
@@ -68,7 +68,7 @@ void FakeEvent::remove_waiter(EventWaiter* waiter) {
 }
 
 int64_t FakeEvent::waiting_values() const {
-  std::lock_guard<std::mutex> lock(channel().mutex);
+  std::lock_guard<SpinYieldLock> lock(channel().lock);
   return static_cast<int64_t>(values_.size());
 }
 
@@ -83,7 +83,7 @@ int32_t FakeEvent::post_slot(HostEvent* event, int64_t value) {
 int32_t FakeEvent::try_get_slot(HostEvent* event, int64_t* value) {
   if (!registry_has(event, ObjectKind::event) || value == nullptr) return kHostBadArgument;
   FakeEvent* self = of(event);
-  std::lock_guard<std::mutex> lock(channel().mutex);
+  std::lock_guard<SpinYieldLock> lock(channel().lock);
   if (self->values_.empty()) return kStandInNoValue;
   *value = self->values_.front();
   self->values_.pop_front();
@@ -93,15 +93,15 @@ int32_t FakeEvent::try_get_slot(HostEvent* event, int64_t* value) {
 int32_t FakeEvent::reset_slot(HostEvent* event) {
   if (!registry_has(event, ObjectKind::event)) return kHostBadArgument;
   FakeEvent* self = of(event);
-  std::lock_guard<std::mutex> lock(channel().mutex);
+  std::lock_guard<SpinYieldLock> lock(channel().lock);
   if (self->values_.empty()) self->set_.store(0, std::memory_order_release);
   return 0;
 }
 
 int32_t FakeEvent::test_slot(HostEvent* event, int32_t* is_set) {
-  // Under the mutex: a caller who sees the event set may destroy it at once,
+  // Under the lock: a caller who sees the event set may destroy it at once,
   // so the post that set it must have ended, as a host's post has.
-  std::lock_guard<std::mutex> lock(channel().mutex);
+  std::lock_guard<SpinYieldLock> lock(channel().lock);
   const int32_t value = of(event)->is_set() ? 1 : 0;
   if (is_set != nullptr) *is_set = value;
   return value;
@@ -189,7 +189,7 @@ int32_t wait_for_events(int64_t count, void** events, int64_t* signalled, bool w
   for (int64_t i = 0; i < count; ++i)
     if (!registry_has(events[i], ObjectKind::event)) return kHostBadArgument;
   const int64_t wanted = wait_all ? count : (count > 0 ? 1 : 0);
-  std::unique_lock<std::mutex> lock(channel().mutex);
+  std::unique_lock<SpinYieldLock> lock(channel().lock);
   int64_t set = count_set(count, events);
   if (set < wanted) {
     EventWaiter waiter{{}, count, events, wanted};

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "host/sync.h"
+#include "testhost/spin_yield_lock.h"
 
 namespace testhost {
 
 // A thread blocked in a wait for `wanted` of its events to be set, woken by
 // the post that makes them so.
 struct EventWaiter {
-  std::condition_variable woken;
+  std::condition_variable_any woken;  // on the events' SpinYieldLock
   int64_t count;
   void** events;
   int64_t wanted;
@@ -31,7 +32,7 @@ class FakeEvent : public HostEvent {
   // Queues the value, sets the event with release ordering and wakes the
   // threads that wait for this event once their wait is met (no other thread).
   void post_value(int64_t value);
-  // Called with the events' mutex held (wait_for_events).
+  // Called with the events' lock held (wait_for_events).
   void add_waiter(EventWaiter* waiter) { waiters_.push_back(waiter); }
   void remove_waiter(EventWaiter* waiter);
   bool is_set() const { return set_.load(std::memory_order_acquire) != 0; }
@@ -46,8 +47,8 @@ class FakeEvent : public HostEvent {
   static int32_t test_slot(HostEvent* event, int32_t* is_set);
 
   std::atomic<int32_t> set_{0};
-  std::deque<int64_t> values_;          // guarded by the events' mutex
-  std::vector<EventWaiter*> waiters_;   // guarded by the events' mutex
+  std::deque<int64_t> values_;          // guarded by the events' lock
+  std::vector<EventWaiter*> waiters_;   // guarded by the events' lock
 };
 
 // A lock that any thread may release, as the run lock is released by whichever thread took it.

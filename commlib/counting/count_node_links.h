@@ -1,5 +1,6 @@
-// Command 12: every worker counts the list entries of the links of its chunk
-// at their nodes, by atomic adds to the per-node counters.
+// Command 12: every worker reads every link and counts the list entries at
+// its own share of the nodes, so no two workers write one counter (a hub's
+// counter would otherwise be fought over by every worker's adds).
 #pragma once
 
 #include <cstdint>
@@ -8,5 +9,5 @@
 
 // Undirected: one entry at each end; directed: one at the from node, none
 // for a link whose from is negative (a link the input drops). A node number
-// outside this process's nodes gives 0x803fc003 before its counter is touched.
+// outside this process's nodes gives 0x803fc003 and touches no counter.
 int32_t countNodeLinks(CommWorker* worker);

@@ -1,36 +1,37 @@
 #include "commlib/input/fill_node_lists.h"
 
+#include <algorithm>
+
+#include "commlib/base/own_link_ends.h"
 #include "community/state/comm_app.h"
-
-namespace {
-
-inline void append(CommEngineState& s, int32_t local, int32_t link, double weight, int32_t node) {
-  s.neigh_link_ids[s.neigh_list_start[local] + s.neigh_count[local]] = link;
-  ++s.neigh_count[local];
-  s.node_weight[node] += weight;
-}
-
-}  // namespace
 
 int32_t fillNodeLists(CommWorker* worker) {
   CommApp* app = worker->app;
   CommEngineState& s = app->engine_state;
-  const int32_t first = s.thread_first_node[worker->index];
-  const int32_t last = s.thread_last_node[worker->index];
-  if (first > last) return 0;
-  const int32_t lo = first + s.first_node_id;
-  const int32_t hi = last + s.first_node_id;
-  const bool undirected = app->options.graph_type == 0;
-  const int32_t end = worker->chunk_start + worker->chunk_length;
-  for (int32_t k = worker->chunk_start; k < end; ++k) {
-    const int32_t from = s.link_from[k];
-    const double weight = s.link_weight[k];
-    if (undirected) {
-      const int32_t to = s.link_to[k];
-      if (from >= lo && from <= hi) append(s, from - s.first_node_id, k, weight, from);
-      if (to >= lo && to <= hi) append(s, to - s.first_node_id, k, weight, to);
-    } else if (from >= lo && from <= hi) {
-      append(s, from - s.first_node_id, k, weight, from);
+  const int32_t first_node = s.thread_first_node[worker->index];
+  const int32_t last_node = s.thread_last_node[worker->index];
+  if (first_node > last_node) return 0;
+  const int64_t lo = int64_t{first_node} + s.first_node_id;
+  const int64_t hi = int64_t{last_node} + s.first_node_id + 1;
+  const int32_t* to = app->options.graph_type == 0 ? s.link_to : nullptr;
+  const int64_t end = int64_t{worker->chunk_start} + worker->chunk_length;
+  // Locals, not the state's fields: the stores below could otherwise alias them and force a reload per entry.
+  const int32_t first_id = s.first_node_id;
+  const int64_t* starts = s.neigh_list_start;
+  const double* weight = s.link_weight;
+  int32_t* ids = s.neigh_link_ids;
+  int32_t* counts = s.neigh_count;
+  double* node_weight = s.node_weight;
+  OwnLinkEnds ends;
+  for (int64_t first = worker->chunk_start; first < end; first += OwnLinkEnds::kStretch) {
+    const auto length = static_cast<int32_t>(std::min<int64_t>(OwnLinkEnds::kStretch, end - first));
+    gatherOwnLinkEnds(s.link_from, to, first, length, lo, hi, &ends);
+    for (int32_t e = 0; e < ends.count; ++e) {
+      const int32_t node = ends.node[e];
+      const int32_t local = node - first_id;
+      const int32_t link = ends.link[e];
+      ids[starts[local] + counts[local]++] = link;
+      node_weight[node] += weight[link];
     }
   }
   return 0;

@@ -9,7 +9,6 @@
 #include "commlib/base/engine_phases.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/relay/relay.h"
-#include "commlib/workers/node_chunks.h"
 #include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
@@ -135,7 +134,6 @@ int32_t buildNodeLists(CommEngineInterface* record, GraphLinkTable* links, CommA
       !pool_array(work_pool, threads, true, &s.page_lists) || !pool_array(work_pool, app->nodes, true, &s.node_weight))
     return kStatusOutOfMemory;
 
-  splitChunks(app, static_cast<int32_t>(input_links));
   int32_t code = runThreadCommand(app, kCommandCountNodeLinks);
   if (code != kStatusOk) return code;
   lines.line(u"count neighs time %.3lf");

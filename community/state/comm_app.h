@@ -101,7 +101,7 @@ struct CommEngineState {
   int32_t* thread_first_node;             // per worker, inclusive; first 0 and last -1 when empty
   int32_t* thread_last_node;
   int32_t* neigh_count;                   // list length per local node
-  int64_t* neigh_counter;                 // list entries per local node, counted by atomic adds
+  int64_t* neigh_counter;                 // list entries per local node, each counted by its node's worker
   int64_t* neigh_list_start;              // start of each local node's list in the block
   int32_t* neigh_link_ids;                // every list, in node order, link indexes in link order
   int32_t first_node_id;                  // first node number of this process

@@ -33,7 +33,9 @@ class GridRefineLevelTest : public MpiGridTest<EngineTest> {
       for (int32_t label : labels) ++app.community_sizes[label];
       app.community_count = count;
       app.options.size_limit = limit;
-      if (on_grid) EXPECT_TRUE(keep_grid_slice(app, rank, captains));
+      if (on_grid) {
+        EXPECT_TRUE(keep_grid_slice(app, rank, captains));
+      }
       outcome.code = refineLevel(&app, app.engine_state.work_pool, true);
       if (on_grid) restore_soloist(app);
       outcome.labels.assign(app.labels, app.labels + app.nodes);

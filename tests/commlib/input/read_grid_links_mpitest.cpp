@@ -122,7 +122,9 @@ class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterf
     for (const Row& row : c.rows) weight_of[row.from] += row.weight / mean;
     for (int32_t v = 0; v < app.nodes; ++v)
       EXPECT_DOUBLE_EQ(app.engine_state.node_weight[v], weight_of[labels[v]]) << v;
-    if (general()) EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
+    if (general()) {
+      EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
+    }
 
     // Captains hold consecutive numbers; the new to-labels belong to the last one.
     const CommEngineState& s = app.engine_state;
@@ -136,7 +138,9 @@ class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterf
     std::set<std::string> from_labels;
     for (const Row& row : c.rows) from_labels.insert(row.from);
     EXPECT_EQ(s.new_id_count, app.nodes - static_cast<int32_t>(from_labels.size()));
-    if (s.new_id_count > 0) EXPECT_GE(s.rank_node_counts[captains - 1], s.new_id_count);
+    if (s.new_id_count > 0) {
+      EXPECT_GE(s.rank_node_counts[captains - 1], s.new_id_count);
+    }
   }
 };
 
@@ -189,7 +193,9 @@ TEST_F(GridInputTest, AFailedAppendOnOneCaptainFailsTheInputOnEveryProcess) {
   if (rank == 0) extensions.yomra.append_faults().fail_call_at(2, -9);
   const int32_t code = read(Layout{4, 4, false, false}, {{"a", "b"}, {"b", "c"}, {"c", "a"}});
   EXPECT_NE(code, 0);
-  if (rank == 0) EXPECT_EQ(code, -1);
+  if (rank == 0) {
+    EXPECT_EQ(code, -1);
+  }
   finish();
   EXPECT_EQ(extensions.yomra.live_stores(), 0);
 }

@@ -106,6 +106,63 @@ TEST_F(ReadLinkDataTest, NodesAreDealtByListVolume) {
   }
 }
 
+// Links over several of the workers' gathering stretches, with hubs,
+// self-links and (directed) dropped links: every list holds its links in
+// link order and every node its weight, whatever the thread count; a bad node
+// in any worker's share of the links refuses the table.
+TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
+  constexpr int32_t kNodes = 300;
+  constexpr int32_t kLinks = 2600;
+  uint32_t state = 12345;
+  const auto next = [&state](uint32_t bound) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int32_t>((state >> 8) % bound);
+  };
+  for (int32_t type : {0, 1}) {
+    testhost::EdgeList edges;
+    edges.node_count = kNodes;
+    for (int32_t k = 0; k < kLinks; ++k) {
+      const int32_t a = k % 7 == 0 ? next(8) : next(kNodes);
+      edges.from.push_back(type == 1 && k % 97 == 5 ? -1 : a);
+      edges.to.push_back(k % 89 == 3 ? a : next(kNodes));
+      edges.weights.push_back(1.0 + next(16) / 4.0);
+    }
+    std::vector<WalkedRecord> expected(kNodes);
+    std::vector<double> node_weight(kNodes, 0.0);
+    const auto list = [&](int32_t at, int32_t other, double weight) {
+      expected[at].node = at;
+      expected[at].neighbours.push_back(other);
+      expected[at].weights.push_back(weight);
+      node_weight[at] += weight;
+    };
+    for (int32_t k = 0; k < kLinks; ++k) {
+      if (edges.from[k] < 0) continue;
+      list(edges.from[k], edges.to[k], edges.weights[k]);
+      if (type == 0) list(edges.to[k], edges.from[k], edges.weights[k]);
+    }
+    for (int32_t n = 0; n < kNodes; ++n) expected[n].node = n;
+    for (int32_t threads : {1, 2, 3, 7}) {
+      options->engine_threads = threads;
+      const Input input = read(table_of(edges, type));
+      EXPECT_EQ(input.node_weight, node_weight) << "type " << type << " on " << threads;
+      ASSERT_EQ(input.records.size(), expected.size());
+      for (int32_t n = 0; n < kNodes; ++n) {
+        EXPECT_EQ(input.records[n].node, n);
+        EXPECT_EQ(input.records[n].neighbours, expected[n].neighbours) << "node " << n << " on " << threads;
+        EXPECT_EQ(input.records[n].weights, expected[n].weights) << "node " << n << " on " << threads;
+      }
+    }
+    for (int32_t bad : {0, kLinks / 2, kLinks - 1}) {
+      testhost::EdgeList broken = edges;
+      broken.to[bad] = kNodes;
+      options->engine_threads = 3;
+      EXPECT_EQ(run_to_levels(table_of(broken, type)), kBadArgument) << "type " << type << ", link " << bad;
+      EXPECT_EQ(solution->status, -2);
+      expect_nothing_left("bad node");
+    }
+  }
+}
+
 TEST_F(ReadLinkDataTest, NodeWeightsAreNetworkxWeightedDegrees) {
   struct Case {
     const char* name;

@@ -41,7 +41,7 @@ class LpRecurGridTest : public EngineTest {
           links.push_back({edges.from[i], edges.to[i], edges.weights[i]});
       GridExchange exchange{owner.data(), count, reinterpret_cast<uint8_t*>(links.data()),
                             static_cast<int64_t>(links.size()), kGridIntraLinkBytes, count, own.data(),
-                            static_cast<int32_t>(labels.size()), nullptr, nullptr, 0};
+                            static_cast<int32_t>(labels.size()), nullptr, nullptr, 0, 0};
       app.engine_state.grid_exchange = &exchange;
       app.role = kRoleCaptain;
       app.general_rank = 1;
@@ -144,7 +144,7 @@ TEST_F(LpRecurGridTest, LinksOutsideTheOwnCommunitiesAreRefused) {
     int32_t own[] = {1};
     for (GridIntraLink bad : {GridIntraLink{6, 7, 1.0}, GridIntraLink{0, 99, 1.0}, GridIntraLink{-1, 0, 1.0}}) {
       GridExchange exchange{owner, 2, reinterpret_cast<uint8_t*>(&bad), 1, kGridIntraLinkBytes, 1, own, 6,
-                            nullptr, nullptr, 0};
+                            nullptr, nullptr, 0, 0};
       app.engine_state.grid_exchange = &exchange;
       app.role = kRoleCaptain;
       std::copy(labels.begin(), labels.end(), app.labels);
