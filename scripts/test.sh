@@ -36,18 +36,21 @@ print_phases() {
 }
 trap print_phases EXIT
 
+# The sanitizer builds compile lightly optimised with line tables only: a
+# report needs no more than file and line, and the build and the runs take
+# about a fifth less time than unoptimised with full debug records.
 configure_and_build() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1 -Og" \
+    "-DCMAKE_C_FLAGS_DEBUG=-g1 -Og" "$@"
   cmake --build "$dir" -j "$jobs"
 }
 
 phase "install" bash scripts/install-deps.sh --tests
 jobs=$(nproc)
 
-phase "build: address,undefined" configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug \
-  -DQV_SANITIZE=address,undefined
+phase "build: address,undefined" configure_and_build build-test -DQV_SANITIZE=address,undefined
 # The in-process tests first, then those under mpirun (label "mpirun"), whose
 # polling processes would starve the in-process tests' waits.
 phase "tests: address,undefined" ctest --test-dir build-test -j "$jobs" --output-on-failure -LE mpirun
@@ -55,8 +58,7 @@ phase "tests under mpirun: address,undefined" ctest --test-dir build-test -j "$j
 
 # The tests that start threads or processes again. OpenBLAS's own threads are
 # not instrumented; keep BLAS on the calling thread here.
-phase "build: thread" configure_and_build build-tsan -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=thread \
-  -DQV_ONE_THREAD_TESTS=OFF
+phase "build: thread" configure_and_build build-tsan -DQV_SANITIZE=thread -DQV_ONE_THREAD_TESTS=OFF
 export OPENBLAS_NUM_THREADS=1
 phase "tests: thread" ctest --test-dir build-tsan -j "$jobs" --output-on-failure -LE mpirun
 phase "tests under mpirun: thread" ctest --test-dir build-tsan -j "$jobs" --output-on-failure -L mpirun

@@ -132,9 +132,10 @@ TEST_F(GridTable, GatherAndGatherWithCountsAtTheGeneralIncludingAZeroCount) {
   ASSERT_EQ(grid.gather_counts(send.data(), rank, grid.int32_type, gathered.data(), counts.data(),
                                displacements.data(), grid.int32_type, n, grid.comm),
             0);
-  if (rank == n)
+  if (rank == n) {
     for (int32_t r = 0; r < processes; ++r)
       for (int32_t i = 0; i < r; ++i) EXPECT_EQ(gathered[displacements[r] + i], r);
+  }
 }
 
 TEST_F(GridTable, ScatterHandsEachProcessItsEightBytes) {

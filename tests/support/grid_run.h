@@ -96,8 +96,17 @@ class GridRun {
     return text.str();
   }
 
-  // Processes still running with this run's link in their command line.
-  int leftover_processes() const { return static_cast<int>(testhost::processes_naming(listener_.path()).size()); }
+  // Processes still running with this run's link in their command line,
+  // once those that are ending had 10 s: when mpirun has returned, a process
+  // it killed may still be tearing down on a busy machine.
+  int leftover_processes() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      const size_t left = testhost::processes_naming(listener_.path()).size();
+      if (left == 0 || std::chrono::steady_clock::now() >= deadline) return static_cast<int>(left);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
 
  private:
   bool poll_end() {

@@ -193,6 +193,10 @@ TEST_F(WorkerThreadsTest, AWorkerThatDoesNotEndIsLeftAfterTheBound) {
   g_let_go = false;
   EXPECT_EQ(runThreadCommand(app.get(), 4), kNoThread);
   EXPECT_EQ(app->engine_state.threads_left, 1);
+  // Held until let go, both workers are (or soon are, on a busy machine) inside the command the step gave up on.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (g_running.load() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(g_running.load(), 2) << "the step gave up on the held workers";
   g_let_go = true;
   while (host.running_threads() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
