@@ -4,6 +4,7 @@
 // figures back through a pipe; the caller's process must be single-threaded.
 #pragma once
 
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,11 @@ Figures run_in_forked_child(Run run) {
   if (child < 0) std::exit(1);
   if (child == 0) {
     close(link[0]);
+    // The heap's free pages go back to the system first: written here, each
+    // would be copied from the parent's (a copy-on-write fault, far dearer
+    // than a fresh page and fought over by worker threads), which a process
+    // that runs once never meets.
+    malloc_trim(0);
     const Figures figures = run();
     const bool sent = write(link[1], &figures, sizeof figures) == static_cast<ssize_t>(sizeof figures);
     _exit(sent ? 0 : 1);
