@@ -1,7 +1,5 @@
 #include "commlib/counting/count_node_links.h"
 
-#include <algorithm>
-
 #include "commlib/base/own_link_ends.h"
 #include "commlib/workers/node_chunks.h"
 #include "community/state/comm_app.h"
@@ -40,11 +38,7 @@ int32_t countNodeLinks(CommWorker* worker) {
   // Each worker checks its chunk of links; an end counts only where it falls in the range, checked or not.
   const NodeChunk links = nodeChunk(static_cast<int32_t>(s.input_links), app->thread_count, worker->index);
   if (!chunk_names_known_nodes(app, links, lo, hi)) return kStatusBadArgument;
-  OwnLinkEnds ends;
-  for (int64_t first = 0; first < s.input_links; first += OwnLinkEnds::kStretch) {
-    const auto length = static_cast<int32_t>(std::min<int64_t>(OwnLinkEnds::kStretch, s.input_links - first));
-    gatherOwnLinkEnds(s.link_from, to, first, length, lo + own.start, lo + own.start + own.length, &ends);
-    for (int32_t e = 0; e < ends.count; ++e) ++counter[ends.node[e] - lo];
-  }
+  forEachOwnLinkEnd(s.link_from, to, 0, s.input_links, lo + own.start, lo + own.start + own.length,
+                    [&](int32_t node, int32_t) { ++counter[node - lo]; });
   return kStatusOk;
 }

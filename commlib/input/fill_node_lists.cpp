@@ -1,7 +1,5 @@
 #include "commlib/input/fill_node_lists.h"
 
-#include <algorithm>
-
 #include "commlib/base/own_link_ends.h"
 #include "community/state/comm_app.h"
 
@@ -22,17 +20,10 @@ int32_t fillNodeLists(CommWorker* worker) {
   int32_t* ids = s.neigh_link_ids;
   int32_t* counts = s.neigh_count;
   double* node_weight = s.node_weight;
-  OwnLinkEnds ends;
-  for (int64_t first = worker->chunk_start; first < end; first += OwnLinkEnds::kStretch) {
-    const auto length = static_cast<int32_t>(std::min<int64_t>(OwnLinkEnds::kStretch, end - first));
-    gatherOwnLinkEnds(s.link_from, to, first, length, lo, hi, &ends);
-    for (int32_t e = 0; e < ends.count; ++e) {
-      const int32_t node = ends.node[e];
-      const int32_t local = node - first_id;
-      const int32_t link = ends.link[e];
-      ids[starts[local] + counts[local]++] = link;
-      node_weight[node] += weight[link];
-    }
-  }
+  forEachOwnLinkEnd(s.link_from, to, worker->chunk_start, end, lo, hi, [&](int32_t node, int32_t link) {
+    const int32_t local = node - first_id;
+    ids[starts[local] + counts[local]++] = link;
+    node_weight[node] += weight[link];
+  });
   return 0;
 }

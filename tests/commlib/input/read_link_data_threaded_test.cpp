@@ -130,7 +130,6 @@ TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
     std::vector<WalkedRecord> expected(kNodes);
     std::vector<double> node_weight(kNodes, 0.0);
     const auto list = [&](int32_t at, int32_t other, double weight) {
-      expected[at].node = at;
       expected[at].neighbours.push_back(other);
       expected[at].weights.push_back(weight);
       node_weight[at] += weight;
@@ -140,7 +139,6 @@ TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
       list(edges.from[k], edges.to[k], edges.weights[k]);
       if (type == 0) list(edges.to[k], edges.from[k], edges.weights[k]);
     }
-    for (int32_t n = 0; n < kNodes; ++n) expected[n].node = n;
     for (int32_t threads : {1, 2, 3, 7}) {
       options->engine_threads = threads;
       const Input input = read(table_of(edges, type));
