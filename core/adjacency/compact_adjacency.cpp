@@ -13,18 +13,6 @@
 
 namespace {
 
-// Never a zero-byte request, which a host may answer with null.
-template <typename T>
-T* take(HostPool* pool, int64_t count) {
-  return static_cast<T*>(host_pool_alloc(pool, static_cast<size_t>(std::max<int64_t>(count, 1)) * sizeof(T), false));
-}
-
-template <typename T>
-void give_back(HostPool* pool, T*& block) {
-  if (block != nullptr) host_pool_free(pool, block);
-  block = nullptr;
-}
-
 // A smaller block for an array filled only in part; the larger one stays
 // when the pool cannot give it.
 template <typename T>
@@ -75,10 +63,10 @@ Keep keep_rule(AdjacencyDirection direction, int32_t type) {
 }  // namespace
 
 int32_t CompactAdjacency::allocate(int64_t entries, const CompactAdjacencyRequest& request) {
-  offsets_ = take<int64_t>(pool_, static_cast<int64_t>(node_count_) + 1);
-  far_ = take<int32_t>(pool_, entries);
-  if (request.serials) serials_ = take<int64_t>(pool_, entries);
-  if (request.lengths != AdjacencyLengths::none) lengths_ = take<double>(pool_, entries);
+  offsets_ = host_pool_alloc_array<int64_t>(pool_, static_cast<int64_t>(node_count_) + 1, false);
+  far_ = host_pool_alloc_array<int32_t>(pool_, entries, false);
+  if (request.serials) serials_ = host_pool_alloc_array<int64_t>(pool_, entries, false);
+  if (request.lengths != AdjacencyLengths::none) lengths_ = host_pool_alloc_array<double>(pool_, entries, false);
   capacity_ = entries;
   const bool missing = offsets_ == nullptr || far_ == nullptr || (request.serials && serials_ == nullptr) ||
                        (request.lengths != AdjacencyLengths::none && lengths_ == nullptr);
@@ -151,7 +139,7 @@ int32_t CompactAdjacency::transpose_from(const CompactAdjacency& out, const Comp
   const int64_t entries = out.entry_count_;
   int32_t status = allocate(entries, request);
   if (status != kStatusOk) return status;
-  HostBlockGuard next_block(pool_, take<int64_t>(pool_, n));
+  HostBlockGuard next_block(pool_, host_pool_alloc_array<int64_t>(pool_, n, false));
   if (!next_block) return kStatusOutOfMemory;
   auto* next = static_cast<int64_t*>(next_block.get());
 
@@ -197,10 +185,10 @@ int32_t CompactAdjacency::build(const Graph* graph, HostPool* pool, const Compac
 
 void CompactAdjacency::release() {
   if (pool_ != nullptr) {
-    give_back(pool_, offsets_);
-    give_back(pool_, far_);
-    give_back(pool_, serials_);
-    give_back(pool_, lengths_);
+    host_pool_release(pool_, offsets_);
+    host_pool_release(pool_, far_);
+    host_pool_release(pool_, serials_);
+    host_pool_release(pool_, lengths_);
   }
   pool_ = nullptr;
   node_count_ = 0;
