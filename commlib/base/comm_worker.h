@@ -19,7 +19,6 @@ enum CommCommand : int32_t {
   kCommandSumIntraWeight = 8,
   kCommandComputeCommNNodes = 9,
   kCommandCopyCommNNodes = 10,
-  kCommandResetCommNNodes = 11,
   kCommandCountNodeLinks = 12,
   kCommandSpreadMinComponent = 13,
   kCommandCreateMemPage = 14,
@@ -40,7 +39,6 @@ enum CommCommand : int32_t {
   kCommandWriteSmallRows = 30,      // second phase: those rows into the community graph
   kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
   kCommandStartLevelLabels = 32,        // level start: labels, sizes and generators of a node chunk
-  kCommandFillUnitWeights = 33,         // input: 1.0 for every link of a chunk of a table without weights
 };
 
 struct CommWorker {

@@ -15,7 +15,7 @@ enum EnginePhase : int32_t {
   kPhaseUpdate,          // per loop: the label update
   kPhaseGather,          // per loop: the new labels into the label array
   kPhaseCount,           // per loop: nodes per label
-  kPhaseReset,           // per loop: the counters back to zero
+  kPhaseReset,           // per loop: the counts become the sizes, the counters 0
   kPhaseComponents,      // the split of communities into connected parts
   kPhaseModularity,      // sizes, largest community, modularity
   kPhaseCommunityGraph,  // second phase: the links of the small communities

@@ -44,7 +44,6 @@ double modularity_of(CommApp* app, double intra, const double* strength) {
 
 int32_t computeQ(CommApp* app, int32_t role, HostPool* pool) {
   int32_t code = countCommunityNodes(app);
-  if (code == kStatusOk) code = resetCommunityCounters(app);
   if (code != kStatusOk) return code;
   const double start = Clock_Seconds(nullptr);
   double* strength = nullptr;

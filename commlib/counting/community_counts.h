@@ -1,6 +1,6 @@
 // The community sizes by counting: command 9 counts the nodes of each label
-// with atomic adds, command 10 copies the counts into the community sizes and
-// command 11 zeroes them again, each on its worker's chunk.
+// with atomic adds, and command 10 hands the counts over to the community
+// sizes, zeroing the counters for the next count, each on its worker's chunk.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,14 @@
 
 // Command 9, node chunk: one more at the counter of every node's label.
 int32_t computeCommNNodes(CommWorker* worker);
-// Command 10, label chunk: size(l) = the counter of l, truncated to 32 bits.
+// Command 10, label chunk: size(l) = the counter of l, truncated to 32 bits;
+// the counter is 0 again.
 int32_t copyCommNNodes(CommWorker* worker);
-// Command 11, label chunk: the counters back to 0.
-int32_t resetCommNNodes(CommWorker* worker);
 
-// Commands 9 and 10, each over fresh chunks of the node count: the sizes hold
-// the node count of every label. 0, 7 or the first worker's failure.
+// Command 9 over fresh chunks of the node count: the counters hold the node
+// count of every label. 0, 7 or the first worker's failure.
+int32_t computeCommunityCounts(CommApp* app);
+// Command 10 over fresh chunks: the sizes hold the counts, the counters are 0.
+int32_t handOverCommunityCounts(CommApp* app);
+// Both: the sizes hold the node count of every label, the counters are 0.
 int32_t countCommunityNodes(CommApp* app);
-// Command 11 over fresh chunks: the counters are 0 again.
-int32_t resetCommunityCounters(CommApp* app);

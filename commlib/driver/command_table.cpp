@@ -10,7 +10,6 @@
 #include "commlib/counting/overlap_rows.h"
 #include "commlib/input/fill_node_lists.h"
 #include "commlib/input/map_row_labels.h"
-#include "commlib/input/unit_weights.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/merge/small_community_rows.h"
 #include "commlib/pages/create_mem_page.h"
@@ -28,7 +27,6 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandSumIntraWeight] = sumIntraWeight;
     commands[kCommandComputeCommNNodes] = computeCommNNodes;
     commands[kCommandCopyCommNNodes] = copyCommNNodes;
-    commands[kCommandResetCommNNodes] = resetCommNNodes;
     commands[kCommandCountNodeLinks] = countNodeLinks;
     commands[kCommandSpreadMinComponent] = spreadMinComponent;
     commands[kCommandCreateMemPage] = CreateMemPage;
@@ -48,7 +46,6 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandWriteSmallRows] = writeSmallRows;
     commands[kCommandCollectComponentUnions] = collectComponentUnions;
     commands[kCommandStartLevelLabels] = startLevelLabels;
-    commands[kCommandFillUnitWeights] = fillUnitWeights;
     return commands;
   }();
   return table;

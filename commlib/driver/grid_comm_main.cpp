@@ -143,7 +143,6 @@ void clean_up(CommApp* app, CommSolution* solution, HostPool* pool) {
   free_work_array(pool, s.thread_first_node);
   free_work_array(pool, s.thread_last_node);
   free_work_array(pool, s.node_weight);
-  if (s.made_link_weight != 0) free_work_array(pool, s.link_weight);
 }
 
 int32_t run(const EngineSteps& steps, CommEngineInterface* record, int32_t role, int32_t own_rank,

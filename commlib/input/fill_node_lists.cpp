@@ -20,10 +20,16 @@ int32_t fillNodeLists(CommWorker* worker) {
   int32_t* ids = s.neigh_link_ids;
   int32_t* counts = s.neigh_count;
   double* node_weight = s.node_weight;
-  forEachOwnLinkEnd(s.link_from, to, worker->chunk_start, end, lo, hi, [&](int32_t node, int32_t link) {
-    const int32_t local = node - first_id;
-    ids[starts[local] + counts[local]++] = link;
-    node_weight[node] += weight[link];
-  });
+  const auto fill = [&](auto weight_of) {
+    forEachOwnLinkEnd(s.link_from, to, worker->chunk_start, end, lo, hi, [&](int32_t node, int32_t link) {
+      const int32_t local = node - first_id;
+      ids[starts[local] + counts[local]++] = link;
+      node_weight[node] += weight_of(link);
+    });
+  };
+  if (weight != nullptr)
+    fill([weight](int32_t link) { return weight[link]; });
+  else
+    fill([](int32_t) { return 1.0; });
   return 0;
 }

@@ -46,6 +46,21 @@ void deal_node_ranges(CommApp* app, int64_t e) {
   s.thread_last_node[k] = n - 1;
 }
 
+// The weight of every list entry, summed in link order: a sum of ones needs no walk.
+double total_link_weight(const CommEngineState& s, bool undirected) {
+  const double* weight = s.link_weight;
+  if (weight == nullptr && undirected) return 2.0 * static_cast<double>(s.input_links);
+  double total = 0.0;
+  for (int64_t k = 0; k < s.input_links; ++k) {
+    const double w = weight != nullptr ? weight[k] : 1.0;
+    if (undirected)
+      total += 2.0 * w;
+    else if (s.link_from[k] >= 0)
+      total += w;
+  }
+  return total;
+}
+
 // Step 10: the lists, filled in stretches between interrupt polls, then the total weight in link order.
 int32_t fill_lists(CommApp* app, int64_t input_links) {
   CommEngineState& s = app->engine_state;
@@ -60,14 +75,7 @@ int32_t fill_lists(CommApp* app, int64_t input_links) {
     const int32_t code = runThreadCommand(app, kCommandFillNodeLists);
     if (code != kStatusOk) return code;
   }
-  double total = 0.0;
-  for (int64_t k = 0; k < input_links; ++k) {
-    if (undirected)
-      total += 2.0 * s.link_weight[k];
-    else if (s.link_from[k] >= 0)
-      total += s.link_weight[k];
-  }
-  app->total_weight = total;
+  app->total_weight = total_link_weight(s, undirected);
   return kStatusOk;
 }
 
@@ -84,7 +92,7 @@ void release_table_columns(GraphLinkTable* links, CommApp* app) {
   }
   s.link_from = nullptr;
   s.link_to = nullptr;
-  if (s.made_link_weight == 0) s.link_weight = nullptr;
+  s.link_weight = nullptr;
 }
 
 // A captain's link keys, one per list entry in page order: node by node, each

@@ -1,21 +1,12 @@
 #include "commlib/input/read_link_data.h"
 
-#include <algorithm>
-#include <cmath>
-#include <initializer_list>
 #include <limits>
 
-#include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
 #include "commlib/input/node_lists.h"
 #include "commlib/input/phase_lines.h"
 #include "commlib/input/read_grid_links.h"
-#include "commlib/pages/create_mem_page.h"
 #include "commlib/relay/relay.h"
-#include "commlib/workers/node_chunks.h"
-#include "commlib/workers/worker_threads.h"
-#include "community/state/pool_array.h"
-#include "core/settings/ext_settings.h"
 #include "core/util/clock.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
@@ -31,8 +22,10 @@ int32_t check_table(const GraphLinkTable* links) {
   return kStatusOk;
 }
 
-// Steps 3 to 5: the table's counts and columns, a column of 1.0 for a table without weights.
-int32_t read_table(GraphLinkTable* links, CommApp* app, HostPool* work_pool) {
+// The table's counts and columns. A table without weights keeps none: its
+// links weigh 1.0 where they are read, which spares a column as long as the
+// table and its first touch.
+int32_t read_table(GraphLinkTable* links, CommApp* app) {
   const int32_t checked = check_table(links);
   if (checked != kStatusOk) return checked;
   CommEngineState& s = app->engine_state;
@@ -43,13 +36,7 @@ int32_t read_table(GraphLinkTable* links, CommApp* app, HostPool* work_pool) {
   s.link_weight = links->link_weight;
   s.input_links = e;
   app->links = app->options.graph_type == 0 ? 2 * e : e;
-  if (s.link_weight != nullptr || e == 0) return kStatusOk;
-  double* ones = nullptr;
-  if (!pool_array(work_pool, e, false, &ones)) return kStatusOutOfMemory;
-  s.link_weight = ones;
-  s.made_link_weight = 1;
-  splitChunks(app, static_cast<int32_t>(e));
-  return runThreadCommand(app, kCommandFillUnitWeights);
+  return kStatusOk;
 }
 
 }  // namespace
@@ -64,7 +51,7 @@ int32_t readLinkData(CommEngineInterface* record, int32_t role, GraphLinkTable* 
   if (grid) return readGridLinks(record, app, grid_extension, work_pool, read_pool.get());
   PhaseLines lines(record, app);
 
-  int32_t code = read_table(links, app, work_pool);
+  int32_t code = read_table(links, app);
   if (code == kStatusOk) {
     lines.line(u"soloist read data time %.3lf");
     code = buildNodeLists(record, links, app, read_pool.get(), work_pool, lines);

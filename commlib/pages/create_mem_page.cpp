@@ -91,7 +91,7 @@ int32_t CreateMemPage(CommWorker* worker) {
       const int32_t other = other_end(s, link, o);
       if (skip_self_links && t < listed && other == o) continue;
       words[2 + written] = other;
-      weights[written] = s.link_weight[link];
+      weights[written] = s.link_weight != nullptr ? s.link_weight[link] : 1.0;
       ++written;
     }
     cursor += bytes;

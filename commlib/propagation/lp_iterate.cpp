@@ -79,11 +79,12 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
       seconds[1] = lap(&mark);  // one machine shares no labels
     }
     markEnginePhase(app, kPhaseGather);
-    int32_t code = countCommunityNodes(app);
+    int32_t code = computeCommunityCounts(app);
     if (code != kStatusOk) return code;
     seconds[2] = lap(&mark);
     markEnginePhase(app, kPhaseCount);
-    code = resetCommunityCounters(app);
+    // The counters are zeroed as their counts become the sizes.
+    code = handOverCommunityCounts(app);
     if (code != kStatusOk) return code;
     seconds[3] = lap(&mark);
     markEnginePhase(app, kPhaseReset);

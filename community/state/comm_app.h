@@ -93,8 +93,7 @@ struct CommEngineState {
   int64_t page_record_bytes;              // the largest adjacency record plus 8
   int32_t* link_from;                     // the table's columns, read in place
   int32_t* link_to;
-  double* link_weight;                    // the table's or a column of 1.0
-  int32_t made_link_weight;               // the column of 1.0 is the run's own
+  double* link_weight;                    // the table's; null: every link weighs 1.0
   void* link_key;                         // grid: 8 bytes per link
   double* node_weight;                    // weight of each node's list entries
   int32_t max_neighs;                     // longest neighbour list

@@ -51,7 +51,7 @@ constexpr double kInnerShare = 0.8;  // planted partition: links inside a block
 
 const char* const kPhaseNames[kEnginePhases] = {
     "set-up",     "input",         "pages",       "level start", "label update", "gather labels",
-    "count",      "reset counts",  "components",  "modularity",  "second phase graph", "merge",
+    "count",      "hand over",     "components",  "modularity",  "second phase graph", "merge",
     "refinement", "level output",  "clean-up"};
 
 struct GraphSpec {

@@ -7,9 +7,9 @@ namespace {
 
 using CommunityCountsTest = EngineTest;
 
-// Labels 0, 0, 2, 2, 2: sizes 2, 0, 3, 0, 0, then the counters go back to 0.
+// Labels 0, 0, 2, 2, 2: sizes 2, 0, 3, 0, 0, and the counters are 0 again.
 // On 8 workers the last chunks are empty.
-TEST_F(CommunityCountsTest, CountCopyAndReset) {
+TEST_F(CommunityCountsTest, CountsBecomeSizesAndCountersReturnToZero) {
   for (int32_t threads : {1, 4, 8}) {
     options->engine_threads = threads;
     EXPECT_EQ(run_inspecting(table_of(edge_list(5, {{0, 1}, {2, 3}, {3, 4}})), [](CommApp& app) {
@@ -19,10 +19,32 @@ TEST_F(CommunityCountsTest, CountCopyAndReset) {
       EXPECT_EQ(countCommunityNodes(&app), 0);
       EXPECT_EQ(std::vector<int32_t>(app.community_sizes, app.community_sizes + 5),
                 (std::vector<int32_t>{2, 0, 3, 0, 0}));
-      EXPECT_EQ(app.label_counters[2].count, 3);
-      EXPECT_EQ(resetCommunityCounters(&app), 0);
       for (int32_t l = 0; l < 5; ++l) EXPECT_EQ(app.label_counters[l].count, 0);
-      EXPECT_EQ(app.community_sizes[2], 3) << "the sizes stay";
+      return 0;
+    }), 0) << threads << " threads";
+  }
+}
+
+// Thousands of labels scattered over the nodes, a few of them on a third of
+// the nodes each: labels meet in the workers' own tables and push each other
+// out, and every count still arrives once.
+TEST_F(CommunityCountsTest, ScatteredAndRecurringLabelsAreCountedExactly) {
+  constexpr int32_t kNodes = 6000;
+  std::vector<int32_t> labels(kNodes);
+  std::vector<int32_t> expected(kNodes, 0);
+  for (int32_t i = 0; i < kNodes; ++i) {
+    labels[i] = i % 3 == 0 ? (i / 3) % 4 : static_cast<int32_t>((int64_t{i} * 7919) % kNodes);
+    ++expected[labels[i]];
+  }
+  for (int32_t threads : {1, 3, 8}) {
+    options->engine_threads = threads;
+    EXPECT_EQ(run_inspecting(table_of(edge_list(kNodes, {{0, 1}})), [&](CommApp& app) {
+      std::copy(labels.begin(), labels.end(), app.labels);
+      EXPECT_EQ(countCommunityNodes(&app), 0);
+      EXPECT_EQ(std::vector<int32_t>(app.community_sizes, app.community_sizes + kNodes), expected);
+      int64_t left = 0;
+      for (int32_t l = 0; l < kNodes; ++l) left += app.label_counters[l].count != 0;
+      EXPECT_EQ(left, 0);
       return 0;
     }), 0) << threads << " threads";
   }

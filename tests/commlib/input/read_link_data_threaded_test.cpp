@@ -77,12 +77,26 @@ TEST_F(ReadLinkDataTest, DirectedLinksAreListedAtTheirFromNode) {
 }
 
 TEST_F(ReadLinkDataTest, WithoutWeightsEveryLinkWeighsOne) {
-  GraphLinkTable* table = table_of(edge_list(3, {{0, 1}, {1, 2}}));
-  const Input input = read(table);
-  EXPECT_EQ(input.total_weight, 4.0);
-  EXPECT_EQ(of(input, 1).weights, (std::vector<double>{1.0, 1.0}));
-  EXPECT_EQ(table->link_weight, nullptr) << "the table stays without weights";
-  expect_nothing_left("no weights");
+  struct Case {
+    const char* name;
+    int32_t graph_type;
+    testhost::EdgeList edges;
+    double total_weight;
+    std::vector<double> node_weight;
+  };
+  const Case cases[] = {
+      {"undirected", 0, edge_list(3, {{0, 1}, {1, 2}}), 4.0, {1.0, 2.0, 1.0}},
+      {"directed, one link dropped", 1, edge_list(3, {{0, 1}, {-1, 2}, {1, 2}, {1, 0}}), 3.0, {1.0, 2.0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    GraphLinkTable* table = table_of(c.edges, c.graph_type);
+    const Input input = read(table);
+    EXPECT_EQ(input.total_weight, c.total_weight) << c.name;
+    EXPECT_EQ(input.node_weight, c.node_weight) << c.name;
+    EXPECT_EQ(of(input, 1).weights, (std::vector<double>{1.0, 1.0})) << c.name;
+    EXPECT_EQ(table->link_weight, nullptr) << c.name << ": the table stays without weights";
+    expect_nothing_left(c.name);
+  }
 }
 
 TEST_F(ReadLinkDataTest, NodesAreDealtByListVolume) {
