@@ -23,14 +23,20 @@ constexpr int32_t kMovableWhenNegative = 2;
 // Whole-number sums stay exact in any order while they stay below this.
 constexpr double kExactWholeSums = 4503599627370496.0;  // 2^52
 
+// A target's sum over the row being read; `visit` names that row's reading,
+// so a slot left from an earlier row needs no clearing.
+struct TargetSum {
+  double sum;
+  int64_t visit;
+};
+
 struct MergeState {
   int32_t* target;
   int32_t* working_size;
-  // With whole-number weights a row is summed per target in these (zero
-  // between rows) rather than sorted: the sums are exact in any order, so
-  // the outcome is the sort's. Null otherwise.
-  double* sum_by_target;
-  uint8_t* listed;
+  // With whole-number weights a row is summed per target in these rather
+  // than sorted: the sums are exact in any order, so the outcome is the
+  // sort's. Null otherwise.
+  TargetSum* sums;
 };
 
 // True when every weight is a whole number and their magnitudes add up below 2^52.
@@ -46,24 +52,23 @@ bool whole_number_weights(const SmallCommunityGraph& graph, int32_t count) {
 
 // The distinct targets of a row in the order they first appear, with their
 // summed weights; their number. Only the order of tied targets reaches the
-// outcome, so the caller sorts those alone.
+// outcome, so the caller sorts those alone. `visit` differs for every row
+// read in the merge.
 int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t length, const MergeState& state,
-                      int32_t* candidate, double* weight) {
+                      int64_t visit, int32_t* candidate, double* weight) {
   int32_t k = 0;
   for (int32_t e = first; e < first + length; ++e) {
     const int32_t t = state.target[graph.neighbours[e]];
-    state.sum_by_target[t] += graph.weights[e];
-    if (state.listed[t] == 0) {
-      state.listed[t] = 1;
+    TargetSum& slot = state.sums[t];
+    if (slot.visit == visit) {
+      slot.sum += graph.weights[e];
+    } else {
+      slot.visit = visit;
+      slot.sum = graph.weights[e];
       candidate[k++] = t;
     }
   }
-  for (int32_t j = 0; j < k; ++j) {
-    const int32_t t = candidate[j];
-    weight[j] = state.sum_by_target[t];
-    state.sum_by_target[t] = 0;
-    state.listed[t] = 0;
-  }
+  for (int32_t j = 0; j < k; ++j) weight[j] = state.sums[candidate[j]].sum;
   return k;
 }
 
@@ -76,15 +81,15 @@ struct PassArrays {
 };
 
 // One community's move, if it moves; true when it changed its target.
-bool move_community(int32_t g, const SmallCommunityGraph& graph, double resolution, const MergeState& state,
-                    const PassArrays& pass, int32_t* sizes, int64_t* generator) {
+bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, double resolution,
+                    const MergeState& state, const PassArrays& pass, int32_t* sizes, int64_t* generator) {
   const int32_t size = sizes[g];
   const int32_t current = state.target[g];
   const int32_t first = graph.row_starts[g];
   const int32_t length = graph.row_starts[g + 1] - first;
   int32_t k = 0;
-  if (state.sum_by_target != nullptr) {
-    k = sum_by_target(graph, first, length, state, pass.candidate, pass.weight);
+  if (state.sums != nullptr) {
+    k = sum_by_target(graph, first, length, state, visit, pass.candidate, pass.weight);
   } else {
     for (int32_t e = 0; e < length; ++e) {
       pass.candidate[e] = state.target[graph.neighbours[first + e]];
@@ -111,7 +116,7 @@ bool move_community(int32_t g, const SmallCommunityGraph& graph, double resoluti
   if (tied == 1) chosen = pass.tie[0];
   if (tied > 1) {
     // The draw picks among the tied targets in ascending order.
-    if (state.sum_by_target != nullptr) std::sort(pass.tie, pass.tie + tied);
+    if (state.sums != nullptr) std::sort(pass.tie, pass.tie + tied);
     const double r = Random_Next(generator) / kGeneratorRange;
     chosen = pass.tie[std::min<int32_t>(tied - 1, static_cast<int32_t>(tied * r))];
   }
@@ -121,9 +126,9 @@ bool move_community(int32_t g, const SmallCommunityGraph& graph, double resoluti
   return true;
 }
 
-// The changes of one pass, or -1 when its pool or arrays cannot be had.
-int32_t run_pass(int32_t count, const SmallCommunityGraph& graph, double resolution, const MergeState& state,
-                 int32_t* sizes) {
+// The changes of pass p (from 1), or -1 when its pool or arrays cannot be had.
+int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, double resolution,
+                 const MergeState& state, int32_t* sizes) {
   HostPoolGuard pool("mergeSmallComms");
   PassArrays pass{};
   const int64_t room = graph.longest_row;
@@ -135,7 +140,9 @@ int32_t run_pass(int32_t count, const SmallCommunityGraph& graph, double resolut
   int32_t changes = 0;
   for (int32_t g = 0; g < count; ++g) {
     if (graph.row_starts[g + 1] == graph.row_starts[g]) continue;
-    if (move_community(g, graph, resolution, state, pass, sizes, &generator)) ++changes;
+    // Every row's reading in the merge has its own visit, never the zero a slot starts with.
+    const int64_t visit = int64_t{p} * count + g;
+    if (move_community(g, visit, graph, resolution, state, pass, sizes, &generator)) ++changes;
   }
   return changes;
 }
@@ -150,7 +157,7 @@ int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug
   if (!pool_array(pool, count, false, &state.target) || !pool_array(pool, count, false, &state.working_size))
     return kStatusOutOfMemory;
   if (whole_number_weights(graph, count) &&
-      (!pool_array(pool, count, true, &state.sum_by_target) || !pool_array(pool, count, true, &state.listed)))
+      !pool_array(pool, count, true, &state.sums))
     return kStatusOutOfMemory;
   for (int32_t g = 0; g < count; ++g) {
     state.target[g] = g;
@@ -161,7 +168,7 @@ int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug
 
   int32_t previous = count;
   for (int32_t p = 1;; ++p) {
-    const int32_t changes = run_pass(count, graph, resolution, state, sizes);
+    const int32_t changes = run_pass(p, count, graph, resolution, state, sizes);
     if (changes < 0) return kStatusOutOfMemory;
     const double share = count > 0 ? static_cast<double>(changes) / count : 0.0;
     if (debug_level > 0) printLine(record, role, journal, u"Aysn nChanges Perc: %.3lf", share);
