@@ -39,6 +39,7 @@ enum CommCommand : int32_t {
   kCommandWriteSmallRows = 30,      // second phase: those rows into the community graph
   kCommandCollectComponentUnions = 31,  // component split: the unions of the worker's links
   kCommandStartLevelLabels = 32,        // level start: labels, sizes and generators of a node chunk
+  kCommandGatherAndCountLabels = 33,    // a single machine's loop: the chosen labels taken and counted
 };
 
 struct CommWorker {

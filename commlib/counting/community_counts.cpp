@@ -1,5 +1,6 @@
 #include "commlib/counting/community_counts.h"
 
+#include "commlib/base/label_node_state.h"
 #include "commlib/counting/label_tally.h"
 #include "commlib/workers/node_chunks.h"
 #include "commlib/workers/worker_threads.h"
@@ -20,6 +21,21 @@ int32_t computeCommNNodes(CommWorker* worker) {
   return kStatusOk;
 }
 
+int32_t gatherAndCountLabels(CommWorker* worker) {
+  CommApp* app = worker->app;
+  int32_t* labels = app->labels;
+  const LabelNodeState* states = app->label_states;
+  CommLabelCounter* counters = app->label_counters;
+  const int32_t end = worker->chunk_start + worker->chunk_length;
+  LabelTally tally;
+  for (int32_t i = worker->chunk_start; i < end; ++i) {
+    labels[i] = states[i].new_label;
+    tally.add(labels[i], counters);
+  }
+  tally.flush(counters);
+  return kStatusOk;
+}
+
 int32_t copyCommNNodes(CommWorker* worker) {
   CommApp* app = worker->app;
   const int32_t end = worker->chunk_start + worker->chunk_length;
@@ -33,6 +49,11 @@ int32_t copyCommNNodes(CommWorker* worker) {
 int32_t computeCommunityCounts(CommApp* app) {
   splitChunks(app, app->nodes);
   return runThreadCommand(app, kCommandComputeCommNNodes);
+}
+
+int32_t gatherAndCountCommunities(CommApp* app) {
+  splitChunks(app, app->nodes);
+  return runThreadCommand(app, kCommandGatherAndCountLabels);
 }
 
 int32_t handOverCommunityCounts(CommApp* app) {

@@ -46,6 +46,7 @@ const CommWorkerCommandFn* engineCommandTable() {
     commands[kCommandWriteSmallRows] = writeSmallRows;
     commands[kCommandCollectComponentUnions] = collectComponentUnions;
     commands[kCommandStartLevelLabels] = startLevelLabels;
+    commands[kCommandGatherAndCountLabels] = gatherAndCountLabels;
     return commands;
   }();
   return table;

@@ -74,12 +74,11 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
       if (code != kStatusOk) return code;
       seconds[1] = lap(&mark);
     } else {
-      for (int32_t i = 0; i < s.local_nodes; ++i) app->labels[s.first_node_id + i] = app->label_states[i].new_label;
       seconds[0] = lap(&mark);
-      seconds[1] = lap(&mark);  // one machine shares no labels
+      seconds[1] = lap(&mark);  // one machine shares no labels: its workers take them as they count
     }
     markEnginePhase(app, kPhaseGather);
-    int32_t code = computeCommunityCounts(app);
+    int32_t code = grid ? computeCommunityCounts(app) : gatherAndCountCommunities(app);
     if (code != kStatusOk) return code;
     seconds[2] = lap(&mark);
     markEnginePhase(app, kPhaseCount);

@@ -82,7 +82,7 @@ struct CommLabelCounter {
 static_assert(sizeof(CommLabelCounter) == 16);
 
 using CommWorkerCommandFn = int32_t (*)(CommWorker* worker);
-constexpr int32_t kCommCommandSlots = 33;  // numbers 0 to 32
+constexpr int32_t kCommCommandSlots = 34;  // numbers 0 to 33
 
 // The engine's working data beyond the fields the two libraries share:
 // link input, adjacency pages and the worker command table.

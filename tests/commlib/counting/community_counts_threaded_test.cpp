@@ -1,5 +1,6 @@
 #include <vector>
 
+#include "commlib/base/label_node_state.h"
 #include "commlib/counting/community_counts.h"
 #include "tests/support/engine_fixture.h"
 
@@ -45,6 +46,32 @@ TEST_F(CommunityCountsTest, ScatteredAndRecurringLabelsAreCountedExactly) {
       int64_t left = 0;
       for (int32_t l = 0; l < kNodes; ++l) left += app.label_counters[l].count != 0;
       EXPECT_EQ(left, 0);
+      return 0;
+    }), 0) << threads << " threads";
+  }
+}
+
+// A single machine's loop takes each node's chosen label as it counts: the
+// labels become the chosen ones and the sizes count those, not the old ones.
+TEST_F(CommunityCountsTest, ChosenLabelsAreTakenAndCounted) {
+  constexpr int32_t kNodes = 3000;
+  std::vector<LabelNodeState> states(kNodes);
+  std::vector<int32_t> expected(kNodes, 0);
+  for (int32_t i = 0; i < kNodes; ++i) {
+    states[i].new_label = i % 2 == 0 ? 7 : static_cast<int32_t>((int64_t{i} * 613) % kNodes);
+    ++expected[states[i].new_label];
+  }
+  for (int32_t threads : {1, 3, 8}) {
+    options->engine_threads = threads;
+    EXPECT_EQ(run_inspecting(table_of(edge_list(kNodes, {{0, 1}})), [&](CommApp& app) {
+      std::fill(app.labels, app.labels + kNodes, 0);
+      LabelNodeState* const own = app.label_states;
+      app.label_states = states.data();
+      EXPECT_EQ(gatherAndCountCommunities(&app), 0);
+      EXPECT_EQ(handOverCommunityCounts(&app), 0);
+      app.label_states = own;
+      for (int32_t i = 0; i < kNodes; ++i) EXPECT_EQ(app.labels[i], states[i].new_label) << "node " << i;
+      EXPECT_EQ(std::vector<int32_t>(app.community_sizes, app.community_sizes + kNodes), expected);
       return 0;
     }), 0) << threads << " threads";
   }
