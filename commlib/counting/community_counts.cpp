@@ -6,33 +6,34 @@
 #include "commlib/workers/worker_threads.h"
 #include "host/status.h"
 
-int32_t computeCommNNodes(CommWorker* worker) {
-  CommApp* app = worker->app;
-  const int32_t* labels = app->labels;
-  CommLabelCounter* counters = app->label_counters;
+namespace {
+
+// Counts label_of(i) for every node i of the worker's chunk. The large
+// communities' labels recur all over the chunk: counted in a small table of
+// the worker's own, they reach the shared counters once per stay in the table
+// instead of once per node, and the workers stop fighting over those
+// counters' cache lines.
+template <typename LabelOf>
+void count_chunk_labels(CommWorker* worker, LabelOf label_of) {
+  CommLabelCounter* counters = worker->app->label_counters;
   const int32_t end = worker->chunk_start + worker->chunk_length;
-  // The large communities' labels recur all over the chunk: counted in a
-  // small table of the worker's own, they reach the shared counters once per
-  // stay in the table instead of once per node, and the workers stop fighting
-  // over those counters' cache lines.
   LabelTally tally;
-  for (int32_t i = worker->chunk_start; i < end; ++i) tally.add(labels[i], counters);
+  for (int32_t i = worker->chunk_start; i < end; ++i) tally.add(label_of(i), counters);
   tally.flush(counters);
+}
+
+}  // namespace
+
+int32_t computeCommNNodes(CommWorker* worker) {
+  const int32_t* labels = worker->app->labels;
+  count_chunk_labels(worker, [labels](int32_t i) { return labels[i]; });
   return kStatusOk;
 }
 
 int32_t gatherAndCountLabels(CommWorker* worker) {
-  CommApp* app = worker->app;
-  int32_t* labels = app->labels;
-  const LabelNodeState* states = app->label_states;
-  CommLabelCounter* counters = app->label_counters;
-  const int32_t end = worker->chunk_start + worker->chunk_length;
-  LabelTally tally;
-  for (int32_t i = worker->chunk_start; i < end; ++i) {
-    labels[i] = states[i].new_label;
-    tally.add(labels[i], counters);
-  }
-  tally.flush(counters);
+  int32_t* labels = worker->app->labels;
+  const LabelNodeState* states = worker->app->label_states;
+  count_chunk_labels(worker, [labels, states](int32_t i) { return labels[i] = states[i].new_label; });
   return kStatusOk;
 }
 
