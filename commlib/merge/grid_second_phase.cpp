@@ -244,7 +244,8 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
   SmallCommunityGraph graph{};
   if (!build_rows(pool.get(), app->community_count, links, distinct, &graph)) return kStatusOutOfMemory;
   return mergeSmallComms(record, role, app->options.debug_level, app->journal, pool.get(), app->current_resolution,
-                         app->nodes, &app->community_count, graph, app->community_sizes, app->labels);
+                         app->engine_state.score_unit, app->nodes, &app->community_count, graph, app->community_sizes,
+                         app->labels);
 }
 
 int32_t gridSecondPhase(CommApp* app) {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "commlib/base/sort_int_pairs.h"
-#include "commlib/base/tie_band.h"
+#include "commlib/base/score_band.h"
 #include "commlib/relay/relay.h"
 #include "community/state/pool_array.h"
 #include "core/util/random.h"
@@ -16,7 +16,6 @@ namespace {
 constexpr int32_t kPassLimit = 100;
 constexpr double kFewChanges = 0.01;
 constexpr int64_t kPassSeed = 1234;
-constexpr double kScoreFloor = -1e8;
 constexpr double kGeneratorRange = 2147483647.0;
 // Communities of more than this many nodes stay when their best score is negative.
 constexpr int32_t kMovableWhenNegative = 2;
@@ -72,6 +71,12 @@ int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t l
   return k;
 }
 
+// What a score charges per node of both communities, and which scores count.
+struct Scoring {
+  double resolution;
+  ScoreBand band;
+};
+
 // The per-pass arrays, sized by the longest row.
 struct PassArrays {
   int32_t* candidate;
@@ -81,7 +86,7 @@ struct PassArrays {
 };
 
 // One community's move, if it moves; true when it changed its target.
-bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, double resolution,
+bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, const Scoring& scoring,
                     const MergeState& state, const PassArrays& pass, int32_t* sizes, int64_t* generator) {
   const int32_t size = sizes[g];
   const int32_t current = state.target[g];
@@ -97,8 +102,8 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
     }
     k = sortAndSumPairs(pass.candidate, pass.weight, length);
   }
-  const double charge = static_cast<double>(size) * resolution;
-  double best = kScoreFloor;
+  const double charge = static_cast<double>(size) * scoring.resolution;
+  double best = scoring.band.floor();
   for (int32_t j = 0; j < k; ++j) {
     pass.score[j] = pass.weight[j] - charge * static_cast<double>(state.working_size[pass.candidate[j]]);
     best = std::max(best, pass.score[j]);
@@ -106,7 +111,7 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
   if (best < 0 && size > kMovableWhenNegative) return false;
   int32_t tied = 0;
   for (int32_t j = 0; j < k; ++j) {
-    if (!TieBand_Holds(pass.score[j], best)) continue;
+    if (!scoring.band.ties(pass.score[j], best)) continue;
     if (pass.candidate[j] == current) return false;
     pass.tie[tied++] = pass.candidate[j];
   }
@@ -127,7 +132,7 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
 }
 
 // The changes of pass p (from 1), or -1 when its pool or arrays cannot be had.
-int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, double resolution,
+int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, const Scoring& scoring,
                  const MergeState& state, int32_t* sizes) {
   HostPoolGuard pool("mergeSmallComms");
   PassArrays pass{};
@@ -142,7 +147,7 @@ int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, dou
     if (graph.row_starts[g + 1] == graph.row_starts[g]) continue;
     // Every row's reading in the merge has its own visit, never the zero a slot starts with.
     const int64_t visit = int64_t{p} * count + g;
-    if (move_community(g, visit, graph, resolution, state, pass, sizes, &generator)) ++changes;
+    if (move_community(g, visit, graph, scoring, state, pass, sizes, &generator)) ++changes;
   }
   return changes;
 }
@@ -150,9 +155,10 @@ int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, dou
 }  // namespace
 
 int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug_level, HostJournal* journal,
-                        HostPool* pool, double resolution, int32_t nodes, int32_t* community_count,
-                        const SmallCommunityGraph& graph, int32_t* sizes, int32_t* labels) {
+                        HostPool* pool, double resolution, double score_unit, int32_t nodes,
+                        int32_t* community_count, const SmallCommunityGraph& graph, int32_t* sizes, int32_t* labels) {
   const int32_t count = *community_count;
+  const Scoring scoring{resolution, ScoreBand(score_unit)};
   MergeState state{};
   if (!pool_array(pool, count, false, &state.target) || !pool_array(pool, count, false, &state.working_size))
     return kStatusOutOfMemory;
@@ -168,7 +174,7 @@ int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug
 
   int32_t previous = count;
   for (int32_t p = 1;; ++p) {
-    const int32_t changes = run_pass(p, count, graph, resolution, state, sizes);
+    const int32_t changes = run_pass(p, count, graph, scoring, state, sizes);
     if (changes < 0) return kStatusOutOfMemory;
     const double share = count > 0 ? static_cast<double>(changes) / count : 0.0;
     if (debug_level > 0) printLine(record, role, journal, u"Aysn nChanges Perc: %.3lf", share);

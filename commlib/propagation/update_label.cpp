@@ -5,14 +5,13 @@
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/label_node_state.h"
 #include "commlib/base/neighbour_labels.h"
-#include "commlib/base/tie_band.h"
+#include "commlib/base/score_band.h"
 #include "community/state/comm_app.h"
 #include "core/util/random.h"
 #include "host/status.h"
 
 namespace {
 
-constexpr double kScoreFloor = -1e8;
 constexpr double kGeneratorRange = 2147483647.0;
 
 }  // namespace
@@ -25,6 +24,7 @@ int32_t updateLabel(CommWorker* worker) {
   const double resolution = app->current_resolution;
   const double keep_probability = app->options.keep_label_probability;
   const bool sorted = s.lp_loop <= kSortedLabelLoops;
+  const ScoreBand band(s.score_unit);
   LabelNodeState* states = app->label_states;
   int32_t* label_of = worker->label_scratch;
   double* weight_of = worker->weight_scratch;
@@ -38,7 +38,7 @@ int32_t updateLabel(CommWorker* worker) {
     state.new_label = own;
     if (record.count == 0) return;
     const int32_t k = gatherLabelsByAppearance(record, labels, label_of, weight_of, &worker->label_slots);
-    double best = kScoreFloor;
+    double best = band.floor();
     for (int32_t j = 0; j < k; ++j) {
       score_of[j] = weight_of[j] - resolution * static_cast<double>(sizes[label_of[j]]);
       best = std::max(best, score_of[j]);
@@ -47,7 +47,7 @@ int32_t updateLabel(CommWorker* worker) {
     // best is one of the scores here, so the tie list holds at least it.
     int32_t tied = 0;
     for (int32_t j = 0; j < k; ++j) {
-      if (!TieBand_Holds(score_of[j], best)) continue;
+      if (!band.ties(score_of[j], best)) continue;
       if (label_of[j] == own) return;
       ties[tied++] = label_of[j];
     }

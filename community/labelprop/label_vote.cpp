@@ -8,10 +8,21 @@
 
 namespace {
 
-constexpr double kTieTolerance = 1e-6;
 constexpr double kRandomRange = 2147483647.0;
+constexpr double kTieWidth = 1e-6;  // in mean link weights
+
+// Exactly 1 when every link weighs 1.
+double mean_link_weight(const CommApp& app) {
+  if (app.weights == nullptr || app.links == 0) return 1.0;
+  double total = 0.0;
+  for (int64_t k = 0; k < app.links; ++k) total += app.weights[k];
+  const double mean = total / static_cast<double>(app.links);
+  return std::isfinite(mean) && mean > 0.0 ? mean : 1.0;
+}
 
 }  // namespace
+
+LabelVote::LabelVote(const CommApp& app) : tie_width_(kTieWidth * mean_link_weight(app)) {}
 
 bool LabelVote::allocate(HostPool* pool, int32_t nodes, int32_t max_degree) {
   return pool_array(pool, nodes, true, &sums_) && pool_array(pool, nodes, true, &seen_) &&
@@ -36,7 +47,7 @@ int32_t LabelVote::choose(const LabelGraph& graph, const int32_t* labels, int32_
   bool keeps_own = false;
   for (int32_t d = 0; d < distinct; ++d) {
     const int32_t label = distinct_[d];
-    if (std::fabs(sums_[label] - best) < kTieTolerance) {
+    if (std::fabs(sums_[label] - best) < tie_width_) {
       candidates_[tied++] = label;
       keeps_own = keeps_own || label == own;
     }

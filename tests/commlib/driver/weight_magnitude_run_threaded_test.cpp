@@ -10,6 +10,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_levels.h"
 #include "tests/support/partition_figures.h"
+#include "tests/support/weight_scales.h"
 
 namespace {
 
@@ -83,6 +84,40 @@ TEST_F(WeightMagnitudeTest, EveryAcceptedMagnitudeRunsToConnectedCommunities) {
     }
   }
   expect_nothing_left("weight magnitudes");
+}
+
+// The label update and the small-community merge score summed weights less
+// resolution x size: every weight and the resolution multiplied by one
+// constant, however small or large, give the partition of unit weights, on
+// 1 and 4 threads.
+TEST_F(WeightMagnitudeTest, EveryWeightAndTheResolutionScaledAlikeKeepThePartition) {
+  const struct {
+    const char* name;
+    testhost::EdgeList edges;
+    double resolution;
+  } graphs[] = {
+      {"karate", karate_edges(), 0.1},
+      {"weighted karate", karate_weighted(), 0.1},
+      {"planted partition", small_planted_partition(), 0.02},
+  };
+  options->resolution_count = 1;
+  for (const auto& g : graphs) {
+    for (const int32_t threads : {1, 4}) {
+      options->engine_threads = threads;
+      options->resolutions[0] = g.resolution;
+      ASSERT_EQ(run_engine(table_of(g.edges)), 0) << g.name;
+      const std::vector<int32_t> unscaled = level_labels(*solution, 0);
+      ASSERT_GT(solution->communities[0], 1) << g.name;
+      for (const double scale : kWeightScales) {
+        SCOPED_TRACE(testing::Message() << g.name << " x " << scale << ", " << threads << " threads");
+        options->resolutions[0] = g.resolution * scale;
+        ASSERT_EQ(run_engine(table_of(scaled_weights(g.edges, scale))), 0);
+        ASSERT_EQ(solution->status, 0);
+        EXPECT_EQ(level_labels(*solution, 0), unscaled);
+      }
+    }
+  }
+  expect_nothing_left("scaled weights and resolution");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "commlib/merge/small_community_graph.h"
 #include "core/util/random.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/weight_scales.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Merge {
 
 class MergeSmallCommsTest : public EngineTest {
  protected:
-  // Weights and resolution scaled alike scale every score alike.
+  // Weights, resolution and score unit scaled alike scale every score alike.
   int32_t merge(const Merge& m, std::vector<int32_t>* labels, int32_t* count, double scale = 1.0) {
     std::vector<int32_t> row_starts = {0};
     std::vector<int32_t> neighbours;
@@ -40,7 +41,7 @@ class MergeSmallCommsTest : public EngineTest {
     *labels = m.labels;
     *count = static_cast<int32_t>(m.sizes.size());
     HostPool* pool = host.create_test_pool("merge");
-    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, scale,
+    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, scale, scale,
                                          static_cast<int32_t>(labels->size()), count,
                                          {row_starts.data(), neighbours.data(), weights.data(), longest},
                                          sizes.data(), labels->data());
@@ -72,12 +73,18 @@ TEST_F(MergeSmallCommsTest, WhoJoinsWhom) {
       // Beyond about 2^34 the tie width is below one unit in the last place.
       {"a singleton joins its one candidate at 1e12", {10, 1}, {{}, {{0, 1e12}}}, {0, 1}, {0, 0}, 1},
   };
-  for (const Merge& m : cases) {
-    std::vector<int32_t> labels;
-    int32_t count = 0;
-    EXPECT_EQ(merge(m, &labels, &count), 0) << m.name;
-    EXPECT_EQ(labels, m.merged) << m.name;
-    EXPECT_EQ(count, m.count) << m.name;
+  // Scaled, the scores fall below the floor of unit weights or into one tie width.
+  std::vector<double> scales = {1.0};
+  scales.insert(scales.end(), kWeightScales.begin(), kWeightScales.end());
+  for (const double scale : scales) {
+    for (const Merge& m : cases) {
+      SCOPED_TRACE(testing::Message() << m.name << ", weights and resolution x " << scale);
+      std::vector<int32_t> labels;
+      int32_t count = 0;
+      EXPECT_EQ(merge(m, &labels, &count, scale), 0);
+      EXPECT_EQ(labels, m.merged);
+      EXPECT_EQ(count, m.count);
+    }
   }
 }
 

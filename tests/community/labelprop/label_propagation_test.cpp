@@ -12,7 +12,9 @@
 #include "community/solve/comm_run_local.h"
 #include "host/host_pool_guard.h"
 #include "tests/reference/label_propagation_expected.h"
+#include "tests/support/engine_levels.h"
 #include "tests/support/multilevel_fixture.h"
+#include "tests/support/weight_scales.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(LabelPropagationTest, TheVoteKeepsItsOwnLabelOnATieElseDrawsAmongTheBest)
     app->node_records[0].community = c.own;
     app->node_records[5].community = 4;  // 4 and 5 vote as one label
     HostPoolGuard pool("vote");
-    LabelVote vote;
+    LabelVote vote(*app);
     LabelGraph graph;
     ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
     ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
@@ -100,7 +102,7 @@ TEST_F(LabelPropagationTest, LightLinksNeitherVoteNorCount) {
   ASSERT_FALSE(LinkBits_Test(app->link_alive, 2));
   app->node_records[1].community = 3;
   HostPoolGuard pool("vote");
-  LabelVote vote;
+  LabelVote vote(*app);
   LabelGraph graph;
   ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
   ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
@@ -194,6 +196,34 @@ TEST_F(LabelPropagationTest, KarateAgreesWithTheReferenceAndRepeats) {
     EXPECT_NEAR(solution->modularity[0], kKarateLabelPropagation.igraph_modularity, 1e-12);
   }
   expect_nothing_left("after karate");
+}
+
+// A vote on summed weights: multiplying every weight by one constant, however
+// small or large, gives the partition of unit weights, also on weights of
+// their own (the weighted karate club).
+TEST_F(LabelPropagationTest, EveryWeightScaledAlikeKeepsThePartition) {
+  const struct {
+    const char* name;
+    testhost::EdgeList edges;
+  } graphs[] = {
+      {"karate", karate_edges()},
+      {"weighted karate", karate_weighted()},
+      {"planted partition", small_planted_partition()},
+  };
+  for (const auto& g : graphs) {
+    new_solution();
+    ASSERT_EQ(commRunLocal(table_of(g.edges), options, solution), kStatusOk) << g.name;
+    const std::vector<int32_t> unscaled = level_numbers();
+    ASSERT_GT(solution->communities[0], 1) << g.name;
+    for (const double scale : kWeightScales) {
+      SCOPED_TRACE(testing::Message() << g.name << " x " << scale);
+      new_solution();
+      ASSERT_EQ(commRunLocal(table_of(scaled_weights(g.edges, scale)), options, solution), kStatusOk);
+      ASSERT_EQ(solution->status, kStatusOk);
+      EXPECT_EQ(level_numbers(), unscaled);
+    }
+  }
+  expect_nothing_left("scaled weights");
 }
 
 // Every allocation of the call, failed in turn: 0x803fc002 and nothing
