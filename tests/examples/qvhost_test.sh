@@ -42,6 +42,11 @@ check 1 "qvhost: --option 999=1: the instance has no option of this code" commun
 check 0 "communities of 6 nodes, algorithm 12" community "$dir/two-triangles.txt" 10 --option 105=12 --option 108=1
 check 0 "    0:0 1:0 2:0 3:1 4:1 5:1" community "$dir/two-triangles.txt" 12 2,1,0.5 --threads 1
 check 2 "usage: qvhost" grid-client 1 1,,2
+# Counts and limits say what they take; a limit of 0 (none) stays accepted.
+check 2 "qvhost: --threads 0: at least 1 expected" community "$dir/path.txt" --threads 0
+check 2 "qvhost: HOP_LIMIT 0: at least 1 expected" reach "$dir/path.txt" 0 0
+check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" community "$dir/path.txt" 10 1 -1
+check 0 "communities of 6 nodes, algorithm 10" community "$dir/two-triangles.txt" 10 1 0 0
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures case(s) failed"
