@@ -1,6 +1,5 @@
 #include "examples/command_line.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,20 +23,38 @@ bool parse_option_setting(const char* text, OptionSetting* setting) {
   const char* equals = std::strchr(text, '=');
   if (equals == nullptr || equals[1] == 0) return false;
   const std::string code(text, equals);
-  if (!parse_int(code.c_str(), INT32_MIN, &setting->code)) return false;
+  if (!parse_int(code.c_str(), INT32_MIN, INT32_MAX, &setting->code)) return false;
   setting->value = equals + 1;
   return true;
 }
 
 }  // namespace
 
-bool parse_int(const char* text, int32_t low, int32_t* value) {
+bool parse_int(const char* text, int32_t low, int32_t high, int32_t* value, std::string* expected) {
   char* end = nullptr;
-  errno = 0;
+  // A number past long long saturates, which the range then refuses.
   const long long parsed = std::strtoll(text, &end, 10);
-  if (end == text || *end != 0 || errno != 0 || parsed < low || parsed > INT32_MAX) return false;
-  *value = static_cast<int32_t>(parsed);
-  return true;
+  std::string reason;
+  if (end == text || *end != 0)
+    reason = "a whole number";
+  else if (parsed < low)
+    reason = "at least " + std::to_string(low);
+  else if (parsed > high)
+    reason = "at most " + std::to_string(high);
+  if (reason.empty()) {
+    *value = static_cast<int32_t>(parsed);
+    return true;
+  }
+  if (expected != nullptr) *expected = reason;
+  return false;
+}
+
+bool parse_int_argument(const std::string& name, const char* text, int32_t low, int32_t high, int32_t* value,
+                        std::string* error) {
+  std::string expected;
+  if (parse_int(text, low, high, value, &expected)) return true;
+  *error = name + " " + text + ": " + expected + " expected";
+  return false;
 }
 
 bool parse_sources(const char* text, std::vector<int32_t>* sources) {
@@ -45,22 +62,25 @@ bool parse_sources(const char* text, std::vector<int32_t>* sources) {
   if (!split_list(text, &items)) return false;
   for (const std::string& item : items) {
     int32_t source = 0;
-    if (!parse_int(item.c_str(), INT32_MIN, &source)) return false;
+    if (!parse_int(item.c_str(), INT32_MIN, INT32_MAX, &source)) return false;
     sources->push_back(source);
   }
   return true;
 }
 
-bool parse_resolutions(const char* text, size_t most, std::vector<double>* resolutions) {
+bool parse_resolutions(const char* text, size_t most, std::vector<double>* resolutions, std::string* error) {
   std::vector<std::string> items;
-  if (!split_list(text, &items) || items.size() > most) return false;
-  for (const std::string& item : items) {
+  bool ok = split_list(text, &items) && items.size() <= most;
+  for (size_t k = 0; ok && k < items.size(); ++k) {
     char* end = nullptr;
-    const double value = std::strtod(item.c_str(), &end);
-    if (*end != 0 || !(value > 0.0)) return false;
-    resolutions->push_back(value);
+    const double value = std::strtod(items[k].c_str(), &end);
+    ok = *end == 0 && value > 0.0;
+    if (ok) resolutions->push_back(value);
   }
-  return true;
+  if (!ok)
+    *error = std::string("RESOLUTIONS ") + text + ": at most " + std::to_string(most) +
+             " numbers above 0, separated by commas, expected";
+  return ok;
 }
 
 bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::string* error) {
@@ -72,19 +92,21 @@ bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::st
       continue;
     }
     const char* value = i + 1 < args->size() ? (*args)[++i] : nullptr;
-    bool ok = value != nullptr;
-    if (ok && name == "--threads") ok = parse_int(value, 1, &run->threads);
-    if (ok && name == "--threshold") ok = parse_int(value, 0, &run->threshold);
-    if (ok && name == "--option") {
+    if (value == nullptr) {
+      *error = name + ": " + (name == "--option" ? "CODE=VALUE" : "a whole number") + " expected";
+      return false;
+    }
+    // At least one worker thread; a threshold of 0 runs every graph on the threads.
+    bool ok = true;
+    if (name == "--threads") ok = parse_int_argument(name, value, 1, INT32_MAX, &run->threads, error);
+    if (name == "--threshold") ok = parse_int_argument(name, value, 0, INT32_MAX, &run->threshold, error);
+    if (name == "--option") {
       OptionSetting setting{};
       ok = parse_option_setting(value, &setting);
       if (ok) run->options.push_back(setting);
+      if (!ok) *error = name + " " + value + ": CODE=VALUE expected";
     }
-    if (!ok) {
-      *error = name + (value != nullptr ? " " + std::string(value) : "") + ": " +
-               (name == "--option" ? "CODE=VALUE expected" : "a whole number expected");
-      return false;
-    }
+    if (!ok) return false;
   }
   *args = rest;
   return true;

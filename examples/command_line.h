@@ -23,9 +23,15 @@ struct RunSettings {
 // arguments, in order; false with the reason on a bad or missing value.
 bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::string* error);
 
-// A whole number from low to INT32_MAX, nothing after it.
-bool parse_int(const char* text, int32_t low, int32_t* value);
+// A whole number from low to high, nothing after it. Else false, and what
+// was expected when asked: "a whole number", "at least 1" or "at most 128".
+bool parse_int(const char* text, int32_t low, int32_t high, int32_t* value, std::string* expected = nullptr);
+// parse_int for a switch or an argument: the error names it and its text,
+// "--threads 0: at least 1 expected".
+bool parse_int_argument(const std::string& name, const char* text, int32_t low, int32_t high, int32_t* value,
+                        std::string* error);
 // Comma-separated node indexes, e.g. 0,33.
 bool parse_sources(const char* text, std::vector<int32_t>* sources);
 // Comma-separated resolutions above 0, e.g. 2,1,0.5; at most `most` of them.
-bool parse_resolutions(const char* text, size_t most, std::vector<double>* resolutions);
+// The error names the argument RESOLUTIONS and says what it takes.
+bool parse_resolutions(const char* text, size_t most, std::vector<double>* resolutions, std::string* error);

@@ -1,11 +1,13 @@
 #include "examples/file_run.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "core/graph/graph_build_options.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
+#include "examples/input_file.h"
 #include "examples/run_options.h"
 #include "host/host_kernel.h"
 #include "testhost/fake_host.h"
@@ -27,9 +29,16 @@ FileRun::~FileRun() {
 }
 
 bool FileRun::read(const char* path) {
+  if (!ok_) return false;
+  std::string text;
   std::string error;
-  ok_ = ok_ && testhost::read_edge_list(path, &edges_, &error);
-  if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+  if (!read_input_file(path, &text, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return ok_ = false;
+  }
+  std::istringstream lines(text);
+  ok_ = testhost::parse_edge_list(lines, &edges_, &error);
+  if (!ok_) std::fprintf(stderr, "qvhost: %s: %s\n", path, error.c_str());
   return ok_;
 }
 

@@ -4,5 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-// False, with the reason printed, unless the file holds one whole number per node.
+// False, with the reason printed, unless the file can be read whole and holds
+// one whole number per node and nothing else.
 bool read_labels(const char* path, int32_t node_count, std::vector<int32_t>* labels);

@@ -35,9 +35,11 @@ int usage() {
                        "    within the groups on worker threads\n"
                        "  MEASURES: comma-separated, of degree,clustering,influence,eigenvector,pagerank,\n"
                        "    betweenness,closeness (default: all), weighted when the edge file gives weights\n"
-                       "  LABEL_WIDTH: bytes of the grid rows' labels (default 8); WEIGHTS: 1 when the\n"
-                       "    rows carry a weight (default 0)\n"
-                       "  --threads N: worker threads (option 108, default 1; community: the engine's)\n"
+                       "  HOP_LIMIT: at least 1; SIZE_LIMIT, DIAMETER_LIMIT: 0 (the default) for none\n"
+                       "  LABEL_WIDTH: bytes of the grid rows' labels, 1 to 128 (default 8); WEIGHTS: 1\n"
+                       "    when the rows carry a weight (default 0)\n"
+                       "  --threads N: worker threads, at least 1 (option 108, default 1; community: the\n"
+                       "    engine's)\n"
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n"
                        "  --option CODE=VALUE: sets any option of the run's instance by code, an integer\n"
@@ -156,11 +158,15 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
     return quorvel_result != 0 ? quorvel_result : dranfeld_result;
   }
   CommunityRun community;
+  std::string error;
   const std::vector<const char*> community_args(args.begin() + std::min<size_t>(n, 2), args.end());
   const bool known = (command == "options" && n == 1) || (command == "reach" && (n == 4 || n == 5)) ||
                      ((command == "summary" || command == "centrality") && (n == 2 || n == 3)) ||
-                     (command == "community" && n >= 2 && parse_community_run(community_args, &community));
-  if (!known) return 2;
+                     (command == "community" && n >= 2 && parse_community_run(community_args, &community, &error));
+  if (!known) {
+    if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 2;
+  }
   BoundExtension extension;
   if (!bind(library, host, &extension)) return 1;
   GraphExtEntryTable* table = extension.table;
@@ -195,7 +201,10 @@ int main(int argc, char** argv) {
   host.poison_fresh_blocks(false);
   if (std::strcmp(args[0], "grid-client") == 0) {
     GridClientRun run;
-    if (!parse_grid_client_run(std::vector<const char*>(args.begin() + 1, args.end()), &run)) return usage();
+    if (!parse_grid_client_run(std::vector<const char*>(args.begin() + 1, args.end()), &run, &error)) {
+      if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+      return usage();
+    }
     return run_grid_client(host, run);
   }
   const int result = run_command(host, args, settings);

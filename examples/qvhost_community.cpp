@@ -1,5 +1,6 @@
 #include "examples/qvhost_community.h"
 
+#include <climits>
 #include <cstdio>
 
 #include "community/comm_options.h"
@@ -31,15 +32,17 @@ void print_level_communities(const CommSolution& solution, int32_t algorithm) {
 
 }  // namespace
 
-bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run) {
+bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run, std::string* error) {
   if (args.size() > 4) return false;
-  if (args.size() > 0 && !parse_int(args[0], 0, &run->algorithm)) return false;
+  if (args.size() > 0 && !parse_int_argument("ALGORITHM", args[0], 0, INT32_MAX, &run->algorithm, error)) return false;
   if (args.size() > 1) {
     run->resolutions.clear();
-    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions)) return false;
+    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions, error)) return false;
   }
-  if (args.size() > 2 && !parse_int(args[2], 0, &run->size_limit)) return false;
-  return args.size() <= 3 || parse_int(args[3], 0, &run->diameter_limit);
+  // A limit of 0 solves no community again.
+  if (args.size() > 2 && !parse_int_argument("SIZE_LIMIT", args[2], 0, INT32_MAX, &run->size_limit, error))
+    return false;
+  return args.size() <= 3 || parse_int_argument("DIAMETER_LIMIT", args[3], 0, INT32_MAX, &run->diameter_limit, error);
 }
 
 int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const char* path, const CommunityRun& run,

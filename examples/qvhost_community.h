@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "examples/command_line.h"
@@ -19,8 +20,9 @@ struct CommunityRun {
   int32_t diameter_limit = 0;
 };
 
-// False on a value out of its range or more than four arguments.
-bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run);
+// False on more than four arguments, or on a value out of its range with
+// the reason in `error`.
+bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run, std::string* error);
 
 // Communities of an undirected graph read from an edge list, run on its link
 // table through entry slot 32: the run's messages, the levels, the final

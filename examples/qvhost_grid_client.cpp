@@ -1,5 +1,6 @@
 #include "examples/qvhost_grid_client.h"
 
+#include <climits>
 #include <cstdio>
 #include <variant>
 
@@ -48,15 +49,17 @@ CommOptions grid_options(const GridClientRun& run) {
 
 }  // namespace
 
-bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run) {
+bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error) {
   if (args.size() > 4) return false;
-  if (args.size() > 0 && !parse_int(args[0], 0, &run->graph_type)) return false;
+  if (args.size() > 0 && !parse_int_argument("GRAPH_TYPE", args[0], 0, INT32_MAX, &run->graph_type, error))
+    return false;
   if (args.size() > 1) {
     run->resolutions.clear();
-    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions)) return false;
+    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions, error)) return false;
   }
-  if (args.size() > 2 && (!parse_int(args[2], 1, &run->label_width) || run->label_width > kLongestLabel)) return false;
-  return args.size() <= 3 || (parse_int(args[3], 0, &run->weights) && run->weights <= 1);
+  if (args.size() > 2 && !parse_int_argument("LABEL_WIDTH", args[2], 1, kLongestLabel, &run->label_width, error))
+    return false;
+  return args.size() <= 3 || parse_int_argument("WEIGHTS", args[3], 0, 1, &run->weights, error);
 }
 
 int run_grid_client(testhost::FakeHost& host, const GridClientRun& run) {

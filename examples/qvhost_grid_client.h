@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testhost {
@@ -16,8 +17,9 @@ struct GridClientRun {
   int32_t weights = 0;  // 1: each row carries a weight after its labels
 };
 
-// False on a value out of its range or more than four arguments.
-bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run);
+// False on more than four arguments, or on a value out of its range with
+// the reason in `error`.
+bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error);
 
 // The client of a grid run: prints its link's path on the first line, waits
 // for the general (started by mpirun with that path), sends the options and

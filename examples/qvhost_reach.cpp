@@ -1,7 +1,9 @@
 #include "examples/qvhost_reach.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "brontelk/src/reach/reach_work.h"
@@ -20,7 +22,14 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
               const char* hop_text, const char* label_path, const RunSettings& settings) {
   std::vector<int32_t> sources;
   int32_t hops = 0;
-  if (!parse_sources(source_text, &sources) || !parse_int(hop_text, INT32_MIN, &hops)) return 2;
+  std::string error;
+  const bool sources_ok = parse_sources(source_text, &sources);
+  if (!sources_ok) error = std::string("SOURCES ") + source_text + ": node indexes separated by commas expected";
+  // The run refuses a hop limit below 1; the host says so before it reads the file.
+  if (!sources_ok || !parse_int_argument("HOP_LIMIT", hop_text, 1, INT32_MAX, &hops, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return 2;
+  }
   FileRun file(table, host);
   if (!file.read(path)) return 1;
   std::vector<int32_t> labels;

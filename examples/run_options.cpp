@@ -1,5 +1,6 @@
 #include "examples/run_options.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,8 +28,10 @@ bool apply_options(GraphExtEntryTable* table, GraphExtInstance* instance, const 
     double real = 0.0;
     int32_t result = 0;
     if (table->get_int_option(instance, option.code, &integer) == 0) {
-      if (!parse_int(option.value.c_str(), INT32_MIN, &integer)) {
-        *error = name + "an integer option takes a whole number";
+      std::string expected;
+      if (!parse_int(option.value.c_str(), INT32_MIN, INT32_MAX, &integer, &expected)) {
+        // The instance checks the option's own range when it is set; here only the int32's.
+        *error = name + "an integer option takes " + expected;
         return false;
       }
       result = table->set_int_option(instance, option.code, integer);

@@ -17,6 +17,7 @@ TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
     int32_t threads;
     int32_t threshold;
     std::vector<std::pair<int32_t, std::string>> options;
+    const char* error = "";  // the reason when refused
   };
   const Case cases[] = {
       {{"community", "f", "--threads", "4", "12"}, true, {"community", "f", "12"}, 4, -1, {}},
@@ -28,14 +29,17 @@ TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
        -1,
        {{104, "100"}, {340, "0.5"}, {104, "3"}}},
       {{"community", "--option", "-1=x"}, true, {"community"}, 1, -1, {{-1, "x"}}},
-      {{"community", "--threads", "0"}, false, {}, 0, 0, {}},
-      {{"community", "--threads"}, false, {}, 0, 0, {}},
-      {{"community", "--threshold", "2147483648"}, false, {}, 0, 0, {}},
-      {{"community", "--option"}, false, {}, 0, 0, {}},
-      {{"community", "--option", "104"}, false, {}, 0, 0, {}},
-      {{"community", "--option", "104="}, false, {}, 0, 0, {}},
-      {{"community", "--option", "=5"}, false, {}, 0, 0, {}},
-      {{"community", "--option", "1x=5"}, false, {}, 0, 0, {}},
+      {{"community", "--threads", "0"}, false, {}, 0, 0, {}, "--threads 0: at least 1 expected"},
+      {{"community", "--threads", "x"}, false, {}, 0, 0, {}, "--threads x: a whole number expected"},
+      {{"community", "--threads"}, false, {}, 0, 0, {}, "--threads: a whole number expected"},
+      {{"community", "--threshold", "-1"}, false, {}, 0, 0, {}, "--threshold -1: at least 0 expected"},
+      {{"community", "--threshold", "2147483648"}, false, {}, 0, 0, {},
+       "--threshold 2147483648: at most 2147483647 expected"},
+      {{"community", "--option"}, false, {}, 0, 0, {}, "--option: CODE=VALUE expected"},
+      {{"community", "--option", "104"}, false, {}, 0, 0, {}, "--option 104: CODE=VALUE expected"},
+      {{"community", "--option", "104="}, false, {}, 0, 0, {}, "--option 104=: CODE=VALUE expected"},
+      {{"community", "--option", "=5"}, false, {}, 0, 0, {}, "--option =5: CODE=VALUE expected"},
+      {{"community", "--option", "1x=5"}, false, {}, 0, 0, {}, "--option 1x=5: CODE=VALUE expected"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = c.args;
@@ -44,7 +48,7 @@ TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
     const std::string line = testing::PrintToString(c.args);
     ASSERT_EQ(take_run_settings(&args, &run, &error), c.ok) << line;
     if (!c.ok) {
-      EXPECT_FALSE(error.empty()) << line;
+      EXPECT_EQ(error, c.error) << line;
       continue;
     }
     EXPECT_EQ(std::vector<std::string>(args.begin(), args.end()), c.rest) << line;
@@ -79,7 +83,8 @@ TEST(ExampleCommandLine, ListsAreCommaSeparatedWithoutEmptyItems) {
   for (const Case& c : cases) {
     std::vector<double> resolutions;
     std::vector<int32_t> sources;
-    EXPECT_EQ(parse_resolutions(c.text, 20, &resolutions), c.resolutions_ok) << c.text;
+    std::string error;
+    EXPECT_EQ(parse_resolutions(c.text, 20, &resolutions, &error), c.resolutions_ok) << c.text;
     if (c.resolutions_ok) {
       EXPECT_EQ(resolutions, c.resolutions) << c.text;
     }
@@ -89,8 +94,10 @@ TEST(ExampleCommandLine, ListsAreCommaSeparatedWithoutEmptyItems) {
     }
   }
   std::vector<double> resolutions;
-  EXPECT_TRUE(parse_resolutions("1,2,3", 3, &resolutions));
-  EXPECT_FALSE(parse_resolutions("1,2,3,4", 3, &resolutions)) << "more resolutions than a run takes";
+  std::string error;
+  EXPECT_TRUE(parse_resolutions("1,2,3", 3, &resolutions, &error));
+  EXPECT_FALSE(parse_resolutions("1,2,3,4", 3, &resolutions, &error)) << "more resolutions than a run takes";
+  EXPECT_EQ(error, "RESOLUTIONS 1,2,3,4: at most 3 numbers above 0, separated by commas, expected");
 }
 
 // The grid client takes the community command's resolution list, not a count.
@@ -101,23 +108,28 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
     std::vector<double> resolutions;
     int32_t label_width;
     int32_t weights;
+    const char* error = "";  // the reason when refused; none for too many arguments
   };
   const Case cases[] = {
       {{}, true, {1.0}, 8, 0},
       {{"1", "2,1,0.5"}, true, {2.0, 1.0, 0.5}, 8, 0},
       {{"1", "3"}, true, {3.0}, 8, 0},
       {{"1", "1", "4", "1"}, true, {1.0}, 4, 1},
-      {{"1", "1,,2"}, false, {}, 0, 0},
-      {{"1", "1", "0"}, false, {}, 0, 0},
-      {{"1", "1", "129"}, false, {}, 0, 0},
-      {{"1", "1", "8", "2"}, false, {}, 0, 0},
+      {{"1", "1", "128", "0"}, true, {1.0}, 128, 0},
+      {{"x"}, false, {}, 0, 0, "GRAPH_TYPE x: a whole number expected"},
+      {{"1", "1,,2"}, false, {}, 0, 0, "RESOLUTIONS 1,,2: at most 20 numbers above 0, separated by commas, expected"},
+      {{"1", "1", "0"}, false, {}, 0, 0, "LABEL_WIDTH 0: at least 1 expected"},
+      {{"1", "1", "129"}, false, {}, 0, 0, "LABEL_WIDTH 129: at most 128 expected"},
+      {{"1", "1", "8", "2"}, false, {}, 0, 0, "WEIGHTS 2: at most 1 expected"},
       {{"1", "1", "8", "0", "5"}, false, {}, 0, 0},
   };
   for (const Case& c : cases) {
     std::string line;
     for (const char* arg : c.args) line += std::string(arg) + " ";
     GridClientRun run;
-    EXPECT_EQ(parse_grid_client_run(c.args, &run), c.ok) << line;
+    std::string error;
+    EXPECT_EQ(parse_grid_client_run(c.args, &run, &error), c.ok) << line;
+    EXPECT_EQ(error, c.error) << line;
     if (!c.ok) continue;
     EXPECT_EQ(run.resolutions, c.resolutions) << line;
     EXPECT_EQ(run.label_width, c.label_width) << line;

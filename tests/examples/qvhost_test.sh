@@ -10,6 +10,9 @@ printf '0 1 1\n1 2 0\n' > "$dir/zero-weight.txt"
 printf '0 1 1\n1 2 1e400\n' > "$dir/overflow.txt"
 for ((v = 0; v < 60; ++v)); do echo "$v $((v + 1))"; done > "$dir/path.txt"
 printf '0 1\n1 2\n2 0\n3 4\n4 5\n5 3\n2 3\n' > "$dir/two-triangles.txt"
+printf '0 0 0 1 1 1\n' > "$dir/triangle-labels.txt"
+printf '0 0 0 1 1 1 x\n' > "$dir/word-labels.txt"
+: > "$dir/empty.txt"
 
 failures=0
 check() {
@@ -27,11 +30,24 @@ check() {
 
 check 1 "message 0x82fff0f9, error: a link weight's magnitude is below 1e-12" community "$dir/zero-weight.txt"
 check 0 "message 0x82fff339, warning: the pass or loop limit (option 104)" community "$dir/path.txt" 10 --option 104=1
-check 1 "qvhost: line 2: the weight 1e400 is out of range" community "$dir/overflow.txt"
+check 1 "overflow.txt: line 2: the weight 1e400 is out of range" community "$dir/overflow.txt"
+# Input files are read whole before anything runs: a folder or a missing file
+# is refused, an empty file is an empty graph.
+check 1 "qvhost: $dir: Is a directory" community "$dir" 10
+check 1 "qvhost: $dir/missing.txt: No such file or directory" reach "$dir/missing.txt" 0 2
+check 1 "qvhost: $dir: Is a directory" summary "$dir/two-triangles.txt" "$dir"
+check 1 "word-labels.txt: label 7 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/word-labels.txt"
+check 0 "group 1:" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt"
+check 0 "communities of 0 nodes, algorithm 10: run 0x00000000, status 0" community "$dir/empty.txt"
 check 1 "qvhost: --option 999=1: the instance has no option of this code" community "$dir/path.txt" --option 999=1
 check 0 "communities of 6 nodes, algorithm 12" community "$dir/two-triangles.txt" 10 --option 105=12 --option 108=1
 check 0 "    0:0 1:0 2:0 3:1 4:1 5:1" community "$dir/two-triangles.txt" 12 2,1,0.5 --threads 1
 check 2 "usage: qvhost" grid-client 1 1,,2
+# Counts and limits say what they take; a limit of 0 (none) stays accepted.
+check 2 "qvhost: --threads 0: at least 1 expected" community "$dir/path.txt" --threads 0
+check 2 "qvhost: HOP_LIMIT 0: at least 1 expected" reach "$dir/path.txt" 0 0
+check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" community "$dir/path.txt" 10 1 -1
+check 0 "communities of 6 nodes, algorithm 10" community "$dir/two-triangles.txt" 10 1 0 0
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures case(s) failed"

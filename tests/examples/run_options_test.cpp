@@ -31,7 +31,7 @@ TEST_F(ExampleRunOptions, EachSettingTakesTheKindOfItsOption) {
       {3, {{207, "1"}, {320, "0.5"}}, true, "", 207, 1, 320, 0.5},
       {1, {{110, "12"}}, true, "", 110, 12, 0, 0.0},
       {4, {{104, "1.5"}}, false, "an integer option takes a whole number", 104, 20, 0, 0.0},
-      {4, {{104, "2147483648"}}, false, "an integer option takes a whole number", 0, 0, 0, 0.0},
+      {4, {{104, "2147483648"}}, false, "an integer option takes at most 2147483647", 0, 0, 0, 0.0},
       {4, {{340, "x"}}, false, "a double option takes a number", 0, 0, 0, 0.0},
       {4, {{340, "0.5x"}}, false, "a double option takes a number", 0, 0, 0, 0.0},
       {4, {{999, "1"}}, false, "--option 999=1: the instance has no option of this code", 0, 0, 0, 0.0},
