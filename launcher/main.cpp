@@ -8,6 +8,7 @@
 //                 [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]
 //                 [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]
 //                 [--fail-read RANK:K] [--fail-table RANK:K] [--allocation-count PATTERN]
+//                 [--hold-client-sends MS]
 //
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
@@ -21,7 +22,9 @@
 // that selects, defines, writes or requests an output table on that rank;
 // --allocation-count writes the number of host allocations the process made
 // in the run to a file (%d in the pattern becomes the rank), so that a test
-// can aim --fail-allocation at a stretch of the run.
+// can aim --fail-allocation at a stretch of the run; --hold-client-sends
+// makes the general wait MS milliseconds before each send to the client, so
+// that the captains are sure to reach the run's end before it reports.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,7 @@ struct Settings {
   int64_t fail_read_at = 0;
   int32_t fail_table_rank = -1;
   int64_t fail_table_at = 0;
+  int32_t hold_client_sends_ms = 0;
 };
 
 // A failed table call answers what a host's table service gives for a refused call.
@@ -83,6 +87,7 @@ bool parse(int argc, char** argv, Settings* s) {
     else if (key == "--keep-tables") s->keep_tables = value;
     else if (key == "--allocation-count") s->allocation_count = value;
     else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
+    else if (key == "--hold-client-sends") s->hold_client_sends_ms = std::atoi(value);
     else if (key == "--fail-allocation") {
       if (!rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at)) return false;
     } else if (key == "--fail-read") {
@@ -134,7 +139,7 @@ int run(const Settings& settings, HostGrid& grid) {
     fd = testhost::connect_to_listener(settings.link, settings.timeout_ms);
     if (fd < 0) std::fprintf(stderr, "grid_launcher: no client link at %s\n", settings.link.c_str());
   }
-  testhost::GeneralLink link(fd, settings.timeout_ms);
+  testhost::GeneralLink link(fd, settings.timeout_ms, settings.hold_client_sends_ms);
   if (general) testhost::GeneralLink::install(&link);
 
   testhost::BoundLibrary library(testhost::dranfeld_path());
@@ -174,7 +179,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: grid_launcher --link PATH [--timeout-ms MS] [--threads T]\n"
                          "         [--rows PATTERN [--label-width W] [--weights 1] [--rows-per-read N]]\n"
                          "         [--keep-tables DIR] [--fail-start RANK] [--fail-allocation RANK:K]\n"
-                         "         [--fail-read RANK:K] [--fail-table RANK:K] [--allocation-count PATTERN]\n");
+                         "         [--fail-read RANK:K] [--fail-table RANK:K] [--allocation-count PATTERN]\n"
+                         "         [--hold-client-sends MS]\n");
     return 2;
   }
   if (launcher::start_mpi(&argc, &argv) != 0) return 2;

@@ -8,12 +8,14 @@ namespace {
 std::atomic<HostGrid*> g_grid{nullptr};
 // The code of the first send to the client that failed: the stream is out of step from there on.
 std::atomic<int32_t> g_client_failure{0};
+std::atomic<bool> g_failure_agreed{false};
 }  // namespace
 
 HostGrid* GridBinding_Get() { return g_grid.load(std::memory_order_acquire); }
 
 void GridBinding_Store(HostGrid* grid) {
   g_client_failure.store(0, std::memory_order_relaxed);
+  g_failure_agreed.store(false, std::memory_order_relaxed);
   g_grid.store(grid, std::memory_order_release);
 }
 
@@ -34,6 +36,10 @@ int32_t grid_client_send(CommEngineInterface* record, const void* buffer, int64_
 }
 
 int32_t grid_client_failure() { return g_client_failure.load(std::memory_order_relaxed); }
+
+void grid_note_agreed_failure() { g_failure_agreed.store(true, std::memory_order_relaxed); }
+
+bool grid_failure_agreed() { return g_failure_agreed.load(std::memory_order_relaxed); }
 
 void grid_abort() {
   HostGrid* grid = GridBinding_Get();

@@ -22,5 +22,10 @@ inline int32_t grid_client_send_int32(CommEngineInterface* record, int32_t value
 }
 // 0, or the code of the first send to the client that failed.
 int32_t grid_client_failure();
+// A failure every process of the grid learnt of in the same collective, so
+// that each of them ends the run with it: the agreement's caller notes it.
+// Cleared when the binding is stored again.
+void grid_note_agreed_failure();
+bool grid_failure_agreed();
 // Asks the binding to end every process of the run.
 void grid_abort();

@@ -7,6 +7,7 @@
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/engine_messages.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
@@ -166,7 +167,10 @@ class GridSplit {
       total += a_->lengths[r];
     }
     // Every process sees the same lengths, so a list that cannot be held stops all of them alike.
-    if (total > a_->capacity) return kStatusBadArgument;
+    if (total > a_->capacity) {
+      grid_note_agreed_failure();
+      return kStatusBadArgument;
+    }
     code = grid_all_gather_counts(a_->own_indexes, listed, a_->indexes, a_->lengths, a_->offsets);
     if (code == kStatusOk) code = grid_all_gather_counts(a_->own_values, listed, a_->values, a_->lengths, a_->offsets);
     if (code != kStatusOk) return code;
@@ -197,7 +201,10 @@ int32_t connComp(CommApp* app, HostPool* pool) {
   int32_t short_of_memory = arrays.take(command_form, app->general_rank + 1) ? 0 : 1;
   int32_t code = grid_all_sum(&short_of_memory);
   if (code != kStatusOk) return code;
-  if (short_of_memory != 0) return kStatusOutOfMemory;
+  if (short_of_memory != 0) {
+    grid_note_agreed_failure();
+    return kStatusOutOfMemory;
+  }
 
   CommEngineState& s = app->engine_state;
   std::iota(s.comp_current, s.comp_current + app->nodes, 0);

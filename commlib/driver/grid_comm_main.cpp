@@ -228,6 +228,6 @@ int32_t gridCommMainWithSteps(const EngineSteps& steps, CommEngineInterface* rec
   // An interrupted run never passes for a finished one, whatever levels it stored.
   if (code == kStatusInterrupted) solution->status = 7;
   if (code != kStatusOk && code != kStatusInterrupted) solution->status = -2;
-  if (grid_role(role) && code != kStatusOk) grid_abort();
+  if (grid_role(role) && code != kStatusOk) abortGridRun();
   return code;
 }

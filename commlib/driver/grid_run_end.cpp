@@ -21,3 +21,9 @@ int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code) {
   const int32_t sent = grid_client_send_int32(record, kLinkEnd);
   return code != kStatusOk ? code : sent;
 }
+
+void abortGridRun() {
+  // The general arrives only after its last send to the client; a failed meeting still ends the job.
+  if (grid_failure_agreed()) grid_barrier();
+  grid_abort();
+}

@@ -1,5 +1,6 @@
 #include "commlib/input/grid_input_agreement.h"
 
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "host/message_handler.h"
@@ -32,6 +33,7 @@ int32_t agreeOnGridRows(CommEngineInterface* record, const CommApp* app, int32_t
   int32_t code = grid_all_sum(&failures, 1);
   if (code != kStatusOk) return code;
   if (failures != 0) {
+    grid_note_agreed_failure();
     generalNote(record, app, kLevelError, kMessageGridReadFailed);
     return status != kStatusOk ? status : -1;
   }

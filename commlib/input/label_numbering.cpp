@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commlib/base/row_stores.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/input/grid_input_messages.h"
 #include "commlib/input/grid_row_layout.h"
@@ -136,7 +137,10 @@ int32_t numberGridLabels(CommEngineInterface* record, CommApp* app, const GridRe
   int32_t outcome[2] = {built == -1 ? 1 : 0, built == 1 ? 1 : 0};
   code = grid_all_sum(outcome, 2);
   if (code != kStatusOk) return code;
-  if (outcome[0] != 0) return -1;
+  if (outcome[0] != 0) {
+    grid_note_agreed_failure();
+    return -1;
+  }
   if (general) {
     lines.line(u"gather label2Id time %.3lf");
     lines.line(u"captain build label tree time %.3lf");

@@ -4,6 +4,7 @@
 
 #include "commlib/base/comm_link_partition.h"
 #include "commlib/base/comm_worker.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/links/collect_comm_links.h"
 #include "commlib/links/comm_link_trees.h"
@@ -105,7 +106,10 @@ int32_t shuffle(CommApp* app, CommSolution* solution, HostPool* pool) {
   int32_t too_large = t.narrow(ranks) ? 0 : 1;
   code = grid_all_max(&too_large);
   if (code != kStatusOk) return code;
-  if (too_large != 0) return kStatusOutOfMemory;
+  if (too_large != 0) {
+    grid_note_agreed_failure();
+    return kStatusOutOfMemory;
+  }
   for (int64_t i = 0; i < links; ++i) {
     const int64_t at = (t.counts[1][destination[i]] + position[i]) / kRecordBytes;
     sent[at] = CommLinkRecord{first[i], solution->community_link_to[0][i], solution->community_link_weights[0][i]};

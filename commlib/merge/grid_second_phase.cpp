@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "commlib/base/adjacency_page.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/merge/entry_blocks.h"
 #include "commlib/merge/merge_small_comms.h"
@@ -160,6 +161,7 @@ int32_t agree(int32_t* short_of_memory, LinksVerdict* verdict) {
   const int32_t code = grid_all_sum(short_of_memory);
   if (code != kStatusOk) return code;
   if (*short_of_memory == 0) return kStatusOk;
+  grid_note_agreed_failure();
   *verdict = LinksVerdict::failed;
   return kStatusOutOfMemory;
 }
@@ -185,7 +187,10 @@ int32_t captainGetCommLinks(CommApp* app, LinksVerdict* verdict) {
   if (code == kStatusOk) code = grid_broadcast(&told);
   if (code != kStatusOk || *verdict == LinksVerdict::failed) return code;
   *verdict = told == 1 ? LinksVerdict::gathered : told == 0 ? LinksVerdict::nothing : LinksVerdict::failed;
-  if (*verdict == LinksVerdict::failed) return kStatusOutOfMemory;
+  if (*verdict == LinksVerdict::failed) {
+    grid_note_agreed_failure();
+    return kStatusOutOfMemory;
+  }
   if (*verdict == LinksVerdict::nothing) return kStatusOk;
   code = gather_links(false, &links, nullptr, nullptr);
   // A failed exchange leaves this process out of step with the others.
@@ -231,7 +236,10 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
   code = grid_broadcast(&word);
   if (code != kStatusOk) return code;
   *verdict = told;
-  if (told == LinksVerdict::failed) return refused ? kStatusBadArgument : kStatusOutOfMemory;
+  if (told == LinksVerdict::failed) {
+    grid_note_agreed_failure();
+    return refused ? kStatusBadArgument : kStatusOutOfMemory;
+  }
   // No small community links to another: nothing merges.
   if (told == LinksVerdict::nothing) return kStatusOk;
   code = gather_links(true, &links, counts, displacements);
@@ -259,7 +267,10 @@ int32_t gridSecondPhase(CommApp* app) {
   int32_t count = code == kStatusOk ? app->community_count : -1;
   int32_t sent = grid_broadcast(&count);
   if (sent != kStatusOk) return sent;
-  if (count < 0) return code != kStatusOk ? code : kStatusOutOfMemory;
+  if (count < 0) {
+    grid_note_agreed_failure();
+    return code != kStatusOk ? code : kStatusOutOfMemory;
+  }
   app->community_count = count;
   return grid_broadcast(app->labels, app->nodes);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/base/row_stores.h"
 #include "commlib/relay/relay.h"
@@ -108,7 +109,9 @@ int32_t Shuffle::agree(int32_t status) const {
   int32_t least = INT32_MAX;
   const int32_t code = grid_all_min(&mine, &least, 1);
   if (code != 0) return code;
-  return least == INT32_MAX ? kStatusOk : least;
+  if (least == INT32_MAX) return kStatusOk;
+  grid_note_agreed_failure();
+  return least;
 }
 
 int32_t Shuffle::gather_counts(int64_t count) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "host/grid.h"
 #include "testhost/grid/socket_io.h"
@@ -28,7 +30,8 @@ int32_t GeneralLink::client_send_slot(CommEngineInterface*, const void* buffer, 
   return link != nullptr ? link->send(buffer, bytes) : kLinkClosed;
 }
 
-GeneralLink::GeneralLink(int fd, int32_t timeout_ms) : fd_(fd), timeout_ms_(timeout_ms) {}
+GeneralLink::GeneralLink(int fd, int32_t timeout_ms, int32_t hold_ms)
+    : fd_(fd), timeout_ms_(timeout_ms), hold_ms_(hold_ms) {}
 
 GeneralLink::~GeneralLink() {
   if (fd_ >= 0) close(fd_);
@@ -37,6 +40,7 @@ GeneralLink::~GeneralLink() {
 int32_t GeneralLink::send(const void* buffer, int64_t bytes) {
   if (fd_ < 0) return kLinkClosed;
   if (bytes < 0 || (bytes > 0 && buffer == nullptr)) return kBadArgument;
+  if (hold_ms_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(hold_ms_));
   return write_all(fd_, buffer, bytes);
 }
 

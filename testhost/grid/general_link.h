@@ -12,8 +12,10 @@ namespace testhost {
 
 class GeneralLink {
  public:
-  // Takes the connected socket (-1: no link; every call fails).
-  explicit GeneralLink(int fd, int32_t timeout_ms);
+  // Takes the connected socket (-1: no link; every call fails). hold_ms:
+  // how long every send waits before it goes out, so that a test can make
+  // the general the last process to speak (0: none).
+  GeneralLink(int fd, int32_t timeout_ms, int32_t hold_ms = 0);
   ~GeneralLink();
   GeneralLink(const GeneralLink&) = delete;
   GeneralLink& operator=(const GeneralLink&) = delete;
@@ -30,6 +32,7 @@ class GeneralLink {
  private:
   int fd_;
   int32_t timeout_ms_;
+  int32_t hold_ms_;
 };
 
 }  // namespace testhost

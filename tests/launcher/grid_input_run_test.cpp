@@ -43,10 +43,10 @@ const InputCase kCases[] = {
     // Labels read at other widths than the columns' would be other labels.
     {"NarrowerThanTheColumns", {{"a b"}, {}, {}}, false, 8, 4, 0, -2, 0x803fc003u},
     {"WiderThanTheColumnsInsideTheRow", {{"a b 1"}, {}, {}}, true, 8, 12, 0, -2, 0x803fc003u},
+    {"FromLabelOnTwoCaptains", {{"a b"}, {"a c"}, {}}, false, 8, 8, 0, -2, kMessageGridLabelTwice},
 };
 
-class GridInputRunTest : public GridClientTest<EngineTest>,
-                         public ::testing::WithParamInterface<std::tuple<InputCase, int>> {
+class GridInputFixture : public GridClientTest<EngineTest> {
  protected:
   void set_widths(int32_t width, bool weights, int32_t shuffle) {
     options->graph_type = 1;
@@ -64,6 +64,9 @@ class GridInputRunTest : public GridClientTest<EngineTest>,
     return rows;
   }
 };
+
+class GridInputRunTest : public GridInputFixture,
+                         public ::testing::WithParamInterface<std::tuple<InputCase, int>> {};
 
 TEST_P(GridInputRunTest, EveryProcessRefusesTheInputAndTheClientHearsItOnce) {
   const InputCase& c = std::get<0>(GetParam());
@@ -89,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, GridInputRunTest, ::testing::Combine(::testing:
                                   std::to_string(std::get<1>(info.param)) + "Captains";
                          });
 
-class GridReadFailureTest : public GridInputRunTest {};
+class GridReadFailureTest : public GridInputFixture {};
 
 // A captain's failed row read ends every process through the abort; the client returns.
 TEST_F(GridReadFailureTest, AFailedRowReadEndsTheJobAndTheClientReturns) {
@@ -104,5 +107,52 @@ TEST_F(GridReadFailureTest, AFailedRowReadEndsTheJobAndTheClientReturns) {
   EXPECT_EQ(grid.wait_end(), kAbortExit);
   EXPECT_EQ(grid.leftover_processes(), 0);
 }
+
+// A failure every process agreed on, with the general held before each of
+// its sends to the client: the captains are sure to reach the run's end
+// first, and the client must still hear the general's message, the status
+// and the end of the run before the job ends.
+struct HeldCase {
+  InputCase input;
+  const char* fail_read;  // the launcher's --fail-read, or none
+  int mpirun_end;         // a failed read ends the job through the abort
+};
+
+std::vector<HeldCase> held_cases() {
+  std::vector<HeldCase> cases;
+  for (const InputCase& c : kCases) cases.push_back({c, nullptr, 0});
+  const InputCase read_failed{"ARowReadFailed", {{"a b", "b c"}, {"c a"}, {}}, false, 8, 8, 0, -2,
+                              kMessageGridReadFailed};
+  cases.push_back({read_failed, "1:1", kAbortExit});
+  return cases;
+}
+
+class GridHeldGeneralTest : public GridInputFixture, public ::testing::WithParamInterface<HeldCase> {
+ protected:
+  static constexpr int kCaptains = 3;
+  static constexpr const char* kHoldMs = "400";
+};
+
+TEST_P(GridHeldGeneralTest, TheClientHearsTheAgreedFailureBeforeTheJobEnds) {
+  const HeldCase& held = GetParam();
+  const InputCase& c = held.input;
+  GridRowFiles files(rows_for(c, kCaptains));
+  ASSERT_TRUE(files.ok());
+  set_widths(c.option_width, c.weights, c.shuffle);
+  std::vector<std::string> arguments = {"--rows", files.pattern(), "--label-width", std::to_string(c.launcher_width),
+                                        "--weights", c.weights ? "1" : "0", "--hold-client-sends", kHoldMs};
+  if (held.fail_read != nullptr) arguments.insert(arguments.end(), {"--fail-read", held.fail_read});
+  GridRun grid(kCaptains + 1, arguments);
+  ASSERT_TRUE(grid.started());
+  // 0: the end of the run arrived after the status.
+  EXPECT_EQ(run_client(grid), 0);
+  EXPECT_EQ(solution->status, c.status);
+  EXPECT_EQ(handler.reports_with(c.message).size(), 1u);
+  EXPECT_EQ(grid.wait_end(), held.mpirun_end);
+  EXPECT_EQ(grid.leftover_processes(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, GridHeldGeneralTest, ::testing::ValuesIn(held_cases()),
+                         [](const auto& info) { return std::string(info.param.input.name); });
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "commlib/base/grid_binding.h"
 #include "commlib/results/level_store.h"
 #include "host/status.h"
 #include "testhost/grid/socket_io.h"
@@ -92,5 +95,50 @@ TEST_F(GridRunEndClientGoneTest, TheLevelFailsWithTheLinksCodeAndTheGeneralDoesN
   EXPECT_EQ(endGridRun(record, kRoleGeneral, kStatusOk), testhost::kLinkClosed);
   EXPECT_EQ(meetings, 0);
 }
+
+// The abort after a failure: at once when the process may have failed alone
+// (the others may wait for it in a collective), after meeting the others when
+// every process agreed on the failure, so that the abort cannot overtake the
+// general's last sends to the client; a failed meeting still ends the job.
+std::string grid_calls;
+int32_t barrier_answer = 0;
+
+int32_t record_barrier(HostGridWord) {
+  grid_calls += "meet ";
+  return barrier_answer;
+}
+int32_t record_abort(HostGridWord, int32_t) {
+  grid_calls += "abort";
+  return 0;
+}
+
+struct AbortCase {
+  const char* name;
+  bool agreed;
+  int32_t barrier_answer;
+  const char* calls;
+};
+
+const AbortCase kAbortCases[] = {
+    {"FailedAlone", false, 0, "abort"},
+    {"AgreedFailure", true, 0, "meet abort"},
+    {"AgreedFailureWhoseMeetingFailed", true, kMeetingFailed, "meet abort"},
+};
+
+class GridAbortTest : public GeneralLinkTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(GridAbortTest, OnlyAnAgreedFailureMeetsTheOthersBeforeTheAbort) {
+  const AbortCase& c = GetParam();
+  grid_calls.clear();
+  barrier_answer = c.barrier_answer;
+  grid.barrier = record_barrier;
+  grid.abort = record_abort;
+  if (c.agreed) grid_note_agreed_failure();
+  abortGridRun();
+  EXPECT_EQ(grid_calls, c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, GridAbortTest, ::testing::ValuesIn(kAbortCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
