@@ -11,6 +11,7 @@
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
+#include "community/state/score_unit.h"
 #include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
@@ -70,12 +71,6 @@ EntryWeights sum_entry_weights(const CommEngineState& s, bool undirected) {
   return sum;
 }
 
-// The mean entry weight: exactly 1 when every link weighs 1.
-double score_unit_of(const EntryWeights& sum) {
-  const double mean = sum.total / static_cast<double>(sum.entries);
-  return sum.entries > 0 && std::isfinite(mean) && mean > 0.0 ? mean : 1.0;
-}
-
 // Step 10: the lists, filled in stretches between interrupt polls, then the total weight in link order.
 int32_t fill_lists(CommApp* app, int64_t input_links) {
   CommEngineState& s = app->engine_state;
@@ -93,7 +88,7 @@ int32_t fill_lists(CommApp* app, int64_t input_links) {
   const EntryWeights sum = sum_entry_weights(s, undirected);
   app->total_weight = sum.total;
   // A captain's weights came divided by the grid's mean: its unit stays 1.
-  if (app->role == kRoleSoloist) s.score_unit = score_unit_of(sum);
+  if (app->role == kRoleSoloist) s.score_unit = ScoreUnit_OfMean(sum.total, sum.entries);
   return kStatusOk;
 }
 

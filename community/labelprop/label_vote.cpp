@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "community/state/pool_array.h"
+#include "community/state/score_unit.h"
 #include "core/util/random.h"
 
 namespace {
@@ -11,13 +12,11 @@ namespace {
 constexpr double kRandomRange = 2147483647.0;
 constexpr double kTieWidth = 1e-6;  // in mean link weights
 
-// Exactly 1 when every link weighs 1.
 double mean_link_weight(const CommApp& app) {
-  if (app.weights == nullptr || app.links == 0) return 1.0;
+  if (app.weights == nullptr) return 1.0;
   double total = 0.0;
   for (int64_t k = 0; k < app.links; ++k) total += app.weights[k];
-  const double mean = total / static_cast<double>(app.links);
-  return std::isfinite(mean) && mean > 0.0 ? mean : 1.0;
+  return ScoreUnit_OfMean(total, app.links);
 }
 
 }  // namespace
