@@ -8,37 +8,16 @@
 #include "tests/reference/betweenness_expected.h"
 #include "tests/reference/centrality_groups_expected.h"
 #include "tests/reference/neighbourhood_expected.h"
-#include "tests/support/bound_table_fixture.h"
+#include "tests/support/centrality_slot_fixture.h"
 #include "tests/support/host_link_table.h"
-#include "tests/support/spectral_fixture.h"
 
 namespace {
 
 using Ints = std::vector<int32_t>;
 using Selection = std::vector<std::pair<int32_t, int32_t>>;
 
-class CentralitySlot : public BoundTableTest<SpectralTest> {
+class CentralitySlot : public CentralitySlotTest {
  protected:
-  void SetUp() override {
-    BoundTableTest<SpectralTest>::SetUp();
-    int32_t status = -1;
-    instance = table->create_instance(table, 3, &status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(table->inst_set_message_handler(instance, &handler), 0);
-  }
-  void TearDown() override {
-    EXPECT_EQ(table->destroy_instance(instance), 0);
-    BoundTableTest<SpectralTest>::TearDown();
-  }
-
-  void select(const Selection& selection) {
-    for (const auto& [code, value] : selection) ASSERT_EQ(table->set_int_option(instance, code, value), 0);
-  }
-  int32_t status() {
-    int32_t value = -99;
-    EXPECT_EQ(table->get_int_result(instance, 500, &value), 0);
-    return value;
-  }
   Doubles array(int32_t code, int32_t n = 34) {
     int32_t rc = -1;
     const double* values = table->get_centrality_array(instance, code, &rc);
@@ -73,8 +52,6 @@ class CentralitySlot : public BoundTableTest<SpectralTest> {
     return graph(edges.node_count, 0, links, weighted ? kKarateLinkWeights : Doubles{},
                  {{kBuildCentrPath, 3}, {kBuildCentrLinkA, 3}});
   }
-
-  GraphExtInstance* instance = nullptr;
 };
 
 std::vector<double> twice(const std::vector<double>& values) {

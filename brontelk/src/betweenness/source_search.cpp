@@ -68,7 +68,9 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   harmonic_ = options->closeness_variant == kHarmonicVariant;
   const int32_t n = graph.node_count();
   const bool weighted = graph.weighted();
-  if (work == nullptr || work->head.node_count != n) return kStatusBadArgument;
+  // A workspace made for a larger graph (a group state reused for a smaller
+  // group) serves with its first n entries; a smaller one cannot.
+  if (work == nullptr || work->head.node_count < n) return kStatusBadArgument;
 
   if (graph.mode() == SearchMode::closeness) {
     if (!closeness_arrays_present(*work, weighted)) return kStatusBadArgument;
@@ -81,8 +83,10 @@ int32_t SourceSearch::open(const SearchGraph& graph, GraphCentrBrandesWork* work
   }
 
   if (!brandes_arrays_present(*work, weighted)) return kStatusBadArgument;
+  const int64_t m = Graph_LinkCount(graph.graph());
+  if (m > work->head.link_count) return kStatusBadArgument;
   const CompactAdjacency& adjacency = graph.adjacency();
-  if (!entries_fit(adjacency, Graph_LinkCount(graph.graph()), work->head.settings)) return kStatusBadArgument;
+  if (!entries_fit(adjacency, m, work->head.settings)) return kStatusBadArgument;
   order_ = host_pool_alloc_array<int32_t>(pool, n, false);
   if (order_ == nullptr) return kStatusOutOfMemory;
   if (!weighted) {

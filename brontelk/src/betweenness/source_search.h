@@ -35,9 +35,11 @@ class SourceSearch {
   SourceSearch& operator=(const SourceSearch&) = delete;
 
   // Prepares the workspace (distances unreached, predecessor areas of the
-  // weighted Brandes search) and takes the scratch arrays from the pool.
-  // 0; 0x803fc002 when memory runs out; 0x803fc003 when the workspace was
-  // made for another node count or lacks an array the run needs.
+  // weighted Brandes search) and takes the scratch arrays from the pool. A
+  // workspace made for more nodes and links than the graph has serves with
+  // its first entries. 0; 0x803fc002 when memory runs out; 0x803fc003 when
+  // the workspace was made for fewer nodes (or, for betweenness, fewer
+  // links) than the graph has or lacks an array the run needs.
   int32_t open(const SearchGraph& graph, GraphCentrBrandesWork* work, HostPool* pool,
                const GraphCentrOptions* options);
   void close();

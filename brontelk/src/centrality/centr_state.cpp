@@ -78,6 +78,8 @@ void make_brandes_work(ArrayMaker& maker, const GraphCentrOptions& o, int32_t n,
   const bool dependencies = o.node_betweenness != 0 || o.link_betweenness != 0;
   w->head.settings = settings;
   w->head.node_count = n;
+  // The head keeps 32 bits; a graph past them is refused by the search anyway.
+  w->head.link_count = static_cast<int32_t>(std::min<int64_t>(m, std::numeric_limits<int32_t>::max()));
   if (wants_weighted(o.closeness) || wants_weighted(o.node_betweenness)) w->head.colour = maker.make<int32_t>(n);
   if (paths) {
     w->head.distance = maker.make<double>(n);

@@ -322,6 +322,89 @@ TEST_F(BetweennessTest, MissingWorkspaceIsAnAssertion) {
   EXPECT_EQ(handler.texts()[0].text, "ASSERTION FILE: brontelk/src/grcentr, LINE: 4709");
 }
 
+
+// A workspace made for more nodes and links than a graph has, as a group
+// state made for its largest group, serves the graph with its first entries,
+// whatever larger or smaller graph it served before; one made for fewer
+// nodes, or under betweenness for fewer links, is refused.
+TEST_F(BetweennessTest, AWorkspaceServesEveryGraphUpToItsSize) {
+  testhost::EdgeList club = karate_edges();
+  club.weights = kKarateLinkWeights;
+  Links oriented;
+  for (size_t k = 0; k < club.from.size(); ++k)
+    oriented.emplace_back(std::min(club.from[k], club.to[k]), std::max(club.from[k], club.to[k]));
+  std::vector<testhost::GraphHandle> graphs;
+  graphs.push_back(graph(0, club));
+  graphs.push_back(graph(0, 4, {{0, 1}, {1, 2}, {2, 3}}, {0.5, 1.25, 2.0}));
+  graphs.push_back(graph(1, club.node_count, oriented, kKarateLinkWeights));
+  graphs.push_back(graph(0, 5, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}}, {1.5, 0.75, 2.25, 1.0, 3.5}));
+  graphs.push_back(graph(0, 2, {{0, 1}}, {2.5}));
+  // The club is the largest in nodes and in links.
+  const int32_t largest_nodes = club.node_count;
+  const int64_t largest_links = static_cast<int64_t>(club.from.size());
+  options->normalise_betweenness = 1;
+  options->normalise_closeness = 1;
+  // Every array of the weighting for the graph's nodes and links, and the largest distance last.
+  auto results_of = [&](const Graph* g, bool weighted) {
+    std::vector<Doubles> all = {node(weighted, g), link(weighted, g), closeness(weighted, g),
+                                in_closeness(weighted, g), out_closeness(weighted, g)};
+    all.push_back({state->largest_distance[weighted ? 0 : 1]});
+    return all;
+  };
+  for (bool brandes : {true, false}) {
+    SCOPED_TRACE(brandes ? "betweenness with closeness" : "closeness alone");
+    make_state(graphs[0].get(), 3, brandes, brandes, true);
+    GraphCentrState* shared = state;
+    state = nullptr;
+    for (const auto& g : graphs) {
+      for (bool weighted : {true, false}) {
+        SCOPED_TRACE(std::to_string(Graph_NodeCount(g.get())) + " nodes, type " +
+                     std::to_string(Graph_GetType(g.get())) + (weighted ? ", weighted" : ", unweighted"));
+        make_state(g.get(), 3, brandes, brandes, true);
+        ASSERT_EQ(run(g.get(), weighted).rc, kStatusOk);
+        const std::vector<Doubles> fresh = results_of(g.get(), weighted);
+        std::swap(state, shared);
+        const Outcome reused = run(g.get(), weighted);
+        const std::vector<Doubles> again = results_of(g.get(), weighted);
+        std::swap(state, shared);
+        EXPECT_EQ(reused.rc, kStatusOk);
+        EXPECT_EQ(again, fresh);
+      }
+    }
+    GraphCentr_FreeState(shared);
+  }
+
+  struct Smaller {
+    const char* name;
+    int32_t nodes;
+    int64_t links;
+    bool brandes;
+    int32_t code;
+  };
+  const Smaller smaller[] = {
+      {"a node fewer", largest_nodes - 1, largest_links, true, kStatusBadArgument},
+      {"a node fewer, closeness alone", largest_nodes - 1, largest_links, false, kStatusBadArgument},
+      {"a link fewer", largest_nodes, largest_links - 1, true, kStatusBadArgument},
+      {"a link fewer, closeness alone: its searches keep no links", largest_nodes, largest_links - 1, false,
+       kStatusOk},
+  };
+  const Graph* g = graphs[0].get();
+  for (const Smaller& s : smaller) {
+    SCOPED_TRACE(s.name);
+    make_state(g, 1, s.brandes, s.brandes, true);
+    int32_t status = -1;
+    GraphCentrState* small = GraphCentr_CreateStateByCounts(s.nodes, s.links, 1, options, &status);
+    ASSERT_EQ(status, kStatusOk);
+    double largest = 0.0;
+    EXPECT_EQ(GraphCentr_BetweenClose(g, options, small->work, state->node_betweenness[0], state->link_betweenness[0],
+                                      state->closeness[0], state->closeness_in_sum[0], state->closeness_out_sum[0],
+                                      &largest, state->unreached_as_target[0], state->unreached_as_source[0], 1, 0,
+                                      nullptr, &status),
+              s.code);
+    GraphCentr_FreeState(small);
+  }
+}
+
 // The searches' own refusals, with their messages, before any source is searched.
 TEST_F(BetweennessTest, SearchRefusalsEndTheRun) {
   struct Case {
