@@ -56,7 +56,6 @@ const std::unordered_map<uint32_t, CatalogueEntry>& catalogue() {
       {0x82fff2beu, {"iiid", "%1 groups of %2 to %3 nodes (%4%)"}},
       {0x82fff2bfu, {"i", "%1 groups below the minimum size left out"}},
       {0x82fff0d5u, {"i", "source %1 is not a node of the graph"}},
-      {0x82fff0d9u, {"ii", "group label %1 is outside the accepted 0 to %2"}},
       {0x82fff0dau, {"", "the run was interrupted"}},
       {0x82fff0e7u, {"", "progress of the worker threads"}},
       {0x82fff0e8u, {"", "job, done, percent, processor seconds, elapsed seconds"}},

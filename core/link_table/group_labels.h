@@ -13,28 +13,23 @@
 
 #include <cstdint>
 
-#include "host/host_report.h"
 
 struct GraphExtSettings;
 
 constexpr int32_t kGroupCountFloor = 1 << 18;
 
-// [4] the label, the largest label accepted (int64 each)
-constexpr HostCode kMessageGroupLabelRefused{0x82fff0d9u};
-
 struct GroupLabelScan {
   bool accepted;
-  int32_t refused;      // the first label refused, when not accepted
   int32_t group_count;  // largest label + 1, at least 1 with a node; 0 without nodes or when refused
 };
 
 // The largest group count a table of node_count nodes takes.
 int32_t GroupLabels_MostGroups(int32_t node_count);
 
-// Scans the node_count labels in order: the first at or above the most
-// groups is refused, and so is the first below 0 unless negative labels are
-// taken (such nodes join no group and do not count in the group count).
+// Scans the node_count labels: one at or above the most groups is refused,
+// and so is one below 0 unless negative labels are taken (such nodes join no group and do not count in the group count).
 GroupLabelScan GroupLabels_Scan(const int32_t* labels, int32_t node_count, bool negatives_taken);
 
-// The level-4 message that names a refused label and the largest accepted.
-void GroupLabels_ReportRefused(const GraphExtSettings* settings, int32_t node_count, int32_t label);
+// The level-4 message of a refused label: the bad-argument code, which every
+// host's catalogue knows.
+void GroupLabels_ReportRefused(const GraphExtSettings* settings);

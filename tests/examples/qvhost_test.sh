@@ -43,16 +43,15 @@ check 1 "qvhost: $dir: Is a directory" summary "$dir/two-triangles.txt" "$dir"
 check 1 "word-labels.txt: label 7 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/word-labels.txt"
 check 0 "group 1:" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt"
 # Group labels may pass the node count; a label at or past max(n, 2^18), or a
-# negative one, is named in the refusal.
+# negative one, is refused with a message.
 check 0 "group 2:" summary "$dir/link.txt" "$dir/gap-labels.txt"
 check 0 "by group: run status 0x00000000, work status 0" reach "$dir/link.txt" 0 1 "$dir/gap-labels.txt"
 check 0 "entry for source 1 (group 2)" reach "$dir/link.txt" 0,1 1 "$dir/gap-labels.txt"
-refused="message 0x82fff0d9, error: group label 2147483647 is outside the accepted 0 to 262143"
+refused="message 0x803fc003, error: a bad argument, or a host object or extension that is not available"
 check 1 "$refused" summary "$dir/link.txt" "$dir/absurd-labels.txt"
 check 1 "$refused" reach "$dir/link.txt" 0 1 "$dir/absurd-labels.txt"
 check 1 "run 0x803fc003, status -2" summary "$dir/link.txt" "$dir/absurd-labels.txt"
-check 1 "message 0x82fff0d9, error: group label -1 is outside the accepted 0 to 262143" \
-  summary "$dir/link.txt" "$dir/negative-labels.txt"
+check 1 "$refused" summary "$dir/link.txt" "$dir/negative-labels.txt"
 check 0 "communities of 0 nodes, algorithm 10: run 0x00000000, status 0" community "$dir/empty.txt"
 check 1 "qvhost: --option 999=1: the instance has no option of this code" community "$dir/path.txt" --option 999=1
 check 0 "communities of 6 nodes, algorithm 12" community "$dir/two-triangles.txt" 10 --option 105=12 --option 108=1

@@ -2,8 +2,8 @@
 // reach (one list, and threaded) and centrality by group count the largest
 // label + 1 groups, past the node count too, and a value no node carries
 // yields nothing; a label at or past max(n, 2^18), or a negative one where
-// no group takes it, is refused with 0x803fc003, status -2 and message
-// 0x82fff0d9 naming it.
+// no group takes it, is refused with 0x803fc003, status -2 and the same
+// code as a level-4 message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +26,7 @@ namespace {
 using LabelList = std::vector<int32_t>;
 
 constexpr int32_t kLargestAcceptedLabel = (1 << 18) - 1;
-constexpr uint32_t kMessageLabelRefused = 0x82fff0d9u;
+constexpr uint32_t kMessageLabelRefused = 0x803fc003u;
 constexpr uint32_t kMessageProgressRow = 0x82fff0edu;
 
 // A path over n nodes as a host's link table.
@@ -80,8 +80,8 @@ class GroupLabelRuns : public BoundTableTest<GraphTest> {
     const auto refusals = handler.reports_with(kMessageLabelRefused);
     for (const auto& report : refusals) {
       EXPECT_EQ(report.level, 4);
-      out << ", refused " << std::get<int64_t>(report.arguments.at(0)) << " (largest "
-          << std::get<int64_t>(report.arguments.at(1)) << ")";
+      EXPECT_TRUE(report.arguments.empty());
+      out << ", refused";
     }
     if (refusals.empty()) out << results;
     handler.clear();
@@ -172,9 +172,7 @@ TEST_F(GroupLabelRuns, LabelsPastTheNodesCountTheirGroupsUpToTheBound) {
     LabelList labels;
     std::string summary, reach, centrality;
   };
-  const std::string refused_past = "code 0x803fc003, status -2, refused 262144 (largest 262143)";
-  const std::string refused_int_max = "code 0x803fc003, status -2, refused 2147483647 (largest 262143)";
-  const std::string refused_negative = "code 0x803fc003, status -2, refused -1 (largest 262143)";
+  const std::string refused = "code 0x803fc003, status -2, refused";
   const Case cases[] = {
       {"0, 2: a value no node carries", 2, {0, 2}, "code 0, status 0, groups 3 (1 empty): 0:1 2:1",
        "code 0, status 0: 0@0 1@2", "code 0, status 0, degrees 0 0"},
@@ -183,10 +181,10 @@ TEST_F(GroupLabelRuns, LabelsPastTheNodesCountTheirGroupsUpToTheBound) {
       {"the largest label accepted", 2, {kLargestAcceptedLabel, 0},
        "code 0, status 0, groups 262144 (262142 empty): 0:1 262143:1", "code 0, status 0: 0@262143 1@0",
        "code 0, status 0, degrees 0 0"},
-      {"one past it", 2, {0, kLargestAcceptedLabel + 1}, refused_past, refused_past, refused_past},
-      {"2^31 - 1", 2, {0, INT_MAX}, refused_int_max, refused_int_max, refused_int_max},
+      {"one past it", 2, {0, kLargestAcceptedLabel + 1}, refused, refused, refused},
+      {"2^31 - 1", 2, {0, INT_MAX}, refused, refused, refused},
       // Centrality by group alone lets a node join no group.
-      {"a negative label", 3, {-1, 0, 0}, refused_negative, refused_negative, "code 0, status 0, degrees 0 1 1"},
+      {"a negative label", 3, {-1, 0, 0}, refused, refused, "code 0, status 0, degrees 0 1 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

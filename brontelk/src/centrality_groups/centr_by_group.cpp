@@ -142,7 +142,7 @@ class ByGroupRun {
     const int32_t n = table_->node_count;
     const GroupLabelScan scan = GroupLabels_Scan(host_labels_, n, true);
     if (!scan.accepted) {
-      GroupLabels_ReportRefused(settings_, n, scan.refused);
+      GroupLabels_ReportRefused(settings_);
       return kStatusBadArgument;
     }
     int32_t code = CentrGroupLabels_Make(pool_, n, host_labels_, scan.group_count, &labels_);

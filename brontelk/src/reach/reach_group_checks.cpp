@@ -55,7 +55,7 @@ bool ReachGroups_Check(GraphExtSettings* settings, const ReachGroupInputs& in, G
   const int32_t n = in.table->node_count;
   const GroupLabelScan labels = GroupLabels_Scan(in.labels, n, false);
   if (!labels.accepted) {
-    GroupLabels_ReportRefused(settings, n, labels.refused);
+    GroupLabels_ReportRefused(settings);
     return refuse(work, run_status, kInvalidRun, kStatusBadArgument);
   }
   if (in.check_nodes != 0) {

@@ -340,7 +340,7 @@ int32_t GraphSummary_CompByGroup(const GraphLinkTable* table, const GraphBuildOp
   }
   // Labels index the group entries: the group count is the largest + 1, within its bound.
   const GroupLabelScan scan = GroupLabels_Scan(labels, table->node_count, false);
-  if (!scan.accepted) GroupLabels_ReportRefused(run.settings, table->node_count, scan.refused);
+  if (!scan.accepted) GroupLabels_ReportRefused(run.settings);
   const bool sound = links_sound(table) && scan.accepted;
   GraphSummaryOptions creation = *options;
   creation.threads = run.threads;

@@ -425,7 +425,7 @@ TEST_F(SummaryTest, ByGroupRefusesLabelsAndEndsOutsideTheTable) {
     ASSERT_NE(results, nullptr);
     EXPECT_EQ(results->status, -2);
     EXPECT_EQ(results->group_count, 0);
-    EXPECT_EQ(handler.reports_with(0x82fff0d9u).size(), 1u) << label;
+    EXPECT_EQ(handler.reports_with(0x803fc003u).size(), 1u) << label;
   }
   // A label past the nodes but within the bound counts its groups.
   auto results = by_group(t, {0, 7, 0}, &rc);

@@ -15,15 +15,14 @@ constexpr int32_t kFloor = 1 << 18;
 
 using GroupLabelsTest = PoolSettingsTest;
 
-// The group count is the largest label + 1 up to max(n, 2^18); the first
-// label past it, or the first negative one unless negatives are taken, is refused.
+// The group count is the largest label + 1 up to max(n, 2^18); a
+// label past it, or a negative one unless negatives are taken, is refused.
 TEST_F(GroupLabelsTest, TheGroupCountIsBoundByTheNodesOrTheFloor) {
   struct Case {
     const char* name;
     std::vector<int32_t> labels;
     bool negatives_taken;
     bool accepted;
-    int32_t refused;
     int32_t groups;
   };
   const int32_t above_floor = kFloor + 10;
@@ -31,41 +30,27 @@ TEST_F(GroupLabelsTest, TheGroupCountIsBoundByTheNodesOrTheFloor) {
   largest_of_many.back() = above_floor - 1;
   past_many.back() = above_floor;
   const Case cases[] = {
-      {"0, 2 on two nodes", {0, 2}, false, true, 0, 3},
-      {"the floor's largest on two nodes", {kFloor - 1, 0}, false, true, 0, kFloor},
-      {"one past it", {0, kFloor}, false, false, kFloor, 0},
-      {"2^31 - 1", {kIntMax}, true, false, kIntMax, 0},
-      {"the first refused in order", {5, kIntMax, -1}, false, false, kIntMax, 0},
-      {"a negative label", {3, -1, 0}, false, false, -1, 0},
-      {"a negative label taken", {3, -1, 0}, true, true, 0, 4},
-      {"every label negative, taken", {-1, -5}, true, true, 0, 1},
-      {"no nodes", {}, false, true, 0, 0},
-      {"n - 1 above the floor", largest_of_many, false, true, 0, above_floor},
-      {"n above the floor", past_many, false, false, above_floor, 0},
+      {"0, 2 on two nodes", {0, 2}, false, true, 3},
+      {"the floor's largest on two nodes", {kFloor - 1, 0}, false, true, kFloor},
+      {"one past it", {0, kFloor}, false, false, 0},
+      {"2^31 - 1", {kIntMax}, true, false, 0},
+      {"a negative label", {3, -1, 0}, false, false, 0},
+      {"a negative label taken", {3, -1, 0}, true, true, 4},
+      {"every label negative, taken", {-1, -5}, true, true, 1},
+      {"no nodes", {}, false, true, 0},
+      {"n - 1 above the floor", largest_of_many, false, true, above_floor},
+      {"n above the floor", past_many, false, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const GroupLabelScan scan =
         GroupLabels_Scan(c.labels.data(), static_cast<int32_t>(c.labels.size()), c.negatives_taken);
     EXPECT_EQ(scan.accepted, c.accepted);
-    if (!c.accepted) {
-      EXPECT_EQ(scan.refused, c.refused);
-    }
     EXPECT_EQ(scan.group_count, c.groups);
   }
   EXPECT_EQ(GroupLabels_MostGroups(0), kFloor);
   EXPECT_EQ(GroupLabels_MostGroups(above_floor), above_floor);
   EXPECT_EQ(GroupLabels_MostGroups(kIntMax), kIntMax) << "a label of 2^31 - 1 is always refused";
-}
-
-TEST_F(GroupLabelsTest, TheRefusalNamesTheLabelAndTheLargestAccepted) {
-  GroupLabels_ReportRefused(&settings, 2, -3);
-  GroupLabels_ReportRefused(&settings, kFloor + 1, kIntMax);
-  const auto reports = handler.reports_with(kMessageGroupLabelRefused);
-  ASSERT_EQ(reports.size(), 2u);
-  EXPECT_EQ(reports[0].level, 4);
-  EXPECT_EQ(reports[0].arguments, (std::vector<testhost::MessageArgument>{int64_t{-3}, int64_t{kFloor - 1}}));
-  EXPECT_EQ(reports[1].arguments, (std::vector<testhost::MessageArgument>{int64_t{kIntMax}, int64_t{kFloor}}));
 }
 
 }  // namespace
