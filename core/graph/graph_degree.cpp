@@ -1,6 +1,5 @@
 #include "core/graph/graph_degree.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/graph/graph.h"
@@ -40,22 +39,15 @@ void write_degrees(const Graph* graph, int32_t* out, int32_t count, const int32_
   }
 }
 
-// Type 1: one pass over the links counts every in-degree up to the highest
-// index the caller's array holds.
-void directed_in_degrees(const Graph* graph, int32_t* out, int32_t count, const int32_t* list) {
-  int64_t highest = -1;
-  if (list == nullptr) {
-    highest = static_cast<int64_t>(readable_nodes(graph)) - 1;
-  } else {
-    for (int32_t i = 0; i < count; ++i) {
-      if (listed_node(graph, list[i])) highest = std::max<int64_t>(highest, list[i]);
-    }
-  }
-  if (highest < 0) return;
-  std::memset(out, 0, static_cast<std::size_t>(highest + 1) * sizeof(int32_t));
+// Type 1: one pass over the links counts every in-degree, so all n entries
+// are written whatever the list names.
+void directed_in_degrees(const Graph* graph, int32_t* out) {
+  const int32_t n = readable_nodes(graph);
+  if (n <= 0) return;
+  std::memset(out, 0, static_cast<std::size_t>(n) * sizeof(int32_t));
   for (ListNode* entry = List_Next(graph->links); entry != nullptr; entry = List_Next(entry)) {
     const int32_t to = static_cast<const GraphLink*>(List_Data(entry))->to->index;
-    if (to >= 0 && to <= highest) ++out[to];
+    if (to >= 0 && to < n) ++out[to];
   }
 }
 
@@ -65,7 +57,7 @@ void Graph_InDegrees(const Graph* graph, int32_t* out, int32_t count, const int3
   if (graph == nullptr || out == nullptr) return;
   const int32_t type = graph->nodes == nullptr ? kGraphUndirected : Graph_GetType(graph);
   if (type == kGraphDirected) {
-    directed_in_degrees(graph, out, count, list);
+    directed_in_degrees(graph, out);
   } else if (type == kGraphDirectedBoth) {
     write_degrees(graph, out, count, list, count_ending_at);
   } else {

@@ -8,11 +8,12 @@
 struct Graph;
 
 // In-degrees. Without a list: out[0] to out[n - 1]. With a list of count
-// nodes: the listed nodes' entries, never past the largest listed index (on a
-// type-1 graph every entry up to it is written, since one pass over the links
-// counts them all). Listed indexes outside 0 to n - 1 are skipped. On types 0
-// and 2 and on a graph of an unknown type the in-degree of a node is taken as
-// its adjacency length, except that type 2 counts only the entries ending at it.
+// nodes: the listed nodes' entries, except on a type-1 graph, where one pass
+// over the links counts them all and out[0] to out[n - 1] are always written,
+// so out must hold n entries there. Listed indexes outside 0 to n - 1 are
+// skipped. On types 0 and 2 and on a graph of an unknown type the in-degree
+// of a node is taken as its adjacency length, except that type 2 counts only
+// the entries ending at it.
 void Graph_InDegrees(const Graph* graph, int32_t* out, int32_t count, const int32_t* list);
 
 // Out-degrees of the count listed nodes: type 2 counts the entries leaving the

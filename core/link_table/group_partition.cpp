@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/util/array_sort.h"
+#include "core/link_table/group_labels.h"
 #include "core/link_table/group_size_histogram.h"
 #include "core/containers/int_vector.h"
 #include "core/link_table/link_table.h"
@@ -18,16 +19,17 @@ namespace {
 constexpr int32_t kReportLevel = 2;
 constexpr int64_t kLinkListLeastGrowth = 200;
 
-// Labels and link ends index arrays of the table's node count, so each is checked once here.
-bool table_is_sound(const GraphLinkTable* table, const int32_t* labels) {
+// Labels index the group arrays and link ends the labels, so each is checked
+// once here; *groups is the largest label + 1, within GroupLabels_MostGroups.
+bool table_is_sound(const GraphLinkTable* table, const int32_t* labels, int32_t* groups) {
   const int32_t n = table->node_count;
   // Link lists hold int32 link indexes.
   if (n < 0 || table->link_count < 0 || table->link_count > INT32_MAX) return false;
   if (n > 0 && labels == nullptr) return false;
   if (table->link_count > 0 && (table->from == nullptr || table->to == nullptr)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    if (labels[i] < 0 || labels[i] >= n) return false;
-  }
+  const GroupLabelScan scan = GroupLabels_Scan(labels, n, false);
+  if (!scan.accepted) return false;
+  *groups = scan.group_count;
   for (int64_t k = 0; k < table->link_count; ++k) {
     if (table->from[k] < 0 || table->from[k] >= n || table->to[k] < 0 || table->to[k] >= n) return false;
   }
@@ -148,7 +150,8 @@ GroupPartition* fail(GroupPartition* partition, int32_t* marks, int32_t code, in
 GroupPartition* GraphGroups_Partition(GraphExtSettings* settings, int32_t print_level, const GraphLinkTable* table,
                                       const int32_t* labels, int32_t minimum_size, int32_t selection_count,
                                       const int32_t* selection, int32_t* status) {
-  if (settings == nullptr || settings->pool == nullptr || table == nullptr || !table_is_sound(table, labels) ||
+  int32_t groups = 0;
+  if (settings == nullptr || settings->pool == nullptr || table == nullptr || !table_is_sound(table, labels, &groups) ||
       selection_count < 0 || (selection_count > 0 && selection == nullptr)) {
     set_status(status, kStatusBadArgument);
     return nullptr;
@@ -162,7 +165,6 @@ GroupPartition* GraphGroups_Partition(GraphExtSettings* settings, int32_t print_
   partition->settings = settings;
   const int32_t n = table->node_count;
   if (n == 0) return partition;
-  const int32_t groups = *std::max_element(labels, labels + n) + 1;
   partition->group_count = groups;
   for (int32_t i = 0; i < selection_count; ++i) {
     if (selection[i] < 0 || selection[i] >= groups) return fail(partition, nullptr, kStatusBadArgument, status);

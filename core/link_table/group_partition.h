@@ -43,10 +43,12 @@ constexpr HostCode kMessageGroupHistogram{0x82fff2bdu};     // number of groups 
 constexpr HostCode kMessageGroupHistogramRow{0x82fff2beu};  // groups, lower and upper size (int64), percent
 constexpr HostCode kMessageGroupsDropped{0x82fff2bfu};      // groups below the minimum size (int64)
 
-// Groups the table's nodes by labels[i]. Every label must lie in 0 to n - 1
-// and every link end in 0 to n - 1; selection values are positions in the
-// size order, 0 to G - 1. With a minimum size other than 0 only groups of
-// more nodes are kept. Print level 2 and above reports the size histogram.
+// Groups the table's nodes by labels[i]. G is the largest label + 1; every
+// label must lie in 0 to GroupLabels_MostGroups(n) - 1 and every link end in
+// 0 to n - 1; selection values are positions in the size order, 0 to G - 1.
+// A value no node carries keeps a zero pair (naming group 0) and no lists.
+// With a minimum size other than 0 only groups of more nodes are kept. Print
+// level 2 and above reports the size histogram.
 // Null with 0x803fc003 for a bad argument, 0x803fc002 when memory runs out;
 // nothing is left behind.
 GroupPartition* GraphGroups_Partition(GraphExtSettings* settings, int32_t print_level, const GraphLinkTable* table,

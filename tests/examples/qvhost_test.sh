@@ -12,6 +12,10 @@ for ((v = 0; v < 60; ++v)); do echo "$v $((v + 1))"; done > "$dir/path.txt"
 printf '0 1\n1 2\n2 0\n3 4\n4 5\n5 3\n2 3\n' > "$dir/two-triangles.txt"
 printf '0 0 0 1 1 1\n' > "$dir/triangle-labels.txt"
 printf '0 0 0 1 1 1 x\n' > "$dir/word-labels.txt"
+printf '0 1\n' > "$dir/link.txt"
+printf '0\n2\n' > "$dir/gap-labels.txt"
+printf '0\n2147483647\n' > "$dir/absurd-labels.txt"
+printf -- '-1\n0\n' > "$dir/negative-labels.txt"
 : > "$dir/empty.txt"
 
 failures=0
@@ -38,6 +42,16 @@ check 1 "qvhost: $dir/missing.txt: No such file or directory" reach "$dir/missin
 check 1 "qvhost: $dir: Is a directory" summary "$dir/two-triangles.txt" "$dir"
 check 1 "word-labels.txt: label 7 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/word-labels.txt"
 check 0 "group 1:" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt"
+# Group labels may pass the node count; a label at or past max(n, 2^18), or a
+# negative one, is refused with a message.
+check 0 "group 2:" summary "$dir/link.txt" "$dir/gap-labels.txt"
+check 0 "by group: run status 0x00000000, work status 0" reach "$dir/link.txt" 0 1 "$dir/gap-labels.txt"
+check 0 "entry for source 1 (group 2)" reach "$dir/link.txt" 0,1 1 "$dir/gap-labels.txt"
+refused="message 0x803fc003, error: a bad argument, or a host object or extension that is not available"
+check 1 "$refused" summary "$dir/link.txt" "$dir/absurd-labels.txt"
+check 1 "$refused" reach "$dir/link.txt" 0 1 "$dir/absurd-labels.txt"
+check 1 "run 0x803fc003, status -2" summary "$dir/link.txt" "$dir/absurd-labels.txt"
+check 1 "$refused" summary "$dir/link.txt" "$dir/negative-labels.txt"
 check 0 "communities of 0 nodes, algorithm 10: run 0x00000000, status 0" community "$dir/empty.txt"
 check 1 "qvhost: --option 999=1: the instance has no option of this code" community "$dir/path.txt" --option 999=1
 check 0 "communities of 6 nodes, algorithm 12" community "$dir/two-triangles.txt" 10 --option 105=12 --option 108=1

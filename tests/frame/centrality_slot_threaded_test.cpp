@@ -116,6 +116,44 @@ TEST_F(CentralitySlot, OrientedKarateHubsAuthoritiesAndDegrees) {
   }
 }
 
+// A source list limits the listed measures, but on type 1 one pass over the
+// links counts every node's in-degree: code 920 holds all n of them.
+TEST_F(CentralitySlot, DirectedInDegreesCoverEveryNodeWhateverTheSourceList) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    Ints sources;
+    Ints in;  // code 920 for every node
+  };
+  const Ints oriented_in = kKarateOrientedInDegree;
+  Ints listed_only(34, 0);
+  for (int32_t v : {12, 0, 5}) listed_only[v] = oriented_in[v];
+  const Case cases[] = {
+      {"type 1, largest listed node 12 of 33", 1, {12, 0, 5}, oriented_in},
+      {"type 1, the first node alone", 1, {0}, oriented_in},
+      {"type 1, the last node alone", 1, {33}, oriented_in},
+      {"type 1, no list", 1, {}, oriented_in},
+      {"type 2, the listed nodes only", 2, {12, 0, 5}, listed_only},
+  };
+  select({{201, 3}});
+  for (const Case& c : cases) {
+    auto g = karate(c.type, false);
+    const auto count = static_cast<int32_t>(c.sources.size());
+    ASSERT_EQ(table->run_centrality(instance, g.get(), nullptr, count, count > 0 ? c.sources.data() : nullptr), 0)
+        << c.name;
+    EXPECT_EQ(status(), 0) << c.name;
+    EXPECT_EQ(int_array(920), c.in) << c.name;
+  }
+  // The smallest case: the one link 0 -> 1 and the list {0}.
+  auto link = graph(2, 1, {{0, 1}});
+  const int32_t first[] = {0};
+  ASSERT_EQ(table->run_centrality(instance, link.get(), nullptr, 1, first), 0);
+  int32_t rc = -1;
+  const int32_t* in = table->get_centrality_int_array(instance, 920, &rc);
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(Ints(in, in + 2), (Ints{0, 1}));
+}
+
 TEST_F(CentralitySlot, TwoThreadsGiveWhatOneGives) {
   auto g = searchable_karate(true);
   select(kUndirectedSelection);

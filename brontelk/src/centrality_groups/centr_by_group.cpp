@@ -15,6 +15,7 @@
 #include "core/containers/int_vector.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
+#include "core/link_table/group_labels.h"
 #include "core/link_table/group_partition.h"
 #include "core/link_table/group_subgraph.h"
 #include "core/link_table/link_table.h"
@@ -139,7 +140,12 @@ class ByGroupRun {
   // without the nodes that join no group.
   int32_t take_groups(int32_t selection_count, const int32_t* selection) {
     const int32_t n = table_->node_count;
-    int32_t code = CentrGroupLabels_Make(pool_, n, host_labels_, &labels_);
+    const GroupLabelScan scan = GroupLabels_Scan(host_labels_, n, true);
+    if (!scan.accepted) {
+      GroupLabels_ReportRefused(settings_);
+      return kStatusBadArgument;
+    }
+    int32_t code = CentrGroupLabels_Make(pool_, n, host_labels_, scan.group_count, &labels_);
     if (code != kStatusOk) return code;
     partition_ = GraphGroups_Partition(settings_, print_, table_, labels_.labels, options_->min_group_size,
                                        selection_count, selection, &code);

@@ -5,26 +5,24 @@
 #include "host/host_kernel.h"
 #include "host/status.h"
 
-int32_t CentrGroupLabels_Make(HostPool* pool, int32_t node_count, const int32_t* labels, CentrGroupLabels* out) {
+int32_t CentrGroupLabels_Make(HostPool* pool, int32_t node_count, const int32_t* labels, int32_t group_count,
+                              CentrGroupLabels* out) {
   *out = CentrGroupLabels{labels, nullptr, -1};
   if (node_count <= 0 || labels == nullptr) return kStatusOk;
-  const int32_t* end = labels + node_count;
-  const bool negative = std::any_of(labels, end, [](int32_t label) { return label < 0; });
-  const bool in_range = std::all_of(labels, end, [node_count](int32_t label) { return label < node_count; });
-  if (!negative || !in_range) return kStatusOk;
-  const auto bytes = sizeof(int32_t) * static_cast<size_t>(node_count);
-  auto* dense = static_cast<int32_t*>(host_pool_alloc(pool, bytes, false));
-  out->copy = static_cast<int32_t*>(host_pool_alloc(pool, bytes, false));
+  const bool negative = std::any_of(labels, labels + node_count, [](int32_t label) { return label < 0; });
+  if (!negative) return kStatusOk;
+  auto* dense = static_cast<int32_t*>(host_pool_alloc(pool, sizeof(int32_t) * static_cast<size_t>(group_count), false));
+  out->copy = static_cast<int32_t*>(host_pool_alloc(pool, sizeof(int32_t) * static_cast<size_t>(node_count), false));
   if (dense == nullptr || out->copy == nullptr) {
     if (dense != nullptr) host_pool_free(pool, dense);
     CentrGroupLabels_Free(pool, out);
     return kStatusOutOfMemory;
   }
-  std::fill(dense, dense + node_count, -1);
+  std::fill(dense, dense + group_count, -1);
   for (int32_t i = 0; i < node_count; ++i)
     if (labels[i] >= 0) dense[labels[i]] = 0;
   int32_t next = 0;
-  for (int32_t value = 0; value < node_count; ++value)
+  for (int32_t value = 0; value < group_count; ++value)
     if (dense[value] == 0) dense[value] = next++;
   // At least one node is unlabelled, so next is below n.
   for (int32_t i = 0; i < node_count; ++i) out->copy[i] = labels[i] >= 0 ? dense[labels[i]] : next;

@@ -7,6 +7,7 @@
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
 #include "core/graph/graph_weight_check.h"
+#include "core/link_table/group_labels.h"
 #include "core/link_table/link_table.h"
 #include "core/link_table/link_table_weight_check.h"
 #include "host/wide_str.h"
@@ -52,8 +53,11 @@ bool ReachGroups_Check(GraphExtSettings* settings, const ReachGroupInputs& in, G
   const int32_t weights = Reach_NodeWeightStatus(settings, GraphLinkTable_CheckNodeWeights(in.table, kWeightLimit));
   if (weights != 0) return refuse(work, run_status, weights, kStatusOk);
   const int32_t n = in.table->node_count;
-  for (int32_t i = 0; i < n; ++i)
-    if (in.labels[i] < 0 || in.labels[i] >= n) return refuse(work, run_status, kInvalidRun, kStatusBadArgument);
+  const GroupLabelScan labels = GroupLabels_Scan(in.labels, n, false);
+  if (!labels.accepted) {
+    GroupLabels_ReportRefused(settings);
+    return refuse(work, run_status, kInvalidRun, kStatusBadArgument);
+  }
   if (in.check_nodes != 0) {
     for (int32_t i = 0; i < in.node_count; ++i) {
       if (in.nodes[i] < 0 || in.nodes[i] >= n) {

@@ -24,9 +24,9 @@ struct ReachGroupInputs {
 
 // In order: arguments, the reach request of the build options (message
 // 0x82fff0cc), the split (0x82fff191), node weights (0x82fff0fc / 0x82fff101),
-// labels in 0 to n - 1, source nodes in 0 to n - 1 (0x82fff0d5). True when
-// the run may go on; otherwise the work status is set (-2, -8 or -9) and
-// *run_status holds what the run returns (0, or 0x803fc003 for arguments and
-// labels, which send no message).
+// labels from 0 to below GroupLabels_MostGroups (0x803fc003 at level 4), source nodes in
+// 0 to n - 1 (0x82fff0d5). True when the run may go on; otherwise the work
+// status is set (-2, -8 or -9) and *run_status holds what the run returns (0,
+// or 0x803fc003 for arguments, which send no message, and labels).
 bool ReachGroups_Check(GraphExtSettings* settings, const ReachGroupInputs& in, GraphReachWork* work,
                        int32_t* run_status);

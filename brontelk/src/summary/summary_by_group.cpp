@@ -11,6 +11,7 @@
 #include "brontelk/src/summary_records/summary_results.h"
 #include "core/graph/graph.h"
 #include "core/graph/graph_build_options.h"
+#include "core/link_table/group_labels.h"
 #include "core/link_table/group_partition.h"
 #include "core/link_table/group_subgraph.h"
 #include "host/host_sync.h"
@@ -46,20 +47,14 @@ constexpr int32_t kMillisecondsPerSecond = 1000;
 
 bool asks_weighted(int32_t selector) { return selector == 1 || selector == 3; }
 
-// Labels and link ends must index the table's nodes; gives the group count
-// (largest label + 1), or -1 when something is out of range.
-int32_t group_count_of(const GraphLinkTable* table, const int32_t* labels) {
+// Link ends must index the table's nodes.
+bool links_sound(const GraphLinkTable* table) {
   const int32_t n = table->node_count;
   if (n < 0 || table->link_count < 0 || (table->link_count > 0 && (table->from == nullptr || table->to == nullptr)))
-    return -1;
-  int32_t largest = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    if (labels[i] < 0 || labels[i] >= n) return -1;
-    largest = std::max(largest, labels[i]);
-  }
+    return false;
   for (int64_t k = 0; k < table->link_count; ++k)
-    if (table->from[k] < 0 || table->from[k] >= n || table->to[k] < 0 || table->to[k] >= n) return -1;
-  return largest + 1;
+    if (table->from[k] < 0 || table->from[k] >= n || table->to[k] < 0 || table->to[k] >= n) return false;
+  return true;
 }
 
 // Everything one call holds; released whatever the path out.
@@ -343,15 +338,18 @@ int32_t GraphSummary_CompByGroup(const GraphLinkTable* table, const GraphBuildOp
     SummaryReport_Send(run.settings, kLevelNote, kMessageByGroupHeader);
     if (run.print_level > 1) Settings_ReportSeparator(run.settings);
   }
-  const int32_t groups = group_count_of(table, labels);
+  // Labels index the group entries: the group count is the largest + 1, within its bound.
+  const GroupLabelScan scan = GroupLabels_Scan(labels, table->node_count, false);
+  if (!scan.accepted) GroupLabels_ReportRefused(run.settings);
+  const bool sound = links_sound(table) && scan.accepted;
   GraphSummaryOptions creation = *options;
   creation.threads = run.threads;
   int32_t status = kStatusOk;
   *results = GraphSummary_CreateResults(run.settings, run.graph_type, std::max(table->node_count, 0),
-                                        std::max(groups, 0), &creation, &status);
+                                        sound ? scan.group_count : 0, &creation, &status);
   run.results = *results;
   if (run.results == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
-  if (status == kStatusOk && groups < 0) {
+  if (status == kStatusOk && !sound) {
     run.results->status = kStatusRunError;
     status = kStatusBadArgument;
   }

@@ -224,7 +224,7 @@ TEST_F(CentralityByGroup, AGroupWithoutAUniqueAnswerEndsTheRunWithMinus21) {
   }
 }
 
-TEST_F(CentralityByGroup, NegativeLabelsJoinNoGroupAndBadLabelsAreRefused) {
+TEST_F(CentralityByGroup, NegativeLabelsJoinNoGroupAndLabelsPastTheBoundAreRefused) {
   const HostTable t(6, {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5}, {2, 3}});
   ask_neighbourhood_measures();
   set(108, 2);
@@ -240,7 +240,9 @@ TEST_F(CentralityByGroup, NegativeLabelsJoinNoGroupAndBadLabelsAreRefused) {
       {"a gap in the labels", {0, 0, 0, 4, 4, 4}, kStatusOk, 0, {2, 2, 2, 1, 2, 1}},
       {"negative labels", {-1, 5, 5, 1, 1, -7}, kStatusOk, 0, {0, 1, 1, 1, 1, 0}},
       {"every label negative", {-1, -1, -2, -3, -1, -1}, kStatusOk, 0, {0, 0, 0, 0, 0, 0}},
-      {"a label past the nodes", {0, 0, 0, 1, 1, 6}, kStatusBadArgument, -2, {0, 0, 0, 0, 0, 0}},
+      {"a label past the nodes", {0, 0, 0, 9, 9, 9}, kStatusOk, 0, {2, 2, 2, 1, 2, 1}},
+      {"negative labels and a label past the nodes", {-1, 5, 5, 9, 9, -7}, kStatusOk, 0, {0, 1, 1, 1, 1, 0}},
+      {"a label past the bound", {0, 0, 0, 1, 1, 1 << 18}, kStatusBadArgument, -2, {0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,23 +346,29 @@ TEST_F(CentralityByGroup, TheGridHearsCountsThenTheOutcome) {
   set(201, 2);
   set(108, 2);
   bind_grid();
+  // The same groups numbered past the nodes, values no node carries between them.
+  Ints labels_past = labels;
+  for (int32_t& label : labels_past) label = label * 20 + 5;
   const std::string counts = "reduce 1 1 1 0 0 0 0";
+  const Calls normal_end = {"reduce 3", counts, "send 3 tag=3", "send 7 tag=3", "send 0 tag=3", "send 3 tag=3"};
   struct Case {
     const char* name;
     std::function<void()> arrange;
     std::vector<double> weights;
+    const Ints& labels;
     Calls calls;
   };
   testhost::InterruptSwitch interrupt;
   const std::vector<Case> cases = {
-      {"a normal end", [] {}, {}, {"reduce 3", counts, "send 3 tag=3", "send 7 tag=3", "send 0 tag=3", "send 3 tag=3"}},
-      {"refused before the partition", [this] { set(208, 1); }, std::vector<double>(links.size(), 1e200),
+      {"a normal end", [] {}, {}, labels, normal_end},
+      {"refused before the partition", [this] { set(208, 1); }, std::vector<double>(links.size(), 1e200), labels,
        {"reduce 0", "reduce 0 0 0 0 0 0 0", "send 3 tag=3", "send 7 tag=3", "send -8 tag=3", "send 0 tag=3"}},
+      {"groups numbered past the nodes: only those with nodes count", [this] { set(208, 0); }, {}, labels_past,
+       normal_end},
       {"interrupted", [&] {
-         set(208, 0);
          interrupt.install(&settings);
          interrupt.stop_after(0);
-       }, {},
+       }, {}, labels,
        {"reduce 3", counts, "send 3 tag=3", "send 5 tag=3"}},
   };
   for (const Case& c : cases) {
@@ -368,7 +376,7 @@ TEST_F(CentralityByGroup, TheGridHearsCountsThenTheOutcome) {
     c.arrange();
     const HostTable t(17, links, c.weights);
     grid.clear();
-    ASSERT_EQ(run(t, labels), kStatusOk);
+    ASSERT_EQ(run(t, c.labels), kStatusOk);
     EXPECT_EQ(grid.calls(), c.calls);
   }
 }

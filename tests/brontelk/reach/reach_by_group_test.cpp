@@ -96,8 +96,8 @@ TEST_F(ReachByGroupTest, RefusalsSetTheStatusAndAppendNothing) {
       {"split on type 0", 0, true, 1, {0, 0, 1}, {0}, {}, kStatusOk, -2, 0x82fff191u},
       {"weight too large", 0, true, 0, {0, 0, 1}, {0}, {1.0, 1e300, 1.0}, kStatusOk, -8, 0x82fff0fcu},
       {"weight missing", 0, true, 0, {0, 0, 1}, {0}, {1.0, MissingValue(), 1.0}, kStatusOk, -9, 0x82fff101u},
-      {"negative label", 0, true, 0, {0, -1, 1}, {0}, {}, kStatusBadArgument, -2, 0},
-      {"label past the nodes", 0, true, 0, {0, 7, 1}, {0}, {}, kStatusBadArgument, -2, 0},
+      {"negative label", 0, true, 0, {0, -1, 1}, {0}, {}, kStatusBadArgument, -2, 0x803fc003u},
+      {"label past the bound", 0, true, 0, {0, 1 << 18, 1}, {0}, {}, kStatusBadArgument, -2, 0x803fc003u},
       {"source outside", 0, true, 0, {0, 0, 1}, {0, 3}, {}, kStatusOk, -2, 0x82fff0d5u},
   };
   for (const GroupRefusal& c : cases) {

@@ -204,7 +204,7 @@ struct ThreadedRefusal {
 TEST_F(ReachThreadedTest, RefusalsBeforeAnyThreadStarts) {
   const std::vector<ThreadedRefusal> cases = {
       {"no thread", 0, {0, 0, 1}, {0}, kStatusBadArgument, -2, 0},
-      {"label past the nodes", 1, {0, 5, 1}, {0}, kStatusBadArgument, -2, 0},
+      {"label past the bound", 1, {0, 1 << 18, 1}, {0}, kStatusBadArgument, -2, 0x803fc003u},
       {"pair node outside", 1, {0, 0, 1}, {0, 3}, kStatusOk, -2, 0x82fff0d5u},
       {"no pair", 1, {0, 0, 1}, {}, kStatusOk, 0, 0},
   };

@@ -418,10 +418,21 @@ TEST_F(SummaryTest, ByGroupRefusesLabelsAndEndsOutsideTheTable) {
   Table t;
   make_table(graph.get(), 0, &t);
   int32_t rc = -1;
+  for (int32_t label : {-1, 1 << 18}) {
+    handler.clear();
+    auto results = by_group(t, {0, label, 0}, &rc);
+    EXPECT_EQ(rc, kStatusBadArgument);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->status, -2);
+    EXPECT_EQ(results->group_count, 0);
+    EXPECT_EQ(handler.reports_with(0x803fc003u).size(), 1u) << label;
+  }
+  // A label past the nodes but within the bound counts its groups.
   auto results = by_group(t, {0, 7, 0}, &rc);
-  EXPECT_EQ(rc, kStatusBadArgument);
-  ASSERT_NE(results, nullptr);
-  EXPECT_EQ(results->status, -2);
+  EXPECT_EQ(rc, kStatusOk);
+  EXPECT_EQ(results->status, 0);
+  EXPECT_EQ(results->group_count, 8);
+  EXPECT_EQ(results->group_entries[7].nodes, 1);
   t.table->to[1] = 9;
   results = by_group(t, {0, 0, 0}, &rc);
   EXPECT_EQ(rc, kStatusBadArgument);

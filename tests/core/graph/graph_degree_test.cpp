@@ -111,15 +111,16 @@ TEST_F(GraphDegreeTest, ListedDegreesStayInsideTheCallersArray) {
     const char* name;
     int32_t type;
     std::vector<int32_t> list;
-    std::vector<int32_t> in;  // the caller's array: largest valid listed index + 1, then a guard
+    std::vector<int32_t> in;  // the caller's array, then a guard
   };
   const Case cases[] = {
-      // One pass over the links counts everything up to the largest listed node, and no further.
-      {"type 1, two nodes", 1, {1, 3}, {0, 0, 3, 1, kUntouched}},
-      {"type 1, out-of-range indexes skipped", 1, {-1, 2, 6, 100}, {0, 0, 3, kUntouched}},
+      // One pass over the links counts every node's in-degree, whatever the list names.
+      {"type 1, two nodes", 1, {1, 3}, {0, 0, 3, 1, 0, 1, kUntouched}},
+      {"type 1, out-of-range indexes skipped", 1, {-1, 2, 6, 100}, {0, 0, 3, 1, 0, 1, kUntouched}},
+      {"type 1, nothing valid listed", 1, {6, -1}, {0, 0, 3, 1, 0, 1, kUntouched}},
+      // Elsewhere the listed entries only: the array needs the largest valid listed index + 1.
       {"type 2, listed only", 2, {1, 3}, {kUntouched, 0, kUntouched, 1, kUntouched}},
       {"type 0, out-of-range indexes skipped", 0, {6, 2, -3}, {kUntouched, kUntouched, 3, kUntouched}},
-      {"type 1, nothing valid listed", 1, {6, -1}, {kUntouched}},
   };
   for (const Case& c : cases) {
     auto graph = build(6, links, {{kBuildGraphType, c.type}});

@@ -220,6 +220,24 @@ TEST_F(GroupPartitionTest, LabelsNoNodeCarriesLeaveZeroPairsWithoutLists) {
   EXPECT_EQ(items_of(p->link_lists[2]), (std::vector<int32_t>{0}));
   GraphGroups_Free(p);
 
+  // Labels past the node count: G is still the largest + 1.
+  HostTable two(2, {{0, 1}});
+  p = partition(two, {0, 2}, 0, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->group_count, 3);
+  EXPECT_EQ(p->view_count, 3);
+  EXPECT_EQ(pairs_of(p->view, 3), (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {0, 1}, {2, 1}}));
+  EXPECT_EQ(p->node_lists[1], nullptr);
+  EXPECT_EQ(items_of(p->node_lists[2]), (std::vector<int32_t>{1}));
+  EXPECT_EQ(items_of(p->link_lists[0]), (std::vector<int32_t>{}));
+  GraphGroups_Free(p);
+  p = partition(two, {(1 << 18) - 1, (1 << 18) - 1}, 0, 1);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->group_count, 1 << 18);
+  EXPECT_EQ(pairs_of(p->view, p->view_count), (std::vector<std::pair<int32_t, int32_t>>{{(1 << 18) - 1, 2}}));
+  EXPECT_EQ(items_of(p->link_lists[(1 << 18) - 1]), (std::vector<int32_t>{0}));
+  GraphGroups_Free(p);
+
   HostTable empty(0, {});
   p = partition(empty, {});
   EXPECT_EQ(p->group_count, 0);
@@ -239,7 +257,8 @@ TEST_F(GroupPartitionTest, HostIndexesAreChecked) {
   };
   const Case cases[] = {
       {"negative label", 3, {}, {0, -1, 0}, {}, false},
-      {"label one past the nodes", 3, {}, {0, 3, 0}, {}, false},
+      {"label at the bound", 3, {}, {0, 1 << 18, 0}, {}, false},
+      {"label 2^31 - 1", 3, {}, {0, std::numeric_limits<int32_t>::max(), 0}, {}, false},
       {"link end past the nodes", 3, {{0, 3}}, {0, 0, 0}, {}, false},
       {"negative link end", 3, {{-1, 0}}, {0, 0, 0}, {}, false},
       {"selection past the groups", 3, {}, {0, 1, 0}, {0, 2}, true},
