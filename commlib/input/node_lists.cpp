@@ -11,8 +11,8 @@
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
-#include "community/state/score_unit.h"
 #include "core/settings/ext_settings.h"
+#include "core/util/weight_unit.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
@@ -88,7 +88,7 @@ int32_t fill_lists(CommApp* app, int64_t input_links) {
   const EntryWeights sum = sum_entry_weights(s, undirected);
   app->total_weight = sum.total;
   // A captain's weights came divided by the grid's mean: its unit stays 1.
-  if (app->role == kRoleSoloist) s.score_unit = ScoreUnit_OfMean(sum.total, sum.entries);
+  if (app->role == kRoleSoloist) s.score_unit = WeightUnit_OfMean(sum.total, sum.entries);
   return kStatusOk;
 }
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "community/state/pool_array.h"
-#include "community/state/score_unit.h"
 #include "core/util/random.h"
+#include "core/util/weight_unit.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ double mean_link_weight(const CommApp& app) {
   if (app.weights == nullptr) return 1.0;
   double total = 0.0;
   for (int64_t k = 0; k < app.links; ++k) total += app.weights[k];
-  return ScoreUnit_OfMean(total, app.links);
+  return WeightUnit_OfMean(total, app.links);
 }
 
 }  // namespace

@@ -142,7 +142,8 @@ int32_t BetweenCloseRun::normalize() const {
   if (r.closeness != nullptr && options->normalise_closeness != 0) {
     const int32_t status = GraphCentr_ClosenessNormalize(
         Graph_NodeCount(call_.graph), Graph_GetType(call_.graph), options, r.closeness, r.in_sum, r.out_sum,
-        r.unreached_as_target, r.unreached_as_source, *call_.largest_distance, source_count_, sources_);
+        r.unreached_as_target, r.unreached_as_source, *call_.largest_distance, search_graph_.length_unit(),
+        source_count_, sources_);
     if (status != kStatusOk) return status;
   }
   if (options->normalise_betweenness != 0) {

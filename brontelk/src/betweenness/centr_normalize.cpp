@@ -1,6 +1,5 @@
 #include "brontelk/src/betweenness/centr_normalize.h"
 
-#include <cmath>
 #include <limits>
 
 #include "brontelk/src/centrality/centr_options.h"
@@ -11,27 +10,27 @@
 
 namespace {
 
-// A sum this close to 0 means every reached node sits at distance 0.
-constexpr double kZeroSum = 1e-14;
 constexpr double kLargest = std::numeric_limits<double>::max();
 
 class ClosenessRule {
  public:
-  ClosenessRule(int32_t n, int32_t variant, double largest_distance)
-      : n_(n), variant_(variant), largest_(largest_distance) {}
+  ClosenessRule(int32_t n, int32_t variant, double largest_distance, double length_unit)
+      : n_(n), variant_(variant), unreached_distance_(largest_distance + length_unit) {}
 
   // The value of a raw sum with its unreached count; variants 1 and 2 store
-  // the sum with the unreached nodes' distances back first.
+  // the sum with the unreached nodes' distances back first. The sums add
+  // distances (or their reciprocals), none negative, so a sum is 0 only
+  // when every reached node sits at distance 0, in whatever unit.
   double value(double* sum, int32_t unreached) const {
     const double nodes = static_cast<double>(n_);
     if (variant_ == 3) {
-      if (n_ == 1) return std::fabs(*sum) <= kZeroSum ? MissingValue() : kLargest;
+      if (n_ == 1) return *sum == 0.0 ? MissingValue() : kLargest;
       return *sum / (nodes - 1.0);
     }
-    if (variant_ == 1) *sum += (largest_ + 1.0) * unreached;
+    if (variant_ == 1) *sum += unreached_distance_ * unreached;
     if (variant_ == 2) *sum += nodes * unreached;
     if (unreached == n_ - 1) return 0.0;
-    if (std::fabs(*sum) <= kZeroSum) return kLargest;
+    if (*sum == 0.0) return kLargest;
     const double reached = variant_ == 0 ? nodes - unreached : nodes;
     return (reached - 1.0) / *sum;
   }
@@ -49,7 +48,7 @@ class ClosenessRule {
  private:
   int32_t n_;
   int32_t variant_;
-  double largest_;
+  double unreached_distance_;  // variant 1: one length unit past the largest finite distance
 };
 
 }  // namespace
@@ -57,9 +56,10 @@ class ClosenessRule {
 int32_t GraphCentr_ClosenessNormalize(int32_t n, int32_t graph_type, const GraphCentrOptions* options,
                                       double* closeness, double* in_sum, double* out_sum,
                                       const int32_t* unreached_as_target, const int32_t* unreached_as_source,
-                                      double largest_distance, int32_t source_count, const int32_t* sources) {
+                                      double largest_distance, double length_unit, int32_t source_count,
+                                      const int32_t* sources) {
   if (closeness == nullptr) return kStatusBadArgument;
-  const ClosenessRule rule(n, options->closeness_variant, largest_distance);
+  const ClosenessRule rule(n, options->closeness_variant, largest_distance, length_unit);
   const int32_t count = sources != nullptr ? source_count : n;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t h = sources != nullptr ? sources[i] : i;

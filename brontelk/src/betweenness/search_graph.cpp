@@ -5,8 +5,21 @@
 #include "core/graph/graph_access.h"
 #include "core/graph/graph_init_flags.h"
 #include "core/graph/init_flag_check.h"
+#include "core/util/weight_unit.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
+
+namespace {
+
+double mean_length(const CompactAdjacency& adjacency) {
+  const double* lengths = adjacency.lengths();
+  if (lengths == nullptr) return 1.0;
+  double total = 0.0;
+  for (int64_t e = 0; e < adjacency.entry_count(); ++e) total += lengths[e];
+  return WeightUnit_OfMean(total, adjacency.entry_count());
+}
+
+}  // namespace
 
 int32_t SearchGraph::build(const Graph* graph, HostPool* pool, bool weighted, SearchMode mode, bool link_serials) {
   release_credits();
@@ -20,6 +33,7 @@ int32_t SearchGraph::build(const Graph* graph, HostPool* pool, bool weighted, Se
   request.direction = weighted ? AdjacencyDirection::out : AdjacencyDirection::every_entry;
   if (weighted) request.lengths = second_weight_ ? AdjacencyLengths::weight2 : AdjacencyLengths::weight;
   int32_t status = adjacency_.build(graph, pool, request);
+  if (status == kStatusOk) length_unit_ = mean_length(adjacency_);
   if (status == kStatusOk && link_serials) status = find_credits(pool);
   if (status != kStatusOk) {
     release_credits();

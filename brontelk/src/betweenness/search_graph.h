@@ -51,6 +51,10 @@ class SearchGraph {
   bool weighted() const { return weighted_; }
   SearchMode mode() const { return mode_; }
   bool link_serials() const { return credits_ != nullptr; }
+  // The weight that distances are measured in: the mean length of the
+  // weighted run's adjacency entries (WeightUnit_OfMean), 1 for unweighted
+  // runs and at unit weights.
+  double length_unit() const { return length_unit_; }
   // How many listed sources one search takes: a batch for unweighted
   // closeness alone, else one.
   static int32_t batch_limit(SearchMode mode, bool weighted);
@@ -70,5 +74,6 @@ class SearchGraph {
   int32_t type_ = 0;
   bool weighted_ = false;
   bool second_weight_ = false;  // lengths from attribute 61
+  double length_unit_ = 1.0;
   SearchMode mode_ = SearchMode::brandes;
 };

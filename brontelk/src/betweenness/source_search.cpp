@@ -1,7 +1,6 @@
 #include "brontelk/src/betweenness/source_search.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -20,8 +19,6 @@ namespace {
 
 constexpr int32_t kHarmonicVariant = 3;
 constexpr int32_t kUnreachedLevel = -1;
-// Two path lengths within this of each other are equal: both paths count.
-constexpr double kTieTolerance = 1e-14;
 
 bool brandes_arrays_present(const GraphCentrBrandesWork& w, bool weighted) {
   if (w.path_counts == nullptr || w.predecessor_offsets == nullptr || w.predecessor_entries == nullptr) return false;
@@ -226,12 +223,15 @@ int32_t SourceSearch::brandes_unweighted(int32_t source, const BetweenCloseTarge
 }
 
 // Dijkstra from the source along the links' direction. A link that shortens
-// the best path to its far end by more than the tolerance makes its start the
-// only predecessor so far and hands on its path count; a link whose path is
-// as long, within the tolerance, adds its start as a further predecessor and
-// its paths. Nodes are kept in the order their distance became final (the
-// source, never taken from the heap, is not among them); from the last back,
-// each hands (1 + δ(w)) / σ(w) times their path count to its predecessors.
+// the best path to its far end (PathImproves) makes its start the only
+// predecessor so far and hands on its path count; a link whose path is as
+// long (PathLengthsEqual) to a node still in the heap adds its start as a
+// further predecessor and its paths. A node already taken from the heap, or
+// the source, takes no predecessor: over a link of length 0 or next to it,
+// that would close a loop of predecessors. Nodes are kept in the order their
+// distance became final (the source, never taken from the heap, is not among
+// them); from the last back, each hands (1 + δ(w)) / σ(w) times their path
+// count to its predecessors.
 int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets& targets) {
   const CompactAdjacency& adjacency = graph_->adjacency();
   const int64_t* offsets = adjacency.offsets();
@@ -262,7 +262,7 @@ int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets
       const int32_t v = far[e];
       const double length = lengths[e];
       const double candidate = length + d;
-      if (dist[v] - kPathImprovement > candidate) {
+      if (PathImproves(dist[v], candidate)) {
         dist[v] = candidate;
         const int32_t slot = area[v];
         predecessor[slot] = u;
@@ -277,7 +277,7 @@ int32_t SourceSearch::brandes_weighted(int32_t source, const BetweenCloseTargets
           // The source is grey without being in the heap.
           IndexedHeap_DecreaseKeyUnchecked(heap, v, candidate);
         }
-      } else if (std::fabs(dist[v] - length - d) <= kTieTolerance) {
+      } else if (colour[v] == kColourGrey && v != source && PathLengthsEqual(dist[v], candidate)) {
         const int32_t slot = area[v] + count[v]++;
         predecessor[slot] = u;
         if (predecessor_entry != nullptr) predecessor_entry[slot] = static_cast<int32_t>(e);

@@ -27,7 +27,8 @@ bool weighted(int32_t selector) { return selector == 1 || selector == 3; }
 bool options_sound(const GraphCentrOptions& o) {
   const bool searches = o.closeness != 0 || o.node_betweenness != 0;
   if (o.threads < 1) return false;
-  if (o.page_rank != 0 && !(o.damping < 1.0)) return false;
+  // A damping below 0, of 1 or more, or not a number makes no walk, and the steps may never settle.
+  if (o.page_rank != 0 && !(o.damping >= 0.0 && o.damping < 1.0)) return false;
   if (searches && (o.progress_step == 0 || o.progress_interval < 1 || o.progress_interval > kLongestInterval))
     return false;
   return true;
@@ -66,6 +67,7 @@ struct WeightReaders {
   int32_t (*weights)(const Subject*, double);
   int32_t (*weights2)(const Subject*, double);
   int32_t (*node_weights)(const Subject*, double);
+  int32_t (*has_negative)(const Subject*);
 };
 
 template <typename Subject>
@@ -121,6 +123,11 @@ int32_t run_checks(const Subject* subject, int32_t type, const GraphCentrOptions
     const int32_t status = weight_status(subject, settings, row.check);
     if (status != kStatusOk) return status;
   }
+  // A walk cannot follow a link of negative weight.
+  if (weighted(o.page_rank) && read.has_negative(subject) != 0) {
+    Settings_Report(settings, kLevelError, kMessageNegativeWeight);
+    return kStatusRefused;
+  }
   return kStatusOk;
 }
 
@@ -128,11 +135,12 @@ int32_t run_checks(const Subject* subject, int32_t type, const GraphCentrOptions
 
 int32_t centr_run_checks(const Graph* graph, const GraphCentrOptions* options) {
   return run_checks(graph, Graph_GetType(graph), options,
-                    WeightReaders<Graph>{Graph_CheckWeights, Graph_CheckWeights2, Graph_CheckNodeWeights});
+                    WeightReaders<Graph>{Graph_CheckWeights, Graph_CheckWeights2, Graph_CheckNodeWeights,
+                                         Graph_HasNegativeWeight});
 }
 
 int32_t centr_table_checks(const GraphLinkTable* table, int32_t graph_type, const GraphCentrOptions* options) {
   return run_checks(table, graph_type, options,
                     WeightReaders<GraphLinkTable>{GraphLinkTable_CheckWeights, GraphLinkTable_CheckWeights2,
-                                                  GraphLinkTable_CheckNodeWeights});
+                                                  GraphLinkTable_CheckNodeWeights, GraphLinkTable_HasNegativeWeight});
 }

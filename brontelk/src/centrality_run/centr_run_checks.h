@@ -1,6 +1,6 @@
 // What a centrality run refuses before it computes anything: options that
 // would hang or divide by zero, option combinations the graph cannot take,
-// and weights out of range.
+// weights out of range, and negative weights under weighted page rank.
 #pragma once
 
 #include <cstdint>

@@ -14,17 +14,33 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 
 double weight_or_one(double weight) { return IsMissingValue(weight) ? 1.0 : weight; }
 
-double total_node_weight(const Graph* graph) {
+// A sum of weights with the sum of their magnitudes: the sum counts as 0
+// when it is within 1e-14 of that magnitude, so that the weights' unit
+// decides nothing (weights may be negative and cancel).
+struct WeightSum {
+  double sum = 0.0;
+  double magnitude = 0.0;
+  void add(double weight) {
+    sum += weight;
+    magnitude += std::fabs(weight);
+  }
+  bool near_zero() const { return std::fabs(sum) <= kNearZero * magnitude; }
+};
+
+WeightSum total_node_weight(const Graph* graph) {
   const int32_t n = Graph_NodeCount(graph);
-  if (Graph_HasNodeAttr(graph, kNodeAttrWeight) == 0) return n;
-  double total = 0.0;
-  for (int32_t v = 0; v < n; ++v) total += weight_or_one(GraphNode_Weight(Graph_GetNode(graph, v), graph));
+  WeightSum total;
+  if (Graph_HasNodeAttr(graph, kNodeAttrWeight) == 0) {
+    total.sum = total.magnitude = n;
+    return total;
+  }
+  for (int32_t v = 0; v < n; ++v) total.add(weight_or_one(GraphNode_Weight(Graph_GetNode(graph, v), graph)));
   return total;
 }
 
-double share(double sum, double total) {
-  if (std::fabs(total) > kNearZero) return sum / total;
-  return std::fabs(sum) > kNearZero ? kLargest : MissingValue();
+double share(const WeightSum& part, const WeightSum& total) {
+  if (!total.near_zero()) return part.sum / total.sum;
+  return part.near_zero() ? MissingValue() : kLargest;
 }
 
 // The weighted second order, neighbour by neighbour in list order: a missing
@@ -60,15 +76,17 @@ int32_t GraphCentr_Influence(const Graph* graph, double* first_weighted, double*
   const int32_t n = Graph_NodeCount(graph);
   for (double* array : {first_weighted, first_unweighted, second_weighted, second_unweighted})
     if (array != nullptr) std::fill(array, array + n, 0.0);
-  const double total = total_node_weight(graph);
+  const WeightSum total = total_node_weight(graph);
 
   for_listed(n, count, sources, [&](int32_t v) {
     const GraphNode* node = Graph_GetNode(graph, v);
-    double weighted = 0.0;
+    WeightSum weighted;
     for (int32_t i = 0; i < GraphNode_LinkCount(node); ++i)
-      weighted += weight_or_one(GraphLink_Weight(GraphNode_GetLink(node, i), graph));
+      weighted.add(weight_or_one(GraphLink_Weight(GraphNode_GetLink(node, i), graph)));
+    WeightSum links;
+    links.sum = links.magnitude = GraphNode_LinkCount(node);
     if (first_weighted != nullptr) first_weighted[v] = share(weighted, total);
-    if (first_unweighted != nullptr) first_unweighted[v] = share(GraphNode_LinkCount(node), total);
+    if (first_unweighted != nullptr) first_unweighted[v] = share(links, total);
   });
   if (second_weighted == nullptr && second_unweighted == nullptr) return kStatusOk;
 

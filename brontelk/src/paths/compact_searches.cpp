@@ -58,7 +58,7 @@ void CompactPaths_Dijkstra(const CompactAdjacency& adjacency, int32_t source, in
     for (int64_t e = offsets[u]; e < end; ++e) {
       const int32_t v = far[e];
       const double candidate = lengths[e] + d;
-      if (!(dist[v] - kPathImprovement > candidate)) continue;
+      if (!PathImproves(dist[v], candidate)) continue;
       dist[v] = candidate;
       pred[v] = u;
       if (colour[v] == kColourWhite) {

@@ -103,7 +103,7 @@ int32_t search(const Graph* graph, const GraphShortPathVisitor* visitor, bool se
       const GraphNode* other = link->from == node ? link->to : link->from;
       const int32_t v = other->index;
       const double candidate = length(link) + d;
-      if (a.dist[v] - kPathImprovement > candidate) {
+      if (PathImproves(a.dist[v], candidate)) {
         a.dist[v] = candidate;
         if (a.dist2 != nullptr) a.dist2[v] = a.dist2[u] + length2(link);
         a.pred[v] = u;

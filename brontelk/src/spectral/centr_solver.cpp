@@ -84,7 +84,13 @@ int32_t centr_solver_code(int32_t solverCode) {
 }
 
 CentrCsr centr_csr(const CsrMatrix& a) {
-  return CentrCsr{a, a.values == nullptr || Csr_ValuesAreUnit(a.rowStarts[a.n], a.values)};
+  const bool unit = a.values == nullptr || Csr_ValuesAreUnit(a.rowStarts[a.n], a.values);
+  double largest = 0.0;
+  if (!unit) {
+    for (int64_t k = 0; k < a.rowStarts[a.n]; ++k) largest = std::max(largest, std::fabs(a.values[k]));
+  }
+  const bool scaled = largest > 0.0 && std::isfinite(largest);
+  return CentrCsr{a, unit, scaled ? std::scalbn(1.0, -std::ilogb(largest)) : 1.0};
 }
 
 void centr_csr_multiply(const CentrCsr& a, const double* x, double* y) {
@@ -93,6 +99,9 @@ void centr_csr_multiply(const CentrCsr& a, const double* x, double* y) {
     Csr_MatvecUnit(m.n, m.rowStarts, m.columnIndexes, x, y);
   } else {
     Csr_Matvec(m.n, m.rowStarts, m.columnIndexes, m.values, x, y);
+  }
+  if (a.scale != 1.0) {
+    for (int32_t i = 0; i < m.n; ++i) y[i] *= a.scale;
   }
 }
 
@@ -113,15 +122,17 @@ int32_t centr_solve_csr(const GraphExtSettings* settings, const CsrMatrix& a, do
   };
   PolledProduct polled{settings, multiply, &matrix};
   double residuals[kPairs];
-  return centr_solver_code(EigSolve_OperatorGuided(a.n, a.rowStarts[a.n], norm_inf(a), centr_polled_product, &polled,
-                                                   centr_guide(start), options, eigenvalues, out, residuals));
+  const double norm = norm_inf(a) * matrix.scale;
+  return centr_solver_code(EigSolve_OperatorGuided(a.n, a.rowStarts[a.n], norm, centr_polled_product, &polled,
+                                                   centr_guide(start, norm), options, eigenvalues, out, residuals));
 }
 
 bool centr_top_pair_tied(int32_t n, const double* eigenvalues) {
-  return n > 1 && std::fabs(eigenvalues[0] - eigenvalues[1]) <= kTieWidth;
+  const double larger = std::max(std::fabs(eigenvalues[0]), std::fabs(eigenvalues[1]));
+  return n > 1 && std::fabs(eigenvalues[0] - eigenvalues[1]) <= kTieWidth * larger;
 }
 
-EigGuide centr_guide(const double* start) { return EigGuide{start, kTieWidth}; }
+EigGuide centr_guide(const double* start, double norm) { return EigGuide{start, kTieWidth * norm}; }
 
 bool centr_row_sums(const CsrMatrix& a, double* sums) {
   for (int32_t i = 0; i < a.n; ++i) {

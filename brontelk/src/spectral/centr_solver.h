@@ -27,10 +27,15 @@ int32_t centr_solver_code(int32_t solverCode);
 // graph without parallel links, and no array of ones is made or read.
 
 // A compressed-row matrix as centrality's solves multiply it: without
-// reading the values when they are all 1.
+// reading the values when they are all 1, and times `scale`, the power of
+// two that brings its largest stored magnitude into [1, 2) (1 when the
+// values are all 1). The solver sizes its work and trusts its estimates by
+// absolute magnitudes; so it sees the matrix alike in every unit of weight,
+// exactly scaled, since a power of two rounds nothing.
 struct CentrCsr {
   CsrMatrix matrix;
   bool unit;
+  double scale;
 };
 CentrCsr centr_csr(const CsrMatrix& a);
 void centr_csr_multiply(const CentrCsr& a, const double* x, double* y);
@@ -52,13 +57,16 @@ int32_t centr_polled_product(void* polled, const double* x, double* y);
 int32_t centr_solve_csr(const GraphExtSettings* settings, const CsrMatrix& a, double* sums, const EigOptions* options,
                         double* eigenvalues, double* out);
 
-// True when the top two eigenvalues are within 1e-8 of each other.
+// True when the top two eigenvalues are within 1e-8 of the larger
+// magnitude of the two, so that the weights' unit decides nothing (the
+// eigenvalues scale with the weights, those of AᵀA with their square).
 bool centr_top_pair_tied(int32_t n, const double* eigenvalues);
 
 // What the solves of the tie test tell the solver: the start vector (or
-// null) and the tie's width as the separation, since the second pair only
+// null) and as the separation the tie's width at the matrix's norm (an
+// upper bound of every eigenvalue's magnitude), since the second pair only
 // has to be told apart from the first.
-EigGuide centr_guide(const double* start);
+EigGuide centr_guide(const double* start, double norm);
 
 // The row sums A·1 into sums (n doubles) when no stored value is negative;
 // false otherwise. A nonnegative matrix has a nonnegative dominant

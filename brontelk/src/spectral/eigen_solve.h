@@ -11,7 +11,8 @@ struct SparseMatrix;
 // Sums A's repeated entries and compacts it (its failure code ends the
 // call), then solves for the two top eigenpairs into out (2n doubles: the
 // dominant vector, then the second), unscaled. When the two top eigenvalues
-// are within 1e-8 the dominant one is not unique: with a perturbation at or
+// are within 1e-8 of the larger magnitude (centr_top_pair_tied) the
+// dominant one is not unique: with a perturbation at or
 // below 0 that is 0x82fff1cc (reported with the name), above 0 the matrix
 // plus perturbation times A's smallest stored magnitude in every entry is
 // solved instead (warning 0x82fff1cd at a print level above 0). A null out

@@ -87,15 +87,16 @@ int32_t GraphCentr_HubAuthProductSolve(const GraphExtSettings* settings, int32_t
   const CsrMatrix transposed{n, SparseMatrix_Starts(Mt), SparseMatrix_Indexes(Mt), SparseMatrix_Values(Mt)};
   ProductOfRows product{centr_csr(rows), centr_csr(transposed), static_cast<double*>(between.get())};
   PolledProduct polled{settings, multiply, &product};
-  const double norm = product_norm(product.rows.matrix, product.between, dense);
+  const double norm = product_norm(product.rows.matrix, product.between, dense) * product.rows.scale *
+                      product.transposed.scale;
   // Without a negative value, |M|ᵀ·(|M|·1) is P·1: the row sums to start from.
   const double* values = SparseMatrix_Values(M);
   const bool nonnegative = std::none_of(values, values + M->entryCount, [](double v) { return v < 0.0; });
   double eigenvalues[2];
   double residuals[2];
   code = centr_solver_code(EigSolve_OperatorGuided(n, M->entryCount, norm, centr_polled_product, &polled,
-                                                   centr_guide(nonnegative ? dense : nullptr), options, eigenvalues,
-                                                   out, residuals));
+                                                   centr_guide(nonnegative ? dense : nullptr, norm), options,
+                                                   eigenvalues, out, residuals));
   if (code == kStatusOk && centr_top_pair_tied(n, eigenvalues)) {
     if (tied != nullptr) *tied = true;
     code = centr_tie_answer(settings, printLevel, perturbation, name);

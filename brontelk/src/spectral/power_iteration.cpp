@@ -20,18 +20,30 @@ constexpr int32_t kMostAlternations = 20;
 constexpr int32_t kNormHistory = 6;
 constexpr double kRandomRange = 2147483647.0;
 
+// The tests compare norms and products, which scale with the weights (with
+// their square for hubs and authorities): each is measured against the
+// magnitudes it compares, so that the weights' unit decides nothing.
+bool same_norm(double a, double b) { return std::fabs(a - b) <= kSameNorm * std::max(std::fabs(a), std::fabs(b)); }
+
 // The last six norms alternate between two values: a matrix whose two top
 // eigenvalues have one magnitude and opposite signs.
 bool alternating(const double* h) {
-  return std::fabs(h[0] - h[2]) <= kSameNorm && std::fabs(h[2] - h[4]) <= kSameNorm &&
-         std::fabs(h[1] - h[3]) <= kSameNorm && std::fabs(h[3] - h[5]) <= kSameNorm;
+  return same_norm(h[0], h[2]) && same_norm(h[2], h[4]) && same_norm(h[1], h[3]) && same_norm(h[3], h[5]);
 }
 
-bool is_eigenvector(int32_t n, const double* x, double eigenvalue, const double* y) {
+// y = M·x matches x times the eigenvalue within the tolerance times y's norm.
+bool is_eigenvector(int32_t n, const double* x, double eigenvalue, const double* y, double norm) {
+  const double tolerance = kEigenvectorTolerance * norm;
   for (int32_t i = 0; i < n; ++i) {
-    if (!(std::fabs(x[i] * eigenvalue - y[i]) <= kEigenvectorTolerance)) return false;
+    if (!(std::fabs(x[i] * eigenvalue - y[i]) <= tolerance)) return false;
   }
   return true;
+}
+
+double largest_magnitude(int32_t n, const double* y) {
+  double largest = 0.0;
+  for (int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(y[i]));
+  return largest;
 }
 
 }  // namespace
@@ -65,12 +77,11 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
     // A product of the same vector is the same, so the test's product serves the step too.
     int32_t code = product(context, out, y);
     if (code != kStatusOk) return code;
+    norm = largest_magnitude(n, y);
     if (alternating(norms)) {
       ++alternations;
-      if (is_eigenvector(n, out, *eigenvalue, y)) return kStatusOk;
+      if (is_eigenvector(n, out, *eigenvalue, y, norm)) return kStatusOk;
     }
-    norm = 0.0;
-    for (int32_t i = 0; i < n; ++i) norm = std::max(norm, std::fabs(y[i]));
     norms[slot] = norm;
     double change = 0.0;
     if (norm != 0.0) {
@@ -82,6 +93,8 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
     slot = (slot + 1) % kNormHistory;
     ++count;
     if (count >= maxIterations) return kMessageNoConvergence;
-    if (change <= tolerance || alternations >= kMostAlternations) return kStatusOk;
+    if (change <= tolerance) return kStatusOk;
+    // Still alternating without being an eigenvector: no answer.
+    if (alternations >= kMostAlternations) return kMessageNoConvergence;
   }
 }

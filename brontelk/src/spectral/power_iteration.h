@@ -11,11 +11,13 @@ using CentrProductFn = int32_t (*)(void* context, const double* x, double* y);
 // Iterates out ← M·out / max|M·out| from the same pseudo-random start
 // vector in every call (Random_Next from state 1, over 2147483647), at
 // most maxIterations times (none when it is not above 0). It stops with 0
-// once a step changes out by at most n·1e-5 in L1, or once the norms have
-// alternated between two values 20 times, or sooner when out is an
-// eigenvector already; with 0x82fff283 (not reported) after
-// maxIterations steps, checked first; with 7 when the settings' interrupt
-// check asks before a step. Two n-vectors of workspace come from the
+// once a step changes out by at most n·1e-5 in L1, or when out is an
+// eigenvector already (M·out within 1e-4 of its norm of the eigenvalue
+// times out), which it tests while the last six norms alternate between two
+// values (each within 1e-4 of the larger); with 0x82fff283 (not reported)
+// after maxIterations steps, checked first, or once the norms have
+// alternated 20 times without out passing that test, out kept as it
+// stands; with 7 when the settings' interrupt check asks before a step. Two n-vectors of workspace come from the
 // settings' pool (0x803fc002 without them). *eigenvalue receives the norm
 // of the step before the last.
 int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrProductFn product, void* context,

@@ -175,6 +175,7 @@ TEST_F(CentralityByGroup, TableChecksRefuseWithTheirMessageAndStatus) {
   };
   const std::vector<Case> cases = {
       {"weighted page rank, link weight 1e21", {{207, 1}}, {1e21, 1, 1}, {}, 0, 0x82fff0fau, -8},
+      {"weighted page rank, negative link weight", {{207, 3}}, {1, -1, 1}, {}, 0, 0x82fff0f8u, -2},
       {"weighted influence, link weight 1e160", {{208, 1}}, {1, 1e160, 1}, {1, 1, 1, 1}, 0, 0x82fff0fau, -8},
       {"weighted influence, missing link weight", {{208, 3}}, {1, 1, missing}, {1, 1, 1, 1}, 0, 0x82fff102u, -9},
       {"weighted influence, missing node weight", {{208, 1}}, {1, 1, 1}, {1, missing, 1, 1}, 0, 0x82fff101u, -9},

@@ -1,8 +1,8 @@
 // Shortest paths: Dijkstra and the unweighted search against networkx on
 // random graphs of each type, the order of Dijkstra's callbacks (parallel
-// links, self-links, type-2 in-links, the 1e-14 rule, an early finish), the
-// failure rows in their order, heap reuse through the work head and
-// allocation-free reuse of a state over many sources.
+// links, self-links, type-2 in-links, the 1e-14 rule in any unit, an early
+// finish), the failure rows in their order, heap reuse through the work head
+// and allocation-free reuse of a state over many sources.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -204,22 +204,25 @@ TEST_F(ShortestPathTest, UnweightedSearchWalksInLinksOfType2) {
   EXPECT_EQ(pred, (std::vector<int32_t>{0, 0, 1}));
 }
 
-TEST_F(ShortestPathTest, ImprovementMustExceedOneEMinus14) {
+TEST_F(ShortestPathTest, ImprovementMustExceedOneEMinus14OfTheLength) {
   struct Case {
     double shorter_by;
     bool relaxed;
   };
-  // 0 -> 1 of length 1, then 0 -> 2 -> 1 of length 1 - shorter_by.
-  for (const Case& c : {Case{0.0, false}, Case{5e-15, false}, Case{2e-14, true}}) {
-    SCOPED_TRACE(c.shorter_by);
-    auto graph = weighted(1, 3, {{0, 1}, {0, 2}, {2, 1}}, {1.0, 0.5, 0.5 - c.shorter_by});
-    TraversalLog log(graph.get(), kPathLetters);
-    const GraphShortPathVisitor visitor = logging_path_visitor();
-    const Run r = dijkstra(graph.get(), 0, &visitor, &log);
-    ASSERT_EQ(r.status, kStatusOk);
-    EXPECT_EQ(r.pred[1], c.relaxed ? 2 : 0);
-    EXPECT_EQ(r.dist[1], c.relaxed ? 0.5 + (0.5 - c.shorter_by) : 1.0);
-    EXPECT_NE(log.text().find(c.relaxed ? "R2:2>1" : "K2:2>1"), std::string::npos) << log.text();
+  // 0 -> 1 of length 1, then 0 -> 2 -> 1 of length 1 - shorter_by, every
+  // length times the scale: the choice is the same in any unit.
+  for (const double scale : {1.0, 1e-9, 1e9}) {
+    for (const Case& c : {Case{0.0, false}, Case{5e-15, false}, Case{2e-14, true}}) {
+      SCOPED_TRACE(testing::Message() << "shorter by " << c.shorter_by << ", lengths x " << scale);
+      auto graph = weighted(1, 3, {{0, 1}, {0, 2}, {2, 1}}, {scale, 0.5 * scale, (0.5 - c.shorter_by) * scale});
+      TraversalLog log(graph.get(), kPathLetters);
+      const GraphShortPathVisitor visitor = logging_path_visitor();
+      const Run r = dijkstra(graph.get(), 0, &visitor, &log);
+      ASSERT_EQ(r.status, kStatusOk);
+      EXPECT_EQ(r.pred[1], c.relaxed ? 2 : 0);
+      EXPECT_EQ(r.dist[1], c.relaxed ? 0.5 * scale + (0.5 - c.shorter_by) * scale : scale);
+      EXPECT_NE(log.text().find(c.relaxed ? "R2:2>1" : "K2:2>1"), std::string::npos) << log.text();
+    }
   }
 }
 

@@ -108,7 +108,9 @@ TEST_F(Eigenvector, ParallelLinksAddUpOnTheDenseAndTheIterativePath) {
 TEST_F(Eigenvector, PowerIterationStopsAtItsLimits) {
   // Two linked nodes: the iterate swaps its entries every step and the norms
   // stay at 1 from the second step, so alternations are counted from the
-  // eighth step on and the twentieth ends the iteration at step 27.
+  // eighth step on and the twentieth ends the iteration at step 27. The
+  // iterate is no eigenvector: no convergence, as at the limit, with the
+  // iterate kept.
   auto pair = graph(2, 0, {{0, 1}});
   options->method = 2;
   struct Case {
@@ -116,13 +118,13 @@ TEST_F(Eigenvector, PowerIterationStopsAtItsLimits) {
     int32_t code;
   };
   for (const Case& c : {Case{0, kStatusOk}, Case{1, kMessageNoConvergence}, Case{27, kMessageNoConvergence},
-                        Case{28, kStatusOk}}) {
+                        Case{100, kMessageNoConvergence}}) {
     handler.clear();
     options->iteration_limit = c.limit;
     ASSERT_EQ(run(pair.get(), 2), c.code) << c.limit;
     const Doubles scores = result(1101, 2);
     if (c.limit == 0) { EXPECT_EQ(scores, (Doubles{kStart[0], kStart[1]})); }
-    if (c.code == kStatusOk && c.limit > 0) {
+    if (c.limit >= 27) {
       EXPECT_EQ(scores, (Doubles{1.0, kStart[0] / kStart[1]})) << "the iterate after an odd number of steps";
     }
     EXPECT_EQ(report_codes(), c.code == kStatusOk ? std::vector<uint32_t>{} : std::vector<uint32_t>{0x82fff283u});
