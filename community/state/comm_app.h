@@ -114,11 +114,6 @@ struct CommEngineState {
   GulboMap* label2id;                     // captain: label to node number while its rows are mapped
   uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
   double mean_link_weight;
-  // The weight the label choices measure their ties and score floor in: on
-  // one machine the mean weight of the listed links, so that scaling every
-  // weight changes no choice; 1 in the grid, whose weights arrive divided
-  // by their mean.
-  double score_unit;
   int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here
   int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it

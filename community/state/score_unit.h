@@ -1,16 +1,27 @@
-// The weight that the label choices of algorithms 11 and 12 measure their
-// ties in, so that multiplying every link weight by one constant changes no
-// choice.
+// The weight that one choice of algorithms 11 and 12 measures its ties (and
+// the engine its score floor) in: the mean magnitude of the weights that
+// meet where the choice is made, the voting node's own link weights or the
+// entries a community's row sums. Multiplying every weight by one constant
+// then changes no choice, and a link elsewhere in the graph changes none.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
-// The mean of `count` weights summing to `total`: exactly 1 when every weight
-// is 1, and 1 when there is nothing to average or the mean is no positive
-// finite number.
-inline double ScoreUnit_OfMean(double total, int64_t count) {
-  if (count <= 0) return 1.0;
-  const double mean = total / static_cast<double>(count);
+// The mean of `entries` magnitudes summing to `magnitudes`: exactly 1 when
+// every weight is 1, and 1 when there is nothing to average or the mean is
+// no positive finite number.
+inline double ScoreUnit_OfMean(double magnitudes, double entries) {
+  if (!(entries > 0.0)) return 1.0;
+  const double mean = magnitudes / entries;
   return std::isfinite(mean) && mean > 0.0 ? mean : 1.0;
+}
+
+// The mean magnitude of count weights; 1 without weights (null: every
+// weight is 1).
+inline double ScoreUnit_OfWeights(const double* weights, int64_t count) {
+  if (weights == nullptr) return 1.0;
+  double magnitudes = 0.0;
+  for (int64_t k = 0; k < count; ++k) magnitudes += std::fabs(weights[k]);
+  return ScoreUnit_OfMean(magnitudes, static_cast<double>(count));
 }
