@@ -113,6 +113,9 @@ struct CommEngineState {
   uint8_t* node_label;                    // every node's label (label width bytes), in node order
   GulboMap* label2id;                     // captain: label to node number while its rows are mapped
   uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
+  // Grid: the mean of the accepted row weights, which every link weight and
+  // the resolution are divided by; 1 on one machine (weights as given) and
+  // for rows without weights.
   double mean_link_weight;
   int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here
@@ -208,7 +211,7 @@ struct CommApp {
   int32_t pass;
   double start_modularity;
   int32_t top_level;                // the solve the local driver started
-  double current_resolution;        // the community library's engine only
+  double current_resolution;        // the community library's engine only: in the weights' unit (see mean_link_weight)
   int32_t resolution_index;         // also the level being filled
   int32_t nested;                   // a solve of the oversize reduction: no notes, progress or debug text
   CommEngineState engine_state;     // the engine's working data
