@@ -1,13 +1,14 @@
 // Which scores count in the label choices of the engine (the label update
 // and the small-community merge): those that tie with the best one, and the
-// floor below which no score is taken. Both are measured in the run's score
-// unit, so that multiplying every weight (and the resolution) by one
-// constant changes no choice.
+// floor below which no score is taken. Both are measured in the score unit
+// of the one who chooses (community/state/score_unit.h), so that neither
+// multiplying every weight (and the resolution) by one constant nor a link
+// elsewhere in the graph changes a choice.
 #pragma once
 
 class ScoreBand {
  public:
-  // unit: the weight the scores are measured in (1 for weights as given).
+  // unit: the weight the scores are measured in (1 for unit weights).
   explicit ScoreBand(double unit) : width_(kTieWidth * unit), floor_(kScoreFloor * unit) {}
 
   // Where the search for the best score starts.

@@ -87,7 +87,8 @@ int32_t runLevels(CommApp* app, CommSolution* solution, void*) {
   HostPool* pool = app->engine_state.work_pool;
   for (int32_t k = 0; k < app->options.resolution_count; ++k) {
     app->resolution_index = k;
-    app->current_resolution = app->options.resolutions[k];
+    // A resolution is read in the host's weight unit: divided like the weights.
+    app->current_resolution = app->options.resolutions[k] / app->engine_state.mean_link_weight;
     const int32_t code = run_level(app, solution, pool, k + 1 == app->options.resolution_count);
     if (code != kStatusOk) return code;
   }

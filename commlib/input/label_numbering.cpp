@@ -59,13 +59,15 @@ int32_t unique_labels(CommApp* app, HostPool* read_pool, uint8_t** labels, int32
   return code;
 }
 
-// The mean of the accepted row weights, from the general to every process.
+// The mean of the accepted row weights, from the general to every process;
+// 1 when the rows carry no weights (each link weighs 1).
 int32_t agree_mean_weight(CommApp* app, const GridReadTally& tally, int64_t total_rows) {
   double sum = tally.weight_sum;
   const bool general = app->role == kRoleGeneral;
   int32_t code = grid_sum_at_general(general, &sum);
   if (code != kStatusOk) return code;
-  double mean = general ? sum / static_cast<double>(total_rows) : 0.0;
+  const bool weighted = app->engine_state.row_layout.weight_offset >= 0;
+  double mean = general && weighted ? sum / static_cast<double>(total_rows) : 1.0;
   code = grid_broadcast(&mean);
   app->engine_state.mean_link_weight = mean;
   return code;

@@ -12,7 +12,6 @@
 #include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
 #include "core/settings/ext_settings.h"
-#include "core/util/weight_unit.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
@@ -47,28 +46,19 @@ void deal_node_ranges(CommApp* app, int64_t e) {
   s.thread_last_node[k] = n - 1;
 }
 
-// The weight of the list entries, summed in link order, and their number.
-struct EntryWeights {
-  double total;
-  int64_t entries;
-};
-
-// A sum of ones needs no walk.
-EntryWeights sum_entry_weights(const CommEngineState& s, bool undirected) {
+// The weight of every list entry, summed in link order: a sum of ones needs no walk.
+double total_link_weight(const CommEngineState& s, bool undirected) {
   const double* weight = s.link_weight;
-  if (undirected && weight == nullptr) return {2.0 * static_cast<double>(s.input_links), 2 * s.input_links};
-  EntryWeights sum{0.0, 0};
+  if (weight == nullptr && undirected) return 2.0 * static_cast<double>(s.input_links);
+  double total = 0.0;
   for (int64_t k = 0; k < s.input_links; ++k) {
     const double w = weight != nullptr ? weight[k] : 1.0;
-    if (undirected) {
-      sum.total += 2.0 * w;
-      sum.entries += 2;
-    } else if (s.link_from[k] >= 0) {
-      sum.total += w;
-      ++sum.entries;
-    }
+    if (undirected)
+      total += 2.0 * w;
+    else if (s.link_from[k] >= 0)
+      total += w;
   }
-  return sum;
+  return total;
 }
 
 // Step 10: the lists, filled in stretches between interrupt polls, then the total weight in link order.
@@ -85,10 +75,7 @@ int32_t fill_lists(CommApp* app, int64_t input_links) {
     const int32_t code = runThreadCommand(app, kCommandFillNodeLists);
     if (code != kStatusOk) return code;
   }
-  const EntryWeights sum = sum_entry_weights(s, undirected);
-  app->total_weight = sum.total;
-  // A captain's weights came divided by the grid's mean: its unit stays 1.
-  if (app->role == kRoleSoloist) s.score_unit = WeightUnit_OfMean(sum.total, sum.entries);
+  app->total_weight = total_link_weight(s, undirected);
   return kStatusOk;
 }
 

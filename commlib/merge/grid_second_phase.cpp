@@ -17,22 +17,25 @@
 
 namespace {
 
-// A pair of communities in a captain's tree; the pair is the key.
+// A pair of communities in a captain's tree; the pair is the key. The
+// summed weight travels with the number of adjacency entries it sums.
 struct PairEntry {
   FerqonNodeHead head;
   int32_t from;
   int32_t to;
   double weight;
+  double entries;
 };
 static_assert(offsetof(PairEntry, from) == kFerqonKeyOffset);
 static_assert(offsetof(PairEntry, to) == 20);
 static_assert(offsetof(PairEntry, weight) == 24);
-static_assert(sizeof(PairEntry) == 32);
+static_assert(sizeof(PairEntry) == 40);
 
 struct PairLinks {
   int32_t* from = nullptr;
   int32_t* to = nullptr;
   double* weight = nullptr;
+  double* entries = nullptr;
   int32_t count = 0;
 };
 
@@ -56,9 +59,11 @@ bool fill_pairs(const CommApp* app, FerqonTree* tree, HostPool* pool, int64_t* c
         auto* found = static_cast<PairEntry*>(ferqon_insert(tree, spare));
         if (found != spare) {
           found->weight += record.weights[e];
+          found->entries += 1.0;
           continue;
         }
         spare->weight = record.weights[e];
+        spare->entries = 1.0;
         ++*count;
         spare = blocks.next();
         if (spare == nullptr) {
@@ -78,7 +83,7 @@ bool collect_pairs(const CommApp* app, HostPool* pool, PairLinks* links) {
   int64_t count = 0;
   bool ok = fill_pairs(app, tree, pool, &count) && count <= std::numeric_limits<int32_t>::max() &&
             pool_array(pool, count, false, &links->from) && pool_array(pool, count, false, &links->to) &&
-            pool_array(pool, count, false, &links->weight);
+            pool_array(pool, count, false, &links->weight) && pool_array(pool, count, false, &links->entries);
   if (ok) {
     int32_t at = 0;
     ferqon_lock_for_walk(tree);
@@ -87,6 +92,7 @@ bool collect_pairs(const CommApp* app, HostPool* pool, PairLinks* links) {
       links->from[at] = entry->from;
       links->to[at] = entry->to;
       links->weight[at] = entry->weight;
+      links->entries[at] = entry->entries;
     }
     ferqon_unlock(tree);
     links->count = at;
@@ -95,7 +101,7 @@ bool collect_pairs(const CommApp* app, HostPool* pool, PairLinks* links) {
   return ok;
 }
 
-// The three link arrays, each by its own gather at the counts.
+// The four link arrays, each by its own gather at the counts.
 int32_t gather_links(bool general, PairLinks* links, const int32_t* counts, const int32_t* displacements) {
   const int32_t count = links->count;
   int32_t code = grid_gather_counts_at_general(general, links->from, count, links->from, counts, displacements);
@@ -103,10 +109,12 @@ int32_t gather_links(bool general, PairLinks* links, const int32_t* counts, cons
     code = grid_gather_counts_at_general(general, links->to, count, links->to, counts, displacements);
   if (code == kStatusOk)
     code = grid_gather_counts_at_general(general, links->weight, count, links->weight, counts, displacements);
+  if (code == kStatusOk)
+    code = grid_gather_counts_at_general(general, links->entries, count, links->entries, counts, displacements);
   return code;
 }
 
-// Gathered links ordered by (from, to), the weight moving with its pair.
+// Gathered links ordered by (from, to), the weight and entries moving with their pair.
 class PairOrder {
  public:
   explicit PairOrder(PairLinks* links) : l_(links) {}
@@ -118,24 +126,27 @@ class PairOrder {
     std::swap(l_->from[a], l_->from[b]);
     std::swap(l_->to[a], l_->to[b]);
     std::swap(l_->weight[a], l_->weight[b]);
+    std::swap(l_->entries[a], l_->entries[b]);
   }
 
  private:
   PairLinks* l_;
 };
 
-// Sorts the gathered links and keeps one per pair with the summed weight; their number.
+// Sorts the gathered links and keeps one per pair with the summed weight and entries; their number.
 int32_t sum_pairs(PairLinks* links) {
   quickSortScheme(PairOrder(links), links->count);
   int32_t kept = 0;
   for (int32_t e = 0; e < links->count; ++e) {
     if (kept > 0 && links->from[kept - 1] == links->from[e] && links->to[kept - 1] == links->to[e]) {
       links->weight[kept - 1] += links->weight[e];
+      links->entries[kept - 1] += links->entries[e];
       continue;
     }
     links->from[kept] = links->from[e];
     links->to[kept] = links->to[e];
     links->weight[kept] = links->weight[e];
+    links->entries[kept] = links->entries[e];
     ++kept;
   }
   return kept;
@@ -151,7 +162,7 @@ bool build_rows(HostPool* pool, int32_t communities, const PairLinks& links, int
     if (e == 0 || links.from[e] != links.from[e - 1]) starts[links.from[e]] = e;
   if (distinct > 0) starts[links.from[distinct - 1] + 1] = distinct;
   starts[communities] = distinct;
-  *graph = SmallCommunityGraph{starts, links.to, links.weight, closeEmptyRows(starts, communities)};
+  *graph = SmallCommunityGraph{starts, links.to, links.weight, links.entries, closeEmptyRows(starts, communities)};
   return true;
 }
 
@@ -228,7 +239,8 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
   links.count = short_of_memory ? 0 : static_cast<int32_t>(total);
   short_of_memory = short_of_memory || !pool_array(pool.get(), total, false, &links.from) ||
                     !pool_array(pool.get(), total, false, &links.to) ||
-                    !pool_array(pool.get(), total, false, &links.weight);
+                    !pool_array(pool.get(), total, false, &links.weight) ||
+                    !pool_array(pool.get(), total, false, &links.entries);
   const LinksVerdict told = refused || short_of_memory ? LinksVerdict::failed
                             : total == 0   ? LinksVerdict::nothing
                                            : LinksVerdict::gathered;
@@ -252,8 +264,7 @@ int32_t generalGetCommLinks(CommApp* app, int32_t role, CommEngineInterface* rec
   SmallCommunityGraph graph{};
   if (!build_rows(pool.get(), app->community_count, links, distinct, &graph)) return kStatusOutOfMemory;
   return mergeSmallComms(record, role, app->options.debug_level, app->journal, pool.get(), app->current_resolution,
-                         app->engine_state.score_unit, app->nodes, &app->community_count, graph, app->community_sizes,
-                         app->labels);
+                         app->nodes, &app->community_count, graph, app->community_sizes, app->labels);
 }
 
 int32_t gridSecondPhase(CommApp* app) {

@@ -1,8 +1,9 @@
 // The second phase on the grid: every captain lists the links from its nodes
 // of small communities to other communities, each (from, to) pair once with
-// its summed weight; the general gathers them, sums a pair that several
-// captains sent, builds the graph of small communities and merges them as
-// one machine does; the new count and labels then go to every captain.
+// its summed weight and the number of adjacency entries summed; the general
+// gathers them, sums a pair that several captains sent, builds the graph of
+// small communities and merges them as one machine does; the new count and
+// labels then go to every captain.
 //
 // Every process first says whether it has its arrays, the general then
 // tells the captains whether the links follow (it may lack room for them),

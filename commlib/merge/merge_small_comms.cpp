@@ -8,6 +8,7 @@
 #include "commlib/relay/relay.h"
 #include "community/state/pool_array.h"
 #include "core/util/random.h"
+#include "core/util/weight_unit.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
 
@@ -71,11 +72,17 @@ int32_t sum_by_target(const SmallCommunityGraph& graph, int32_t first, int32_t l
   return k;
 }
 
-// What a score charges per node of both communities, and which scores count.
-struct Scoring {
-  double resolution;
-  ScoreBand band;
-};
+// Which scores of g count: measured in the mean magnitude of the adjacency
+// entries that g's row sums, the weights that meet at g.
+ScoreBand band_of_row(const SmallCommunityGraph& graph, int32_t first, int32_t length) {
+  double magnitudes = 0.0;
+  double entries = 0.0;
+  for (int32_t e = first; e < first + length; ++e) {
+    magnitudes += std::fabs(graph.weights[e]);
+    entries += graph.entries[e];
+  }
+  return ScoreBand(WeightUnit_OfMean(magnitudes, entries));
+}
 
 // The per-pass arrays, sized by the longest row.
 struct PassArrays {
@@ -86,7 +93,7 @@ struct PassArrays {
 };
 
 // One community's move, if it moves; true when it changed its target.
-bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, const Scoring& scoring,
+bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, double resolution,
                     const MergeState& state, const PassArrays& pass, int32_t* sizes, int64_t* generator) {
   const int32_t size = sizes[g];
   const int32_t current = state.target[g];
@@ -102,8 +109,9 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
     }
     k = sortAndSumPairs(pass.candidate, pass.weight, length);
   }
-  const double charge = static_cast<double>(size) * scoring.resolution;
-  double best = scoring.band.floor();
+  const double charge = static_cast<double>(size) * resolution;
+  const ScoreBand band = band_of_row(graph, first, length);
+  double best = band.floor();
   for (int32_t j = 0; j < k; ++j) {
     pass.score[j] = pass.weight[j] - charge * static_cast<double>(state.working_size[pass.candidate[j]]);
     best = std::max(best, pass.score[j]);
@@ -111,7 +119,7 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
   if (best < 0 && size > kMovableWhenNegative) return false;
   int32_t tied = 0;
   for (int32_t j = 0; j < k; ++j) {
-    if (!scoring.band.ties(pass.score[j], best)) continue;
+    if (!band.ties(pass.score[j], best)) continue;
     if (pass.candidate[j] == current) return false;
     pass.tie[tied++] = pass.candidate[j];
   }
@@ -132,7 +140,7 @@ bool move_community(int32_t g, int64_t visit, const SmallCommunityGraph& graph, 
 }
 
 // The changes of pass p (from 1), or -1 when its pool or arrays cannot be had.
-int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, const Scoring& scoring,
+int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, double resolution,
                  const MergeState& state, int32_t* sizes) {
   HostPoolGuard pool("mergeSmallComms");
   PassArrays pass{};
@@ -147,7 +155,7 @@ int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, con
     if (graph.row_starts[g + 1] == graph.row_starts[g]) continue;
     // Every row's reading in the merge has its own visit, never the zero a slot starts with.
     const int64_t visit = int64_t{p} * count + g;
-    if (move_community(g, visit, graph, scoring, state, pass, sizes, &generator)) ++changes;
+    if (move_community(g, visit, graph, resolution, state, pass, sizes, &generator)) ++changes;
   }
   return changes;
 }
@@ -155,10 +163,9 @@ int32_t run_pass(int32_t p, int32_t count, const SmallCommunityGraph& graph, con
 }  // namespace
 
 int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug_level, HostJournal* journal,
-                        HostPool* pool, double resolution, double score_unit, int32_t nodes,
-                        int32_t* community_count, const SmallCommunityGraph& graph, int32_t* sizes, int32_t* labels) {
+                        HostPool* pool, double resolution, int32_t nodes, int32_t* community_count,
+                        const SmallCommunityGraph& graph, int32_t* sizes, int32_t* labels) {
   const int32_t count = *community_count;
-  const Scoring scoring{resolution, ScoreBand(score_unit)};
   MergeState state{};
   if (!pool_array(pool, count, false, &state.target) || !pool_array(pool, count, false, &state.working_size))
     return kStatusOutOfMemory;
@@ -174,7 +181,7 @@ int32_t mergeSmallComms(CommEngineInterface* record, int32_t role, int32_t debug
 
   int32_t previous = count;
   for (int32_t p = 1;; ++p) {
-    const int32_t changes = run_pass(p, count, graph, scoring, state, sizes);
+    const int32_t changes = run_pass(p, count, graph, resolution, state, sizes);
     if (changes < 0) return kStatusOutOfMemory;
     const double share = count > 0 ? static_cast<double>(changes) / count : 0.0;
     if (debug_level > 0) printLine(record, role, journal, u"Aysn nChanges Perc: %.3lf", share);

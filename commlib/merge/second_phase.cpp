@@ -14,8 +14,7 @@ int32_t secondPhase(CommApp* app, int32_t role, CommEngineInterface* record) {
   markEnginePhase(app, kPhaseCommunityGraph);
   if (code != kStatusOk) return code;
   code = mergeSmallComms(record, role, app->options.debug_level, app->journal, pool.get(), app->current_resolution,
-                         app->engine_state.score_unit, app->nodes, &app->community_count, graph, app->community_sizes,
-                         app->labels);
+                         app->nodes, &app->community_count, graph, app->community_sizes, app->labels);
   markEnginePhase(app, kPhaseMerge);
   return code;
 }

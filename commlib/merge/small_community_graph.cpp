@@ -57,11 +57,13 @@ int32_t write_rows(CommApp* app, HostPool* pool, SmallRowsWork* work, SmallCommu
   }
   row_starts[count] = static_cast<int32_t>(written);
   work->row_starts = row_starts;
-  if (!pool_array(pool, written, false, &work->neighbours) || !pool_array(pool, written, false, &work->weights))
+  if (!pool_array(pool, written, false, &work->neighbours) || !pool_array(pool, written, false, &work->weights) ||
+      !pool_array(pool, written, false, &work->entries))
     return kStatusOutOfMemory;
   const int32_t code = runThreadCommand(app, kCommandWriteSmallRows);
   if (code != kStatusOk) return code;
-  *graph = SmallCommunityGraph{row_starts, work->neighbours, work->weights, closeEmptyRows(row_starts, count)};
+  *graph = SmallCommunityGraph{row_starts, work->neighbours, work->weights, work->entries,
+                               closeEmptyRows(row_starts, count)};
   return kStatusOk;
 }
 

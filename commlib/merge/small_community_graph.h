@@ -2,7 +2,7 @@
 // machine: the row of a small community lists every other community its
 // nodes link to, once, in ascending order, with the weights of the adjacency
 // entries that lead there summed in the order of a walk of every worker's
-// pages; the rows of the other communities are empty. The node workers
+// pages, and their number; the rows of the other communities are empty. The node workers
 // gather the rows (commands 28 to 30), so a thread count gives the graph of
 // any other.
 #pragma once

@@ -145,11 +145,13 @@ int32_t writeSmallRows(CommWorker* worker) {
       const double w = scratch.weights[static_cast<uint32_t>(scratch.keys[r])];
       if (r > 0 && label_of_key(scratch.keys[r]) == label_of_key(scratch.keys[r - 1])) {
         work.weights[at] += w;
+        work.entries[at] += 1.0;
         continue;
       }
       ++at;
       work.neighbours[at] = label_of_key(scratch.keys[r]);
       work.weights[at] = w;
+      work.entries[at] = 1.0;
     }
   });
 }

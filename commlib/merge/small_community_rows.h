@@ -2,7 +2,7 @@
 // small community's row lists every other community its nodes link to, once,
 // in ascending order, with the weights of the entries that lead there summed
 // in the order of a walk of every worker's pages (nodes ascending, each
-// node's entries in record order). The workers first place the records of
+// node's entries in record order) and the number of those entries. The workers first place the records of
 // the small communities' nodes (command 28), then count the rows of their
 // chunks of small communities (29) and, once the rows have their places,
 // write them there (30).
@@ -24,6 +24,7 @@ struct SmallRowsWork {
   const int32_t* row_starts;    // per community
   int32_t* neighbours;          // the rows
   double* weights;
+  double* entries;
 };
 
 // Command 28 (pages): each record of a small community's node takes a slot

@@ -40,7 +40,7 @@ int32_t lpIterate(HostPool* pool, CommApp* app) {
   }
   const double start = Clock_Seconds(nullptr);
   if (deciding && o.print_level >= 2) {
-    postNote(record, role, kLevelNote, HostCode{kMessageEngineLpStart}, app->current_resolution);
+    postNote(record, role, kLevelNote, HostCode{kMessageEngineLpStart}, o.resolutions[app->resolution_index]);
     postNote(record, role, kLevelTableHeader, HostCode{kMessageEngineLpHeader});
   }
   if (deciding && o.debug_level > 0)

@@ -7,6 +7,7 @@
 #include "commlib/base/neighbour_labels.h"
 #include "commlib/base/score_band.h"
 #include "community/state/comm_app.h"
+#include "community/state/score_unit.h"
 #include "core/util/random.h"
 #include "host/status.h"
 
@@ -24,7 +25,6 @@ int32_t updateLabel(CommWorker* worker) {
   const double resolution = app->current_resolution;
   const double keep_probability = app->options.keep_label_probability;
   const bool sorted = s.lp_loop <= kSortedLabelLoops;
-  const ScoreBand band(s.score_unit);
   LabelNodeState* states = app->label_states;
   int32_t* label_of = worker->label_scratch;
   double* weight_of = worker->weight_scratch;
@@ -38,6 +38,8 @@ int32_t updateLabel(CommWorker* worker) {
     state.new_label = own;
     if (record.count == 0) return;
     const int32_t k = gatherLabelsByAppearance(record, labels, label_of, weight_of, &worker->label_slots);
+    // Ties in the weights that meet at this node: a link elsewhere changes no choice here.
+    const ScoreBand band(ScoreUnit_OfWeights(record.weights, record.count));
     double best = band.floor();
     for (int32_t j = 0; j < k; ++j) {
       score_of[j] = weight_of[j] - resolution * static_cast<double>(sizes[label_of[j]]);

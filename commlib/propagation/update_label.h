@@ -2,7 +2,8 @@
 // the labels of the previous loop. A node takes the neighbouring label of the
 // best size-penalised weight (summed weight - resolution x size), keeps its
 // own when nothing scores at least 0, when its own is among the best, or with
-// the keep-label probability; ties are drawn from the node's own generator.
+// the keep-label probability; ties (within 1e-6 of the mean magnitude of the
+// node's own link weights) are drawn from the node's own generator.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include "community/solution_memory.h"
 #include "community/state/comm_app.h"
 #include "community/state/pool_array.h"
+#include "core/util/weight_unit.h"
 #include "core/settings/ext_settings.h"
 #include "core/util/clock.h"
 #include "core/util/quick_sort_scheme.h"
@@ -75,6 +76,9 @@ int64_t take_links(const RecurState* state, int32_t q, uint8_t mark, bool direct
     arrays->keys[m] = lo * n + hi;
     ++m;
   }
+  // The sub-solve reads the weights in their own unit: its sums, gains and
+  // modularity stay far from overflow for every accepted weight.
+  WeightUnit_Divide(arrays->weights, m, WeightUnit_Of(arrays->weights, m), arrays->weights);
   // Every member is the worker's, also one that no taken link reaches.
   for (int32_t k = 0; k < state->sizes[q]; ++k) state->node_mark[state->members[q][k]] = mark;
   if (!directed || m == 0) return m;

@@ -92,8 +92,8 @@ int32_t initRunState(CommEngineInterface* record, CommApp* app, const CommOption
   app->role = role;
   app->own_rank = own_rank;
   app->thread_count = app->options.engine_threads;
-  // Weights as given, until one machine's input measures its own.
-  app->engine_state.score_unit = 1.0;
+  // Weights as given, until a grid's input divides them by their mean.
+  app->engine_state.mean_link_weight = 1.0;
 
   const int32_t refused = check_options(record, app);
   if (refused != kStatusOk) return refused;

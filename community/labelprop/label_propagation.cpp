@@ -33,7 +33,7 @@ static_assert(offsetof(LabelNode, label) == kFerqonKeyOffset);
 // Sweeps over a label array of their own; the labels go back into the node
 // records at the end.
 int32_t propagate(CommApp* app, HostPool* pool) {
-  LabelVote vote(*app);
+  LabelVote vote;
   LabelGraph graph;
   int32_t* labels = nullptr;
   if (!vote.allocate(pool, app->nodes, app->max_degree) || !LabelGraph_Build(app, pool, &graph) ||

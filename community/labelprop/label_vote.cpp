@@ -10,18 +10,9 @@
 namespace {
 
 constexpr double kRandomRange = 2147483647.0;
-constexpr double kTieWidth = 1e-6;  // in mean link weights
-
-double mean_link_weight(const CommApp& app) {
-  if (app.weights == nullptr) return 1.0;
-  double total = 0.0;
-  for (int64_t k = 0; k < app.links; ++k) total += app.weights[k];
-  return WeightUnit_OfMean(total, app.links);
-}
+constexpr double kTieWidth = 1e-6;  // in the mean magnitude of the voter's link weights
 
 }  // namespace
-
-LabelVote::LabelVote(const CommApp& app) : tie_width_(kTieWidth * mean_link_weight(app)) {}
 
 bool LabelVote::allocate(HostPool* pool, int32_t nodes, int32_t max_degree) {
   return pool_array(pool, nodes, true, &sums_) && pool_array(pool, nodes, true, &seen_) &&
@@ -31,22 +22,27 @@ bool LabelVote::allocate(HostPool* pool, int32_t nodes, int32_t max_degree) {
 int32_t LabelVote::choose(const LabelGraph& graph, const int32_t* labels, int32_t i, int64_t* random_state) {
   const int32_t own = labels[i];
   int32_t distinct = 0;
+  double magnitudes = 0.0;
   for (int64_t e = graph.offsets[i]; e < graph.offsets[i + 1]; ++e) {
     const int32_t label = labels[graph.neighbours[e]];
     if (seen_[label] == 0) {
       seen_[label] = 1;
       distinct_[distinct++] = label;
     }
-    sums_[label] += graph.weights != nullptr ? graph.weights[e] : 1.0;
+    const double weight = graph.weights != nullptr ? graph.weights[e] : 1.0;
+    sums_[label] += weight;
+    magnitudes += std::fabs(weight);
   }
   if (distinct == 0) return own;
+  const double tie_width =
+      kTieWidth * WeightUnit_OfMean(magnitudes, static_cast<double>(graph.offsets[i + 1] - graph.offsets[i]));
   double best = sums_[distinct_[0]];
   for (int32_t d = 1; d < distinct; ++d) best = std::fmax(best, sums_[distinct_[d]]);
   int32_t tied = 0;
   bool keeps_own = false;
   for (int32_t d = 0; d < distinct; ++d) {
     const int32_t label = distinct_[d];
-    if (std::fabs(sums_[label] - best) < tie_width_) {
+    if (std::fabs(sums_[label] - best) < tie_width) {
       candidates_[tied++] = label;
       keeps_own = keeps_own || label == own;
     }

@@ -117,6 +117,7 @@ bool moveNodeToBestCandidate(CommApp* app, int32_t node, int32_t members, int32_
 
 bool LocalMoving_Converged(double q, double last, double tolerance, int64_t moves) {
   if (moves == 0) return true;  // nothing can change any more, whatever the tolerance
+  if (!std::isfinite(q)) return true;
   if (std::fabs(q) > kConvergedModularity) return (q - last) / std::fabs(q) < tolerance;
   return std::fabs(q) < kConvergedModularity && std::fabs(last) < kConvergedModularity;
 }

@@ -36,7 +36,8 @@ bool moveNodeToBestCandidate(CommApp* app, int32_t node, int32_t members, int32_
                              const NeighbourCommunity* candidates, double inside);
 
 // The stop test after a sweep: the relative gain below the tolerance (or Q and
-// the last Q both about 0), or no move at all.
+// the last Q both about 0), no move at all, or a Q that is no finite number
+// (no later sweep could measure a gain against it).
 bool LocalMoving_Converged(double q, double last, double tolerance, int64_t moves);
 
 // Moves nodes and keeps the community records and Q up to date; sets the

@@ -7,6 +7,7 @@
 #include "community/solve/comm_run_checks.h"
 #include "community/solve/comm_solve.h"
 #include "community/solve/link_pages_of_table.h"
+#include "community/solve/run_weights.h"
 #include "community/state/self_links.h"
 #include "core/link_table/link_table.h"
 #include "core/settings/ext_settings.h"
@@ -32,28 +33,32 @@ void free_link_columns(GraphLinkTable* table) {
 
 // Paged run: the file, with the self-links that its pages leave out kept
 // beside it, then the solve over it with the link count doubled.
-int32_t solve_from_pages(GraphLinkTable* table, CommOptions* options, CommSolution* solution, HostExtension* darse,
-                         HostExtension* hobrint, LinkPageFile* file, SelfLinks* self_links) {
-  int32_t code = self_links->collect(table->link_count, table->from, table->to, table->link_weight);
+int32_t solve_from_pages(GraphLinkTable* table, double* weights, CommOptions* options, CommSolution* solution,
+                         HostExtension* darse, HostExtension* hobrint, LinkPageFile* file, SelfLinks* self_links) {
+  int32_t code = self_links->collect(table->link_count, table->from, table->to, weights);
   if (code != kStatusOk) return code;
   file->left_out = self_links;
   int32_t largest_degree = 0;
-  code = CommRun_WriteLinkPages(table, darse, hobrint, file, &largest_degree);
+  code = CommRun_WriteLinkPages(table, weights, darse, hobrint, file, &largest_degree);
   if (code != kStatusOk) return code;
   table->link_count *= 2;  // every link is listed at both ends
-  if (options->free_link_arrays != 0) free_link_columns(table);
+  // The pages hold the weights as the run reads them; once the table gave up its columns the solve gets none.
+  if (options->free_link_arrays != 0) {
+    free_link_columns(table);
+    weights = nullptr;
+  }
   code = LinkPageFile_OpenForReading(file);
   if (code != kStatusOk) return code;
   int32_t final_count = 0;
-  return commSolve(options->settings, darse, hobrint, table->from, table->to, table->link_weight, nullptr,
+  return commSolve(options->settings, darse, hobrint, table->from, table->to, weights, nullptr,
                    table->node_count, table->link_count, solution, options, file, largest_degree, 0,
                    table->node_count, &final_count, nullptr);
 }
 
-int32_t solve_in_memory(GraphLinkTable* table, CommOptions* options, CommSolution* solution, HostExtension* darse,
-                        HostExtension* hobrint) {
+int32_t solve_in_memory(GraphLinkTable* table, double* weights, CommOptions* options, CommSolution* solution,
+                        HostExtension* darse, HostExtension* hobrint) {
   int32_t final_count = 0;
-  return commSolve(options->settings, darse, hobrint, table->from, table->to, table->link_weight, nullptr,
+  return commSolve(options->settings, darse, hobrint, table->from, table->to, weights, nullptr,
                    table->node_count, table->link_count, solution, options, nullptr, 0, 0, table->node_count,
                    &final_count, nullptr);
 }
@@ -63,14 +68,19 @@ int32_t run_with_extensions(GraphLinkTable* table, CommOptions* options, CommSol
   HostExtensionGuard hobrint(kHobrintName);
   if (!darse || !hobrint) return kStatusBadArgument;
   const int64_t entry_links = table->link_count;
+  RunWeights weights(options->settings->pool);
+  int32_t code = weights.read(table);
+  if (code != kStatusOk) return code;
   LinkPageFile file{};
   SelfLinks self_links(options->settings->pool);
   const bool paged = options->file_mode != 0;
-  int32_t code = paged ? solve_from_pages(table, options, solution, darse.get(), hobrint.get(), &file, &self_links)
-                       : solve_in_memory(table, options, solution, darse.get(), hobrint.get());
+  code = paged ? solve_from_pages(table, weights.weights(), options, solution, darse.get(), hobrint.get(), &file,
+                                  &self_links)
+               : solve_in_memory(table, weights.weights(), options, solution, darse.get(), hobrint.get());
   if (code == kStatusOk && solution->status != kStatusInterrupted)
     code = populateOutput(options->settings, solution, options, paged ? &file : nullptr, table->node_count,
-                          table->link_count, table->from, table->to, table->link_weight);
+                          table->link_count, table->from, table->to, weights.weights());
+  if (code == kStatusOk) weights.restore_link_weights(solution);
   if (solution->status == kStatusInterrupted)
     Settings_Report(options->settings, kLevelWarning, HostCode(kMessageCommInterrupted));
   const int32_t deleted = LinkPageFile_Delete(&file, hobrint.get());

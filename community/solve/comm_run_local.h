@@ -9,9 +9,11 @@
 struct GraphLinkTable;
 
 // Settles the options (their changes stay in the caller's record), loads
-// "darse" and "hobrint", pages the links of every algorithm but label
-// propagation through a temporary file, solves, and finishes the levels
-// (sizes in input nodes, final modularity, overlap rows). The table's link count
+// "darse" and "hobrint", reads the weights divided by their unit
+// (community/solve/run_weights.h), pages the links of every algorithm but
+// label propagation through a temporary file, solves, and finishes the
+// levels (sizes in input nodes, final modularity, overlap rows, community
+// links in the table's weight unit). The table's link count
 // is doubled while the pages are read and given back on every exit; option
 // 249 frees its columns once they are paged. 0, or a code with status -2;
 // an interruption leaves status 7, 0 and warning 0x82fff0da. Bad input is

@@ -7,8 +7,8 @@
 #include "host/host_pool_guard.h"
 #include "host/status.h"
 
-int32_t CommRun_WriteLinkPages(const GraphLinkTable* table, HostExtension* darse, HostExtension* hobrint,
-                               LinkPageFile* file, int32_t* largest_degree) {
+int32_t CommRun_WriteLinkPages(const GraphLinkTable* table, const double* weights, HostExtension* darse,
+                               HostExtension* hobrint, LinkPageFile* file, int32_t* largest_degree) {
   HostPoolGuard pool("writeLinksIntoUtil");
   if (!pool) return kStatusOutOfMemory;
   const int32_t nodes = table->node_count;
@@ -18,6 +18,5 @@ int32_t CommRun_WriteLinkPages(const GraphLinkTable* table, HostExtension* darse
     return kStatusOutOfMemory;
   for (int64_t i = 0; i < table->link_count; ++i)
     if (table->from[i] != table->to[i]) NodeItems_Append(lists, i, table->from[i], table->to[i]);
-  return writeUtilPages(file, darse, hobrint, nodes, lists, table->from, table->to, table->link_weight,
-                        *largest_degree);
+  return writeUtilPages(file, darse, hobrint, nodes, lists, table->from, table->to, weights, *largest_degree);
 }

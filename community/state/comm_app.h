@@ -113,12 +113,10 @@ struct CommEngineState {
   uint8_t* node_label;                    // every node's label (label width bytes), in node order
   GulboMap* label2id;                     // captain: label to node number while its rows are mapped
   uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
+  // Grid: the mean of the accepted row weights, which every link weight and
+  // the resolution are divided by; 1 on one machine (weights as given) and
+  // for rows without weights.
   double mean_link_weight;
-  // The weight the label choices measure their ties and score floor in: on
-  // one machine the mean weight of the listed links, so that scaling every
-  // weight changes no choice; 1 in the grid, whose weights arrive divided
-  // by their mean.
-  double score_unit;
   int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here
   int32_t lp_loop;                        // loop of label propagation, from 1; the label update reads it
@@ -213,7 +211,7 @@ struct CommApp {
   int32_t pass;
   double start_modularity;
   int32_t top_level;                // the solve the local driver started
-  double current_resolution;        // the community library's engine only
+  double current_resolution;        // the community library's engine only: in the weights' unit (see mean_link_weight)
   int32_t resolution_index;         // also the level being filled
   int32_t nested;                   // a solve of the oversize reduction: no notes, progress or debug text
   CommEngineState engine_state;     // the engine's working data

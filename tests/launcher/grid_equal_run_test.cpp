@@ -16,12 +16,14 @@
 #include "testhost/grid/socket_channel.h"
 #include "testhost/grid/socket_io.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/engine_levels.h"
 #include "tests/support/grid_client.h"
 #include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
 #include "tests/support/kronecker_graph.h"
 #include "tests/support/sample_data.h"
+#include "tests/support/weight_scales.h"
 
 namespace {
 
@@ -96,10 +98,12 @@ class GridEqualRunTest : public GridClientTest<EngineRunTest> {
       for (const auto& own : rows) rows_per_read = std::max(rows_per_read, own.size());
     GridRowFiles files(rows);
     EXPECT_TRUE(files.ok());
-    set_row_options();
+    const bool weighted = !edges.weights.empty();
+    set_row_options(weighted);
     std::vector<std::string> arguments = {"--rows",          files.pattern(),
                                           "--label-width",   std::to_string(kLabelWidth),
-                                          "--rows-per-read", std::to_string(std::max<size_t>(rows_per_read, 1))};
+                                          "--rows-per-read", std::to_string(std::max<size_t>(rows_per_read, 1)),
+                                          "--weights",       weighted ? "1" : "0"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     GridRun grid(captains + 1, arguments);
     EXPECT_TRUE(grid.started());
@@ -122,11 +126,11 @@ class GridEqualRunTest : public GridClientTest<EngineRunTest> {
     return end.client_code;
   }
 
-  void set_row_options() {
+  void set_row_options(bool weighted) {
     options->graph_type = 1;
     options->grid_words[kGridWordFromWidth] = kLabelWidth;
     options->grid_words[kGridWordToWidth] = kLabelWidth;
-    options->grid_words[kGridWordWeights] = 0;
+    options->grid_words[kGridWordWeights] = weighted ? 1 : 0;
   }
 };
 
@@ -163,6 +167,42 @@ INSTANTIATE_TEST_SUITE_P(Graphs, GridEqualsOneMachineTest,
                            return std::string(std::get<0>(info.param).name) + "On" +
                                   std::to_string(std::get<1>(info.param)) + "Captains";
                          });
+
+// The grid divides every weight by the mean of the accepted weights, and the
+// resolution alike, so a resolution means the host's own weight unit, as on
+// one machine. Karate with every link weighing one value across the
+// accepted range, at resolution 0.1 times it, gives on two captains the
+// levels of unit weights at 0.1 (at 1e-11 and 1e-12 it once gave 2
+// communities for 5); Les Miserables, of mean weight 3.23, at 0.1 gives
+// the single machine's levels (it once gave those at 0.32).
+TEST_F(GridEqualRunTest, ResolutionsAndWeightsAreReadInTheHostsUnit) {
+  struct ScaledRun {
+    const char* name;
+    testhost::EdgeList edges;
+    std::vector<double> factors;  // every weight and the resolution multiplied by each
+  };
+  constexpr double kResolution = 0.1;
+  const ScaledRun cases[] = {
+      {"karate", karate(), std::vector<double>(kCommonWeights.begin(), kCommonWeights.end())},
+      {"les miserables", les_miserables(), {1.0}},
+  };
+  options->small_community_size = 0;
+  for (const ScaledRun& c : cases) {
+    use_resolutions({kResolution});
+    const std::vector<Level> expected = one_machine_levels(c.edges);
+    ASSERT_EQ(expected.size(), 1u) << c.name;
+    for (const double factor : c.factors) {
+      SCOPED_TRACE(testing::Message() << c.name << ", every weight and the resolution x " << factor);
+      use_resolutions({kResolution * factor});
+      ASSERT_EQ(run_grid(scaled_weights(c.edges, factor), 2), 0);
+      ASSERT_EQ(solution->status, 0);
+      const std::vector<Level> levels = levels_of(*solution);
+      ASSERT_EQ(levels.size(), 1u);
+      EXPECT_EQ(levels[0].sizes, expected[0].sizes);
+      EXPECT_NEAR(levels[0].modularity, expected[0].modularity, 1e-12);
+    }
+  }
+}
 
 // How the captains read: rows per read and worker threads.
 struct Reading {

@@ -107,7 +107,6 @@ class GridEngineTest : public MpiGridTest<EngineTest> {
     if (general()) {
       CommApp app{};
       app.options = *options;
-      app.engine_state.score_unit = 1.0;  // as the run's set-up leaves it
       std::vector<int32_t> own_labels = labels;
       app.labels = own_labels.data();
       app.nodes = static_cast<int32_t>(labels.size());

@@ -4,12 +4,14 @@
 // other in increasing node order, and a node's rows name its neighbours in
 // the order the list meets them (each link once from either end). Nodes are
 // dealt to captains in contiguous stretches, node v to captain
-// floor(v * captains / n), so no from label is on two captains.
+// floor(v * captains / n), so no from label is on two captains. A weighted
+// list gives each row its link's weight, every digit kept.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testhost/graph_builder.h"
@@ -21,15 +23,19 @@ inline std::string node_row_label(int32_t v) {
 }
 
 inline std::vector<std::vector<std::string>> node_rows_by_captain(const testhost::EdgeList& edges, int32_t captains) {
-  std::vector<std::vector<int32_t>> neighbours(static_cast<size_t>(edges.node_count));
+  // Each node's rows: the far end and the link's weight column ("" without weights).
+  std::vector<std::vector<std::pair<int32_t, std::string>>> neighbours(static_cast<size_t>(edges.node_count));
   for (size_t j = 0; j < edges.from.size(); ++j) {
-    neighbours[edges.from[j]].push_back(edges.to[j]);
-    neighbours[edges.to[j]].push_back(edges.from[j]);
+    char weight[32] = "";
+    if (!edges.weights.empty()) std::snprintf(weight, sizeof weight, " %.17g", edges.weights[j]);
+    neighbours[edges.from[j]].emplace_back(edges.to[j], weight);
+    neighbours[edges.to[j]].emplace_back(edges.from[j], weight);
   }
   std::vector<std::vector<std::string>> rows(static_cast<size_t>(captains));
   for (int32_t v = 0; v < edges.node_count; ++v) {
     const int64_t captain = int64_t{v} * captains / edges.node_count;
-    for (int32_t w : neighbours[v]) rows[captain].push_back(node_row_label(v) + " " + node_row_label(w));
+    for (const auto& [w, weight] : neighbours[v])
+      rows[captain].push_back(node_row_label(v) + " " + node_row_label(w) + weight);
   }
   return rows;
 }

@@ -16,7 +16,7 @@ double mean_length(const CompactAdjacency& adjacency) {
   if (lengths == nullptr) return 1.0;
   double total = 0.0;
   for (int64_t e = 0; e < adjacency.entry_count(); ++e) total += lengths[e];
-  return WeightUnit_OfMean(total, adjacency.entry_count());
+  return WeightUnit_OfMean(total, static_cast<double>(adjacency.entry_count()));
 }
 
 }  // namespace

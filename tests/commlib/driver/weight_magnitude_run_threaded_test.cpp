@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/reference/betweenness_expected.h"
+#include "testhost/interrupt_switch.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_levels.h"
 #include "tests/support/partition_figures.h"
@@ -23,15 +23,6 @@ struct Graph {
   bool scale_first_only;  // the other links keep their weight
   bool tiny;              // run on 2 threads as well, and its first link's ends end up together
 };
-
-testhost::EdgeList les_miserables() {
-  testhost::EdgeList edges;
-  edges.node_count = kLesMiserablesNodes;
-  edges.from = kLesMiserablesFrom;
-  edges.to = kLesMiserablesTo;
-  edges.weights = kLesMiserablesWeights;
-  return edges;
-}
 
 testhost::EdgeList scaled(const Graph& g, double scale) {
   testhost::EdgeList edges = g.edges;
@@ -118,6 +109,84 @@ TEST_F(WeightMagnitudeTest, EveryWeightAndTheResolutionScaledAlikeKeepThePartiti
     }
   }
   expect_nothing_left("scaled weights and resolution");
+}
+
+// A case of the table below: links and a resolution, the factors every
+// weight and the resolution are multiplied by, and what the run must give.
+struct CommonWeightRun {
+  const char* name;
+  testhost::EdgeList edges;
+  double resolution;
+  std::vector<double> factors;
+  void (*arm)(CommOptions*);                   // options of the case; null: the defaults
+  std::vector<std::vector<int32_t>> together;  // the communities, when given
+};
+
+// One loop in which every node with a better label moves, and no merge.
+void one_loop_of_moves(CommOptions* options) {
+  options->pass_limit = 1;
+  options->keep_label_probability = 0.0;
+  options->small_community_size = 0;
+}
+
+// Far more interrupt polls than any of these runs makes: a run that never
+// settles meets the interrupt and ends with status 7.
+constexpr int64_t kPollsOfASettledRun = 100000;
+
+// Every link weighing one value anywhere in the accepted range, and the
+// resolution multiplied alike, gives the partition and the modularity of
+// unit weights on 1 and 4 threads, refined on 4 as well, and every run
+// ends. A node's tie is measured in its own links: node 0 weighs 3.5 for
+// node 2 against 3 for node 1 (both at size 1 and resolution 1), and a
+// heavy link between nodes 3 and 4 elsewhere once widened its tie until the
+// draw gave it node 1.
+TEST_F(WeightMagnitudeTest, EveryCommonWeightRunsAsUnitWeightsAndEachNodeTiesOnItsOwnLinks) {
+  const std::vector<double> common(kCommonWeights.begin(), kCommonWeights.end());
+  auto elsewhere = [this](double heavy) {
+    return edge_list(5, {{0, 1}, {0, 2}, {1, 1}, {2, 2}, {3, 4}}, {3.0, 3.5, 10.0, 10.0, heavy});
+  };
+  const CommonWeightRun cases[] = {
+      {"two triangles and a bridge", two_triangles_and_a_bridge(), 0.5, common, nullptr, {}},
+      {"a star", star_of_seven(), 0.5, common, nullptr, {}},
+      {"karate", karate_edges(), 0.1, common, nullptr, {}},
+      {"a planted partition", small_planted_partition(), 0.02, common, nullptr, {}},
+      {"a heavy link elsewhere of 10", elsewhere(10.0), 1.0, {1e-6, 1e100}, one_loop_of_moves, {{0, 2}, {1}, {3}, {4}}},
+      {"a heavy link elsewhere of 1e8", elsewhere(1e8), 1.0, {1e-6, 1e100}, one_loop_of_moves, {{0, 2}, {1}, {3}, {4}}},
+  };
+  testhost::InterruptSwitch stop;
+  stop.install(&settings);
+  options->resolution_count = 1;
+  const CommOptions defaults = *options;
+  for (const CommonWeightRun& c : cases) {
+    for (const auto& [threads, limit] : {std::pair<int32_t, int32_t>{1, 0}, {4, 0}, {4, 10}}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads, size limit " << limit);
+      *options = defaults;
+      if (c.arm != nullptr) c.arm(options);
+      options->engine_threads = threads;
+      options->size_limit = limit;
+      options->resolutions[0] = c.resolution;
+      stop.stop_after(kPollsOfASettledRun);
+      ASSERT_EQ(run_engine(table_of(c.edges)), 0);
+      ASSERT_EQ(solution->status, 0);
+      const std::vector<int32_t> given = level_labels(*solution, 0);
+      const double modularity = solution->modularity[0];
+      for (const auto& group : c.together) {
+        for (int32_t v : group) EXPECT_EQ(given[v], given[group[0]]) << "node " << v;
+        for (const auto& other : c.together)
+          if (&other != &group) EXPECT_NE(given[group[0]], given[other[0]]);
+      }
+      for (const double factor : c.factors) {
+        SCOPED_TRACE(testing::Message() << "every weight and the resolution x " << factor);
+        options->resolutions[0] = c.resolution * factor;
+        stop.stop_after(kPollsOfASettledRun);
+        ASSERT_EQ(run_engine(table_of(scaled_weights(c.edges, factor))), 0);
+        ASSERT_EQ(solution->status, 0);
+        EXPECT_EQ(level_labels(*solution, 0), given);
+        EXPECT_NEAR(solution->modularity[0], modularity, 1e-12);
+      }
+    }
+  }
+  expect_nothing_left("common weights");
 }
 
 }  // namespace

@@ -110,20 +110,32 @@ TEST_F(GridSecondPhaseTest, MergesAsOneMachineDoes) {
     testhost::EdgeList edges;
     std::vector<int32_t> labels;
     int32_t small;
+    std::vector<int32_t> merged;  // the labels after the merge, when given
   };
   // Community 1 = {0, 8} links to community 0 from both ends of the node
   // range, so with several captains the same pair comes from two of them.
   const testhost::EdgeList shared_pair =
       edge_list(9, {{0, 1}, {8, 2}, {0, 5}, {5, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 6}, {6, 7}});
+  // Node 0, alone, scores 0 for community 1 and 0.5 for community 2, each
+  // of 3 nodes: its tie is measured in its own row's entries, so the heavy
+  // link 3-4 inside community 3 elsewhere does not make the two tie.
+  const testhost::EdgeList heavy_elsewhere =
+      edge_list(9, {{0, 1}, {0, 2}, {1, 5}, {5, 6}, {6, 1}, {2, 7}, {7, 8}, {8, 2}, {3, 4}},
+                {3.0, 3.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1e8});
   const Case cases[] = {
-      {"one pair sent by several captains", shared_pair, {1, 0, 0, 0, 0, 2, 0, 0, 1}, 2},
-      {"karate, node mod 5, every community small", both_directions(karate_edges()), node_mod_labels(34, 5), 7},
-      {"karate, node mod 9", both_directions(karate_edges()), node_mod_labels(34, 9), 3},
-      {"random, node mod 20", both_directions(random_edges(60, 90, 23)), node_mod_labels(60, 20), 3},
+      {"one pair sent by several captains", shared_pair, {1, 0, 0, 0, 0, 2, 0, 0, 1}, 2, {}},
+      {"karate, node mod 5, every community small", both_directions(karate_edges()), node_mod_labels(34, 5), 7, {}},
+      {"karate, node mod 9", both_directions(karate_edges()), node_mod_labels(34, 9), 3, {}},
+      {"random, node mod 20", both_directions(random_edges(60, 90, 23)), node_mod_labels(60, 20), 3, {}},
+      {"a heavy link elsewhere", both_directions(heavy_elsewhere), {0, 1, 2, 3, 3, 1, 1, 2, 2}, 2,
+       {1, 0, 1, 2, 2, 0, 0, 1, 1}},
   };
   for (const Case& c : cases) {
     const Outcome one = on_one_machine(c.edges, c.labels, c.small);
     ASSERT_EQ(one.code, kStatusOk) << c.name;
+    if (!c.merged.empty()) {
+      EXPECT_EQ(one.labels, c.merged) << c.name;
+    }
     for (int32_t threads : {1, 3}) {
       options->engine_threads = threads;
       const Outcome out = on_the_grid(c.edges, c.labels, c.small);

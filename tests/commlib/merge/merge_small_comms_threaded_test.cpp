@@ -23,7 +23,8 @@ struct Merge {
 
 class MergeSmallCommsTest : public EngineTest {
  protected:
-  // Weights, resolution and score unit scaled alike scale every score alike.
+  // Weights and resolution scaled alike scale every score alike. Each row
+  // entry stands for one adjacency entry.
   int32_t merge(const Merge& m, std::vector<int32_t>* labels, int32_t* count, double scale = 1.0) {
     std::vector<int32_t> row_starts = {0};
     std::vector<int32_t> neighbours;
@@ -41,10 +42,11 @@ class MergeSmallCommsTest : public EngineTest {
     *labels = m.labels;
     *count = static_cast<int32_t>(m.sizes.size());
     HostPool* pool = host.create_test_pool("merge");
-    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, scale, scale,
-                                         static_cast<int32_t>(labels->size()), count,
-                                         {row_starts.data(), neighbours.data(), weights.data(), longest},
-                                         sizes.data(), labels->data());
+    const std::vector<double> entries(weights.size(), 1.0);
+    const SmallCommunityGraph graph{row_starts.data(), neighbours.data(), weights.data(), entries.data(), longest};
+    const int32_t code = mergeSmallComms(record, kRoleSoloist, 0, nullptr, pool, scale,
+                                         static_cast<int32_t>(labels->size()), count, graph, sizes.data(),
+                                         labels->data());
     pool->destroy(pool);
     return code;
   }
@@ -142,6 +144,36 @@ TEST_F(MergeSmallCommsTest, SecondPhaseGathersTheRowsFromThePages) {
   expect_nothing_left("second phase");
 }
 
+// Node 0, alone, links to community 1 = {1, 5, 6} by 3 and to community 2 =
+// {2, 7, 8} by 3.5: at resolution 1 it scores 0 and 0.5 and joins community
+// 2, whatever the weight of the link 3-4 inside community 3 elsewhere. Its
+// tie is measured in the entries of its own row: measured in the run's mean
+// weight, a link of 1e8 widened it past 0.5 and the draw gave community 1.
+TEST_F(MergeSmallCommsTest, ATieIsMeasuredInTheEntriesOfTheCommunitysOwnRow) {
+  const std::vector<int32_t> before = {0, 1, 2, 3, 3, 1, 1, 2, 2};
+  for (const double heavy : {10.0, 1e8}) {
+    const testhost::EdgeList edges =
+        edge_list(9, {{0, 1}, {0, 2}, {1, 5}, {5, 6}, {6, 1}, {2, 7}, {7, 8}, {8, 2}, {3, 4}},
+                  {3.0, 3.5, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, heavy});
+    for (int32_t threads : {1, 3}) {
+      SCOPED_TRACE(testing::Message() << "link 3-4 of " << heavy << ", " << threads << " threads");
+      options->engine_threads = threads;
+      EXPECT_EQ(run_inspecting(table_of(edges), [&](CommApp& app) {
+        std::copy(before.begin(), before.end(), app.labels);
+        const std::vector<int32_t> sizes = {1, 3, 3, 2};
+        std::copy(sizes.begin(), sizes.end(), app.community_sizes);
+        app.community_count = 4;
+        app.current_resolution = 1.0;
+        EXPECT_EQ(secondPhase(&app, kRoleSoloist, record), 0);
+        EXPECT_EQ(app.community_count, 3);
+        EXPECT_EQ(std::vector<int32_t>(app.labels, app.labels + 9), (std::vector<int32_t>{1, 0, 1, 2, 2, 0, 0, 1, 1}));
+        return 0;
+      }), 0);
+    }
+  }
+  expect_nothing_left("ties of the own row");
+}
+
 // The workers' rows are those of one walk of all pages in worker order:
 // every other community once, ascending, with the weights summed in walk
 // order (the weights are such that another order gives other sums), and no
@@ -178,11 +210,15 @@ TEST_F(MergeSmallCommsTest, SmallCommunityRowsAreThoseOfOneWalk) {
       std::copy(sizes.begin(), sizes.end(), app.community_sizes);
       app.community_count = count;
       std::vector<std::map<int32_t, double>> expected(count);
+      std::vector<std::map<int32_t, double>> expected_entries(count);
       for (const WalkedRecord& r : walk_all(app)) {
         const int32_t g = labels[r.node];
         if (sizes[g] > 3) continue;
-        for (size_t e = 0; e < r.neighbours.size(); ++e)
-          if (labels[r.neighbours[e]] != g) expected[g][labels[r.neighbours[e]]] += r.weights[e];
+        for (size_t e = 0; e < r.neighbours.size(); ++e) {
+          if (labels[r.neighbours[e]] == g) continue;
+          expected[g][labels[r.neighbours[e]]] += r.weights[e];
+          expected_entries[g][labels[r.neighbours[e]]] += 1.0;
+        }
       }
       HostPool* pool = host.create_test_pool("rows");
       SmallCommunityGraph graph{};
@@ -190,11 +226,14 @@ TEST_F(MergeSmallCommsTest, SmallCommunityRowsAreThoseOfOneWalk) {
       int32_t longest = 0;
       for (int32_t g = 0; g < count; ++g) {
         std::map<int32_t, double> row;
+        std::map<int32_t, double> row_entries;
         for (int32_t e = graph.row_starts[g]; e < graph.row_starts[g + 1]; ++e) {
           EXPECT_TRUE(row.empty() || row.rbegin()->first < graph.neighbours[e]) << "ascending, each once";
           row[graph.neighbours[e]] = graph.weights[e];
+          row_entries[graph.neighbours[e]] = graph.entries[e];
         }
         EXPECT_EQ(row, expected[g]) << "community " << g << ", " << threads << " threads";
+        EXPECT_EQ(row_entries, expected_entries[g]) << "community " << g << ", " << threads << " threads";
         longest = std::max(longest, graph.row_starts[g + 1] - graph.row_starts[g]);
       }
       EXPECT_EQ(graph.longest_row, longest);

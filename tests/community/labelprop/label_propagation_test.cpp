@@ -77,7 +77,7 @@ TEST_F(LabelPropagationTest, TheVoteKeepsItsOwnLabelOnATieElseDrawsAmongTheBest)
     app->node_records[0].community = c.own;
     app->node_records[5].community = 4;  // 4 and 5 vote as one label
     HostPoolGuard pool("vote");
-    LabelVote vote(*app);
+    LabelVote vote;
     LabelGraph graph;
     ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
     ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));
@@ -102,7 +102,7 @@ TEST_F(LabelPropagationTest, LightLinksNeitherVoteNorCount) {
   ASSERT_FALSE(LinkBits_Test(app->link_alive, 2));
   app->node_records[1].community = 3;
   HostPoolGuard pool("vote");
-  LabelVote vote(*app);
+  LabelVote vote;
   LabelGraph graph;
   ASSERT_TRUE(vote.allocate(pool.get(), app->nodes, app->max_degree));
   ASSERT_TRUE(LabelGraph_Build(app, pool.get(), &graph));

@@ -1,6 +1,7 @@
 // firstPhase and gatherNeighComms: the ratio rule and its ties, the size
 // guard, the visiting rule after convergence, Q kept equal to the partition's
 // modularity, the messages of the sweep table, interrupts and the stopwatch.
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -214,6 +215,27 @@ TEST_F(FirstPhaseTest, GatheringSumsEachNeighbouringCommunityInOrderOfFirstAppea
   EXPECT_EQ(list[1].weight, 8.0);
   EXPECT_EQ(inside, 2.0);
   EXPECT_EQ(slots, std::vector<int32_t>(5, -1)) << "the slots are given back";
+}
+
+// The stop test after a sweep with moves: a Q that is no finite number ends
+// the sweeps (no gain can be measured against it), a finite one by the
+// tolerance as ever.
+TEST(LocalMovingStopTest, AQThatIsNoFiniteNumberEndsTheSweeps) {
+  const struct {
+    const char* name;
+    double q;
+    double last;
+    bool converged;
+  } cases[] = {
+      {"not a number", std::numeric_limits<double>::quiet_NaN(), 0.3, true},
+      {"not a number after not a number", std::numeric_limits<double>::quiet_NaN(),
+       std::numeric_limits<double>::quiet_NaN(), true},
+      {"infinite", std::numeric_limits<double>::infinity(), 0.3, true},
+      {"minus infinite", -std::numeric_limits<double>::infinity(), 0.3, true},
+      {"a gain above the tolerance", 0.5, 0.3, false},
+      {"a gain below the tolerance", 0.5, 0.49999, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LocalMoving_Converged(c.q, c.last, 1e-4, 3), c.converged) << c.name;
 }
 
 }  // namespace
