@@ -33,24 +33,24 @@ void free_link_columns(GraphLinkTable* table) {
 
 // Paged run: the file, with the self-links that its pages leave out kept
 // beside it, then the solve over it with the link count doubled.
-int32_t solve_from_pages(GraphLinkTable* table, double* weights, CommOptions* options, CommSolution* solution,
+int32_t solve_from_pages(GraphLinkTable* table, RunWeights* weights, CommOptions* options, CommSolution* solution,
                          HostExtension* darse, HostExtension* hobrint, LinkPageFile* file, SelfLinks* self_links) {
-  int32_t code = self_links->collect(table->link_count, table->from, table->to, weights);
+  int32_t code = self_links->collect(table->link_count, table->from, table->to, weights->weights());
   if (code != kStatusOk) return code;
   file->left_out = self_links;
   int32_t largest_degree = 0;
-  code = CommRun_WriteLinkPages(table, weights, darse, hobrint, file, &largest_degree);
+  code = CommRun_WriteLinkPages(table, weights->weights(), darse, hobrint, file, &largest_degree);
   if (code != kStatusOk) return code;
   table->link_count *= 2;  // every link is listed at both ends
-  // The pages hold the weights as the run reads them; once the table gave up its columns the solve gets none.
+  // The pages hold the weights as the run reads them: the table gives up its columns, the run its copy.
   if (options->free_link_arrays != 0) {
     free_link_columns(table);
-    weights = nullptr;
+    weights->release();
   }
   code = LinkPageFile_OpenForReading(file);
   if (code != kStatusOk) return code;
   int32_t final_count = 0;
-  return commSolve(options->settings, darse, hobrint, table->from, table->to, weights, nullptr,
+  return commSolve(options->settings, darse, hobrint, table->from, table->to, weights->weights(), nullptr,
                    table->node_count, table->link_count, solution, options, file, largest_degree, 0,
                    table->node_count, &final_count, nullptr);
 }
@@ -74,7 +74,7 @@ int32_t run_with_extensions(GraphLinkTable* table, CommOptions* options, CommSol
   LinkPageFile file{};
   SelfLinks self_links(options->settings->pool);
   const bool paged = options->file_mode != 0;
-  code = paged ? solve_from_pages(table, weights.weights(), options, solution, darse.get(), hobrint.get(), &file,
+  code = paged ? solve_from_pages(table, &weights, options, solution, darse.get(), hobrint.get(), &file,
                                   &self_links)
                : solve_in_memory(table, weights.weights(), options, solution, darse.get(), hobrint.get());
   if (code == kStatusOk && solution->status != kStatusInterrupted)

@@ -6,8 +6,12 @@
 #include "core/link_table/link_table.h"
 #include "host/status.h"
 
-RunWeights::~RunWeights() {
+RunWeights::~RunWeights() { release(); }
+
+void RunWeights::release() {
   if (copy_ != nullptr) host_pool_free(pool_, copy_);
+  copy_ = nullptr;
+  weights_ = nullptr;
 }
 
 int32_t RunWeights::read(const GraphLinkTable* table) {

@@ -24,8 +24,12 @@ class RunWeights {
   // or whose unit is 1, is read as it is and needs no copy.
   int32_t read(const GraphLinkTable* table);
 
-  // The weights as the run reads them; null when every link weighs 1.
+  // The weights as the run reads them; null when every link weighs 1 or
+  // after release.
   double* weights() const { return weights_; }
+
+  // Gives up the weights once the run needs them no more, the copy with them.
+  void release();
 
   // Every level's community-link weights back in the table's unit.
   void restore_link_weights(CommSolution* solution) const;
