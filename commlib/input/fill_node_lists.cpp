@@ -17,6 +17,7 @@ int32_t fillNodeLists(CommWorker* worker) {
   const int32_t first_id = s.first_node_id;
   const int64_t* starts = s.neigh_list_start;
   const double* weight = s.link_weight;
+  const double unit = s.link_weight_unit;
   int32_t* ids = s.neigh_link_ids;
   int32_t* counts = s.neigh_count;
   double* node_weight = s.node_weight;
@@ -28,7 +29,7 @@ int32_t fillNodeLists(CommWorker* worker) {
     });
   };
   if (weight != nullptr)
-    fill([weight](int32_t link) { return weight[link]; });
+    fill([weight, unit](int32_t link) { return weight[link] / unit; });
   else
     fill([](int32_t) { return 1.0; });
   return 0;

@@ -9,5 +9,6 @@
 
 // Links chunk_start to chunk_start + chunk_length - 1 (the same for every
 // worker): undirected links append at both ends, directed ones at their from
-// node (none when it is negative); each adds its weight to the node's weight.
+// node (none when it is negative); each adds its weight, in the run's unit,
+// to the node's weight.
 int32_t fillNodeLists(CommWorker* worker);

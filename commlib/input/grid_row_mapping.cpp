@@ -69,6 +69,8 @@ int32_t map_captain_rows(CommApp* app, HostPool* read_pool) {
   if (!pool_array(read_pool, rows, false, &s.link_from) || !pool_array(read_pool, rows, false, &s.link_to) ||
       !pool_array(read_pool, rows, false, &s.link_weight))
     return kStatusOutOfMemory;
+  // The rows' weights are divided by their mean as they are mapped: the lists read them as they stand.
+  s.link_weight_unit = 1.0;
   if (s.row_layout.key_offset >= 0) {
     uint8_t* keys = nullptr;
     if (!pool_array(read_pool, rows * 8, false, &keys)) return kStatusOutOfMemory;

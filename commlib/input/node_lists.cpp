@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "commlib/base/comm_worker.h"
+#include "commlib/base/engine_link_weight.h"
 #include "commlib/base/engine_phases.h"
 #include "commlib/pages/create_mem_page.h"
 #include "commlib/relay/relay.h"
@@ -48,11 +49,10 @@ void deal_node_ranges(CommApp* app, int64_t e) {
 
 // The weight of every list entry, summed in link order: a sum of ones needs no walk.
 double total_link_weight(const CommEngineState& s, bool undirected) {
-  const double* weight = s.link_weight;
-  if (weight == nullptr && undirected) return 2.0 * static_cast<double>(s.input_links);
+  if (s.link_weight == nullptr && undirected) return 2.0 * static_cast<double>(s.input_links);
   double total = 0.0;
   for (int64_t k = 0; k < s.input_links; ++k) {
-    const double w = weight != nullptr ? weight[k] : 1.0;
+    const double w = EngineLinkWeight(s, k);
     if (undirected)
       total += 2.0 * w;
     else if (s.link_from[k] >= 0)

@@ -8,6 +8,7 @@
 #include "commlib/input/read_grid_links.h"
 #include "commlib/relay/relay.h"
 #include "core/util/clock.h"
+#include "core/util/weight_unit.h"
 #include "host/host_pool_guard.h"
 #include "host/status.h"
 
@@ -22,9 +23,10 @@ int32_t check_table(const GraphLinkTable* links) {
   return kStatusOk;
 }
 
-// The table's counts and columns. A table without weights keeps none: its
-// links weigh 1.0 where they are read, which spares a column as long as the
-// table and its first touch.
+// The table's counts and columns, and the unit its weights are read in. A
+// table without weights keeps none: its links weigh 1.0 where they are read,
+// which spares a column as long as the table and its first touch; so does a
+// table with weights, divided by their unit where they are read.
 int32_t read_table(GraphLinkTable* links, CommApp* app) {
   const int32_t checked = check_table(links);
   if (checked != kStatusOk) return checked;
@@ -34,6 +36,11 @@ int32_t read_table(GraphLinkTable* links, CommApp* app) {
   s.link_from = links->from;
   s.link_to = links->to;
   s.link_weight = links->link_weight;
+  // Every weight is read divided by the weights' unit, and the resolutions
+  // alike: no accepted weight overflows a sum or the modularity, and links
+  // that all weigh one value run exactly as unit weights.
+  s.link_weight_unit = WeightUnit_Of(links->link_weight, e);
+  s.mean_link_weight = s.link_weight_unit;
   s.input_links = e;
   app->links = app->options.graph_type == 0 ? 2 * e : e;
   return kStatusOk;

@@ -1,6 +1,7 @@
 // Loading the links of a run: on one machine the caller's link table is read
-// in place (undirected links listed at both ends, a table without weights
-// weighing 1.0 per link), every node gets the list of its links in link
+// in place (undirected links listed at both ends, every weight divided by the
+// weights' unit of core/util/weight_unit.h, a table without weights weighing
+// 1.0 per link), every node gets the list of its links in link
 // order, the nodes are dealt to the workers by list volume, and every worker
 // builds the adjacency pages of its range.
 #pragma once

@@ -48,6 +48,10 @@ int32_t write_links(const CommApp* app, CommSolution* solution, int64_t links) {
       !pool_array(pool, links, true, &weight_slot[0]))
     return kStatusOutOfMemory;
   CommLinkTrees_Copy(app, from_slot[0], to_slot[0], weight_slot[0]);
+  // The pages hold the weights in the run's unit (on the grid the rows' mean
+  // weight); the host reads the sums in the unit of its own weights.
+  const double unit = app->engine_state.mean_link_weight;
+  for (int64_t k = 0; k < links; ++k) weight_slot[0][k] *= unit;
   counts[0] = static_cast<int32_t>(links);
   solution->community_link_total = static_cast<int32_t>(links);
   return kStatusOk;

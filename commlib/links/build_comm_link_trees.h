@@ -1,7 +1,9 @@
 // The links between the communities of the run's level: for every pair of
 // different communities that a link joins, the summed weight of those links
 // (on undirected input each pair once, the smaller community first; on
-// directed input each direction its own pair). The workers sum the pairs of
+// directed input each direction its own pair), on one machine in the unit of
+// the host's table (the pages hold the weights in the run's unit; a grid
+// captain's sums stay in its rows' unit). The workers sum the pairs of
 // their hash partitions into trees of their own; the list follows the
 // workers' order, each worker's pairs in key order.
 #pragma once

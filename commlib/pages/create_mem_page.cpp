@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "commlib/base/engine_link_weight.h"
 #include "community/state/comm_app.h"
 #include "community/state/job_descriptor.h"
 #include "host/host_kernel.h"
@@ -91,7 +92,7 @@ int32_t CreateMemPage(CommWorker* worker) {
       const int32_t other = other_end(s, link, o);
       if (skip_self_links && t < listed && other == o) continue;
       words[2 + written] = other;
-      weights[written] = s.link_weight != nullptr ? s.link_weight[link] : 1.0;
+      weights[written] = EngineLinkWeight(s, link);
       ++written;
     }
     cursor += bytes;

@@ -92,8 +92,9 @@ int32_t initRunState(CommEngineInterface* record, CommApp* app, const CommOption
   app->role = role;
   app->own_rank = own_rank;
   app->thread_count = app->options.engine_threads;
-  // Weights as given, until a grid's input divides them by their mean.
+  // Weights as given, until the input finds their unit.
   app->engine_state.mean_link_weight = 1.0;
+  app->engine_state.link_weight_unit = 1.0;
 
   const int32_t refused = check_options(record, app);
   if (refused != kStatusOk) return refused;

@@ -93,7 +93,9 @@ struct CommEngineState {
   int64_t page_record_bytes;              // the largest adjacency record plus 8
   int32_t* link_from;                     // the table's columns, read in place
   int32_t* link_to;
-  double* link_weight;                    // the table's; null: every link weighs 1.0
+  double* link_weight;                    // the table's, or a captain's rows'; null: every link weighs 1.0
+  double link_weight_unit;                // link_weight is read divided by it: one machine's
+                                          // mean_link_weight, 1 on the grid (rows divided as mapped)
   void* link_key;                         // grid: 8 bytes per link
   double* node_weight;                    // weight of each node's list entries
   int32_t max_neighs;                     // longest neighbour list
@@ -113,9 +115,9 @@ struct CommEngineState {
   uint8_t* node_label;                    // every node's label (label width bytes), in node order
   GulboMap* label2id;                     // captain: label to node number while its rows are mapped
   uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
-  // Grid: the mean of the accepted row weights, which every link weight and
-  // the resolution are divided by; 1 on one machine (weights as given) and
-  // for rows without weights.
+  // The unit every link weight and the resolution are divided by: on the
+  // grid the mean of the accepted row weights (1 for rows without weights),
+  // on one machine the table's weight unit (core/util/weight_unit.h).
   double mean_link_weight;
   int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here

@@ -50,6 +50,14 @@ PlainGraph karate_graph() {
   return g;
 }
 
+// Karate with weights of mean 3, which the grid divides by and the tables
+// give back.
+PlainGraph weighted_karate_graph() {
+  PlainGraph g = karate_graph();
+  for (size_t j = 0; j < g.from.size(); ++j) g.weights.push_back(1.0 + (g.from[j] + g.to[j]) % 5);
+  return g;
+}
+
 // 2^12 nodes before those without links are dropped.
 const PlainGraph& shared_kronecker() {
   static const PlainGraph g = kronecker_graph(12, 16, 20261216);
@@ -103,6 +111,11 @@ const PlainGraph& shared_karate() {
   return g;
 }
 
+const PlainGraph& shared_weighted_karate() {
+  static const PlainGraph g = weighted_karate_graph();
+  return g;
+}
+
 const GraphCase kGraphs[] = {{"Karate", shared_karate, 5}, {"Kronecker", shared_kronecker, 200}};
 
 // What the options ask of a run.
@@ -133,13 +146,15 @@ class GridTablesRunTest : public GridClientTest<EngineTest> {
   int run_grid(const PlainGraph& g, int captains, std::vector<std::string> more = {}) {
     GridRowFiles files(node_rows_by_captain(g, captains));
     EXPECT_TRUE(files.ok() && kept.ok());
+    const bool weighted = !g.weights.empty();
+    options->grid_words[kGridWordWeights] = weighted ? 1 : 0;
     kept.clear();
     GraphComm_FreeResults(solution);
     int32_t status = -1;
     solution = initComm(options, &status);
     EXPECT_EQ(status, kStatusOk);
-    std::vector<std::string> arguments = {"--rows", files.pattern(), "--label-width", "8",
-                                          "--keep-tables", kept.dir()};
+    std::vector<std::string> arguments = {"--rows",        files.pattern(), "--label-width", "8",
+                                          "--keep-tables", kept.dir(),      "--weights",     weighted ? "1" : "0"};
     arguments.insert(arguments.end(), more.begin(), more.end());
     arguments.insert(arguments.end(), {"--allocation-count", kept.dir() + "/allocations%d"});
     GridRun grid(captains + 1, arguments);
@@ -308,7 +323,12 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
     }
     inside_rows += static_cast<int64_t>(inside.rows.size());
   }
-  EXPECT_EQ(listed, expected);
+  // In the host's weight unit: the grid's division by the mean weight is undone.
+  ASSERT_EQ(listed.size(), expected.size());
+  for (const auto& [pair, weight] : expected) {
+    ASSERT_EQ(listed.count(pair), 1u) << "pair " << pair.first << "," << pair.second;
+    EXPECT_NEAR(listed.at(pair), weight, 1e-12 * weight) << "pair " << pair.first << "," << pair.second;
+  }
   int64_t inside_links = 0;
   for (size_t j = 0; j < g.from.size(); ++j) inside_links += labels[g.from[j]] == labels[g.to[j]] ? 2 : 0;
   EXPECT_EQ(inside_rows, inside_links);
@@ -318,8 +338,10 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
   }
 }
 
+const GraphCase kOneLevelGraphs[] = {kGraphs[0], kGraphs[1], {"WeightedKarate", shared_weighted_karate, 5}};
+
 INSTANTIATE_TEST_SUITE_P(Captains, GridTablesOneLevelTest,
-                         ::testing::Combine(::testing::ValuesIn(kGraphs), ::testing::Values(1, 2, 3)),
+                         ::testing::Combine(::testing::ValuesIn(kOneLevelGraphs), ::testing::Values(1, 2, 3)),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "On" +
                                   std::to_string(std::get<1>(info.param)) + "Captains";

@@ -8,6 +8,7 @@
 //   same directed table, then keeps its grid part as the grid input leaves
 //   it: each captain a range of node numbers with the pages of its own
 //   nodes' out-links, the general no node and no page.
+// Either reads the weights as given, as a grid does rows of mean weight 1.
 #pragma once
 
 #include <algorithm>
@@ -88,11 +89,23 @@ class GridEngineTest : public MpiGridTest<EngineTest> {
     return table_of(sorted, 1);
   }
 
-  // This process's place in the grid.
+  // This process's place in the grid. One machine read the links in their
+  // own unit; the grid reads rows whose mean weight is 1 as given: the pages
+  // and node weights go back to the table's unit.
   void take_grid_role(CommApp& app) const {
     app.role = general() ? kRoleGeneral : kRoleCaptain;
     app.general_rank = captains;
     app.own_rank = rank;
+    CommEngineState& s = app.engine_state;
+    const double unit = s.link_weight_unit;
+    for (int32_t k = 0; s.page_lists != nullptr && k < app.thread_count; ++k)
+      forEachNodeRecord(s.page_lists[k], [unit](const AdjacencyRecord& r) {
+        for (int32_t e = 0; e < r.count; ++e) const_cast<double*>(r.weights)[e] *= unit;
+      });
+    for (int32_t v = 0; s.node_weight != nullptr && v < app.nodes; ++v) s.node_weight[v] *= unit;
+    app.total_weight *= unit;
+    s.link_weight_unit = 1.0;
+    s.mean_link_weight = 1.0;
   }
 
   // Runs `step` in this process's grid role: a captain inside a run over its

@@ -60,14 +60,14 @@ inline bool every_community_connected(const PlainGraph& g, const std::vector<int
   return true;
 }
 
-// Each pair of different communities that a link joins, smaller first, with the links' count.
+// Each pair of different communities that a link joins, smaller first, with the links' summed weight (their count without weights).
 inline std::map<std::pair<int32_t, int32_t>, double> block_sums(const PlainGraph& g,
                                                                 const std::vector<int32_t>& labels) {
   std::map<std::pair<int32_t, int32_t>, double> sums;
   for (size_t j = 0; j < g.from.size(); ++j) {
     const int32_t a = labels[g.from[j]];
     const int32_t b = labels[g.to[j]];
-    if (a != b) sums[{std::min(a, b), std::max(a, b)}] += 1.0;
+    if (a != b) sums[{std::min(a, b), std::max(a, b)}] += g.weights.empty() ? 1.0 : g.weights[j];
   }
   return sums;
 }

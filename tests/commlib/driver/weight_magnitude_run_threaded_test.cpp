@@ -3,9 +3,11 @@
 // triangle with one heavy link and whole graphs scaled.
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "commlib/base/engine_messages.h"
 #include "testhost/interrupt_switch.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/engine_levels.h"
@@ -133,10 +135,47 @@ void one_loop_of_moves(CommOptions* options) {
 // settles meets the interrupt and ends with status 7.
 constexpr int64_t kPollsOfASettledRun = 100000;
 
+using EngineNote = std::tuple<int64_t, uint32_t, std::vector<testhost::MessageArgument>>;
+
+// What a run leaves the host that must not depend on a common weight.
+struct CommonWeightOutcome {
+  std::vector<int32_t> labels;
+  double modularity;
+  std::vector<EngineNote> notes;  // the loop and refinement rows without their seconds
+  std::vector<std::pair<int32_t, int32_t>> community_pairs;
+  std::vector<double> community_link_weights;
+};
+
+CommonWeightOutcome outcome_of(const CommSolution& solution, const testhost::RecordingHandler& handler) {
+  CommonWeightOutcome outcome{level_labels(solution, 0), solution.modularity[0], {}, {}, {}};
+  for (const testhost::RecordedReport& report : handler.reports()) {
+    std::vector<testhost::MessageArgument> arguments = report.arguments;
+    if (report.code == kMessageEngineLpRow || report.code == kMessageEngineRecurRow) arguments.pop_back();
+    outcome.notes.emplace_back(report.level, report.code, arguments);
+  }
+  for (int32_t k = 0; k < solution.community_link_total; ++k) {
+    outcome.community_pairs.emplace_back(solution.community_link_from[0][k], solution.community_link_to[0][k]);
+    outcome.community_link_weights.push_back(solution.community_link_weights[0][k]);
+  }
+  return outcome;
+}
+
+// A run of unit weights as the same links weighing factor each must repeat
+// it: the level's start names the resolution the host gave, and the
+// community links weigh factor times as much.
+CommonWeightOutcome times_common_weight(CommonWeightOutcome outcome, double resolution, double factor) {
+  for (EngineNote& note : outcome.notes)
+    if (std::get<1>(note) == kMessageEngineLpStart) std::get<2>(note) = {resolution * factor};
+  for (double& weight : outcome.community_link_weights) weight *= factor;
+  return outcome;
+}
+
 // Every link weighing one value anywhere in the accepted range, and the
-// resolution multiplied alike, gives the partition and the modularity of
-// unit weights on 1 and 4 threads, refined on 4 as well, and every run
-// ends. A node's tie is measured in its own links: node 0 weighs 3.5 for
+// resolution multiplied alike, gives the partition, the very modularity and
+// the notes of unit weights, and community links in the host's unit, on 1
+// and 4 threads, refined on 4 as well, and every run ends (one machine read
+// the weights as given and missed unit weights' modularity in the last
+// bits). A node's tie is measured in its own links: node 0 weighs 3.5 for
 // node 2 against 3 for node 1 (both at size 1 and resolution 1), and a
 // heavy link between nodes 3 and 4 elsewhere once widened its tie until the
 // draw gave it node 1.
@@ -156,8 +195,11 @@ TEST_F(WeightMagnitudeTest, EveryCommonWeightRunsAsUnitWeightsAndEachNodeTiesOnI
   testhost::InterruptSwitch stop;
   stop.install(&settings);
   options->resolution_count = 1;
+  options->print_level = 2;
+  options->community_links = 1;
   const CommOptions defaults = *options;
   for (const CommonWeightRun& c : cases) {
+    const bool common = c.edges.weights.empty();
     for (const auto& [threads, limit] : {std::pair<int32_t, int32_t>{1, 0}, {4, 0}, {4, 10}}) {
       SCOPED_TRACE(testing::Message() << c.name << ", " << threads << " threads, size limit " << limit);
       *options = defaults;
@@ -166,23 +208,36 @@ TEST_F(WeightMagnitudeTest, EveryCommonWeightRunsAsUnitWeightsAndEachNodeTiesOnI
       options->size_limit = limit;
       options->resolutions[0] = c.resolution;
       stop.stop_after(kPollsOfASettledRun);
+      handler.clear();
       ASSERT_EQ(run_engine(table_of(c.edges)), 0);
       ASSERT_EQ(solution->status, 0);
-      const std::vector<int32_t> given = level_labels(*solution, 0);
-      const double modularity = solution->modularity[0];
+      const CommonWeightOutcome given = outcome_of(*solution, handler);
       for (const auto& group : c.together) {
-        for (int32_t v : group) EXPECT_EQ(given[v], given[group[0]]) << "node " << v;
-        for (const auto& other : c.together)
-          if (&other != &group) EXPECT_NE(given[group[0]], given[other[0]]);
+        for (int32_t v : group) EXPECT_EQ(given.labels[v], given.labels[group[0]]) << "node " << v;
+        for (const auto& other : c.together) {
+          if (&other != &group) {
+            EXPECT_NE(given.labels[group[0]], given.labels[other[0]]);
+          }
+        }
       }
       for (const double factor : c.factors) {
         SCOPED_TRACE(testing::Message() << "every weight and the resolution x " << factor);
         options->resolutions[0] = c.resolution * factor;
         stop.stop_after(kPollsOfASettledRun);
+        handler.clear();
         ASSERT_EQ(run_engine(table_of(scaled_weights(c.edges, factor))), 0);
         ASSERT_EQ(solution->status, 0);
-        EXPECT_EQ(level_labels(*solution, 0), given);
-        EXPECT_NEAR(solution->modularity[0], modularity, 1e-12);
+        const CommonWeightOutcome scaled = outcome_of(*solution, handler);
+        EXPECT_EQ(scaled.labels, given.labels);
+        if (!common) {
+          EXPECT_NEAR(scaled.modularity, given.modularity, 1e-12);
+          continue;
+        }
+        const CommonWeightOutcome expected = times_common_weight(given, c.resolution, factor);
+        EXPECT_EQ(scaled.modularity, expected.modularity);
+        EXPECT_EQ(scaled.notes, expected.notes);
+        EXPECT_EQ(scaled.community_pairs, expected.community_pairs);
+        EXPECT_EQ(scaled.community_link_weights, expected.community_link_weights);
       }
     }
   }

@@ -19,6 +19,7 @@ class ReadLinkDataTest : public EngineTest {
     int32_t nodes = 0;
     int64_t links = 0;
     double total_weight = 0;
+    double unit = 0;  // what every weight was read divided by
     int32_t max_neighs = 0;
     std::vector<double> node_weight;
     std::vector<std::pair<int32_t, int32_t>> ranges;
@@ -32,6 +33,7 @@ class ReadLinkDataTest : public EngineTest {
       input.nodes = app.nodes;
       input.links = app.links;
       input.total_weight = app.total_weight;
+      input.unit = s.link_weight_unit;
       input.max_neighs = s.max_neighs;
       input.node_weight.assign(s.node_weight, s.node_weight + app.nodes);
       for (int32_t k = 0; k < app.thread_count; ++k) input.ranges.emplace_back(s.thread_first_node[k], s.thread_last_node[k]);
@@ -49,18 +51,20 @@ class ReadLinkDataTest : public EngineTest {
   }
 };
 
-// Undirected links at both ends in link order, a self-link twice, W twice the weight sum.
+// Undirected links at both ends in link order, a self-link twice, W twice
+// the weight sum; the weights in the run's unit, their mean magnitude 2.
 TEST_F(ReadLinkDataTest, UndirectedLinksAreListedAtBothEnds) {
   GraphLinkTable* table = table_of(edge_list(4, {{0, 1}, {2, 2}, {1, 2}, {3, 0}}, {1.5, 4.0, 2.0, 0.5}));
   const Input input = read(table);
   EXPECT_EQ(input.links, 8);
-  EXPECT_EQ(input.total_weight, 16.0);
-  EXPECT_EQ(input.node_weight, (std::vector<double>{2.0, 3.5, 10.0, 0.5}));
+  EXPECT_EQ(input.unit, 2.0);
+  EXPECT_EQ(input.total_weight, 8.0);
+  EXPECT_EQ(input.node_weight, (std::vector<double>{1.0, 1.75, 5.0, 0.25}));
   ASSERT_EQ(input.records.size(), 4u);
   EXPECT_EQ(of(input, 0).neighbours, (std::vector<int32_t>{1, 3}));
-  EXPECT_EQ(of(input, 0).weights, (std::vector<double>{1.5, 0.5}));
+  EXPECT_EQ(of(input, 0).weights, (std::vector<double>{0.75, 0.25}));
   EXPECT_EQ(of(input, 2).neighbours, (std::vector<int32_t>{2, 2, 1})) << "a self-link stays, twice";
-  EXPECT_EQ(of(input, 2).weights, (std::vector<double>{4.0, 4.0, 2.0}));
+  EXPECT_EQ(of(input, 2).weights, (std::vector<double>{2.0, 2.0, 1.0}));
   EXPECT_EQ(input.max_neighs, 3);
   for (size_t i = 0; i < input.records.size(); ++i) EXPECT_EQ(input.records[i].node, static_cast<int32_t>(i));
   expect_nothing_left("undirected");
@@ -70,7 +74,8 @@ TEST_F(ReadLinkDataTest, DirectedLinksAreListedAtTheirFromNode) {
   GraphLinkTable* table = table_of(edge_list(4, {{0, 1}, {2, 0}, {0, 3}, {-1, 2}}, {1.0, 2.0, 3.0, 9.0}), 1);
   const Input input = read(table);
   EXPECT_EQ(input.links, 4);
-  EXPECT_EQ(input.total_weight, 6.0) << "a link with a negative from is skipped";
+  EXPECT_EQ(input.unit, 2.0) << "the power of two at or below the mean magnitude, 3.75";
+  EXPECT_EQ(input.total_weight, 3.0) << "a link with a negative from is skipped";
   EXPECT_EQ(of(input, 0).neighbours, (std::vector<int32_t>{1, 3}));
   EXPECT_TRUE(of(input, 1).neighbours.empty()) << "only incoming links";
   EXPECT_EQ(of(input, 2).neighbours, (std::vector<int32_t>{0}));
@@ -122,8 +127,9 @@ TEST_F(ReadLinkDataTest, NodesAreDealtByListVolume) {
 
 // Links over several of the workers' gathering stretches, with hubs,
 // self-links and (directed) dropped links: every list holds its links in
-// link order and every node its weight, whatever the thread count; a bad node
-// in any worker's share of the links refuses the table.
+// link order and every node its weight (in the run's unit: 2, at or below
+// a mean of about 2.9), whatever the thread count; a bad node in any
+// worker's share of the links refuses the table.
 TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
   constexpr int32_t kNodes = 300;
   constexpr int32_t kLinks = 2600;
@@ -150,12 +156,13 @@ TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
     };
     for (int32_t k = 0; k < kLinks; ++k) {
       if (edges.from[k] < 0) continue;
-      list(edges.from[k], edges.to[k], edges.weights[k]);
-      if (type == 0) list(edges.to[k], edges.from[k], edges.weights[k]);
+      list(edges.from[k], edges.to[k], edges.weights[k] / 2.0);
+      if (type == 0) list(edges.to[k], edges.from[k], edges.weights[k] / 2.0);
     }
     for (int32_t threads : {1, 2, 3, 7}) {
       options->engine_threads = threads;
       const Input input = read(table_of(edges, type));
+      EXPECT_EQ(input.unit, 2.0);
       EXPECT_EQ(input.node_weight, node_weight) << "type " << type << " on " << threads;
       ASSERT_EQ(input.records.size(), expected.size());
       for (int32_t n = 0; n < kNodes; ++n) {
@@ -175,6 +182,7 @@ TEST_F(ReadLinkDataTest, ListsKeepLinkOrderWhateverTheThreadCount) {
   }
 }
 
+// networkx's weighted degrees, in the run's unit.
 TEST_F(ReadLinkDataTest, NodeWeightsAreNetworkxWeightedDegrees) {
   struct Case {
     const char* name;
@@ -200,8 +208,11 @@ TEST_F(ReadLinkDataTest, NodeWeightsAreNetworkxWeightedDegrees) {
       edges.to = c.to;
       edges.weights = c.weights;
       const Input input = read(table_of(edges, c.type));
-      EXPECT_EQ(input.node_weight, c.expected) << c.name << " on " << threads;
-      EXPECT_EQ(input.total_weight, std::accumulate(c.expected.begin(), c.expected.end(), 0.0)) << c.name;
+      // In the run's unit, a power of two: dividing by it is exact.
+      std::vector<double> in_unit = c.expected;
+      for (double& weight : in_unit) weight /= input.unit;
+      EXPECT_EQ(input.node_weight, in_unit) << c.name << " on " << threads;
+      EXPECT_EQ(input.total_weight, std::accumulate(in_unit.begin(), in_unit.end(), 0.0)) << c.name;
     }
   }
 }
@@ -213,13 +224,58 @@ TEST_F(ReadLinkDataTest, ReleasedColumnsLeaveNoPointerBehind) {
     EXPECT_EQ(app.engine_state.link_from, nullptr);
     EXPECT_EQ(app.engine_state.link_to, nullptr);
     EXPECT_EQ(app.engine_state.link_weight, nullptr);
-    EXPECT_EQ(walk_all(app)[1].weights, (std::vector<double>{2.0, 3.0})) << "the pages keep them";
+    EXPECT_EQ(walk_all(app)[1].weights, (std::vector<double>{1.0, 1.5})) << "the pages keep them, in the unit 2";
     return 0;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(table->from, nullptr);
   EXPECT_EQ(table->to, nullptr);
   EXPECT_EQ(table->link_weight, nullptr);
+}
+
+// The table is read in place, every weight divided by the weights' unit:
+// their common magnitude (each then weighs exactly 1), else the power of two
+// at or below their mean magnitude; the resolutions are divided by the same
+// unit. The table keeps its own weights.
+TEST_F(ReadLinkDataTest, WeightsAreReadInTheirUnitAndTheTableKeepsItsOwn) {
+  const struct {
+    const char* name;
+    std::vector<double> weights;  // of the path 0-1-2-3; none: every link weighs 1
+    double unit;
+    std::vector<double> read;  // as the run reads them
+  } cases[] = {
+      {"no weights", {}, 1.0, {1.0, 1.0, 1.0}},
+      {"unit weights", {1.0, 1.0, 1.0}, 1.0, {1.0, 1.0, 1.0}},
+      {"all 1e-11", {1e-11, 1e-11, 1e-11}, 1e-11, {1.0, 1.0, 1.0}},
+      {"all 0.3", {0.3, 0.3, 0.3}, 0.3, {1.0, 1.0, 1.0}},
+      {"all 1.3e154", {1.3e154, 1.3e154, 1.3e154}, 1.3e154, {1.0, 1.0, 1.0}},
+      {"mean 3.5", {1.0, 2.5, 7.0}, 2.0, {0.5, 1.25, 3.5}},
+      {"mean 0.375", {0.125, 0.25, 0.75}, 0.25, {0.5, 1.0, 3.0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphLinkTable* table = table_of(edge_list(4, {{0, 1}, {1, 2}, {2, 3}}, c.weights));
+    const double* column = table->link_weight;
+    double unit_of_resolutions = 0.0;
+    std::vector<WalkedRecord> records;
+    double total = 0.0;
+    EXPECT_EQ(run_inspecting(table, [&](CommApp& app) {
+      unit_of_resolutions = app.engine_state.mean_link_weight;
+      records = walk_all(app);
+      total = app.total_weight;
+      return 0;
+    }), 0);
+    EXPECT_EQ(unit_of_resolutions, c.unit);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[1].weights, (std::vector<double>{c.read[0], c.read[1]}));
+    EXPECT_EQ(records[2].weights, (std::vector<double>{c.read[1], c.read[2]}));
+    EXPECT_EQ(total, 2.0 * (c.read[0] + c.read[1] + c.read[2]));
+    EXPECT_EQ(table->link_weight, column);
+    if (column != nullptr) {
+      EXPECT_EQ(std::vector<double>(column, column + 3), c.weights);
+    }
+    expect_nothing_left(c.name);
+  }
 }
 
 TEST_F(ReadLinkDataTest, PrintLevelTwoSendsOnlyTheLongestList) {

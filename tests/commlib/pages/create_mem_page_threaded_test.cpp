@@ -28,12 +28,12 @@ TEST_F(PagesTest, RecordsArePackedAtTheirLengths) {
     EXPECT_EQ(word(32), 1);
     EXPECT_EQ(word(36), 1);
     EXPECT_EQ(word(40), 2);
-    EXPECT_EQ(weight(48), 0.5);
+    EXPECT_EQ(weight(48), 0.25) << "in the run's unit, 2 (the mean magnitude)";
     EXPECT_EQ(word(56), 2);
     EXPECT_EQ(word(64), 3);
     EXPECT_EQ(word(68), 3);
     EXPECT_EQ((std::vector<int32_t>{word(72), word(76), word(80)}), (std::vector<int32_t>{1, 2, 4}));
-    EXPECT_EQ((std::vector<double>{weight(88), weight(96), weight(104)}), (std::vector<double>{1.5, 2.5, 3.5}));
+    EXPECT_EQ((std::vector<double>{weight(88), weight(96), weight(104)}), (std::vector<double>{0.75, 1.25, 1.75}));
     EXPECT_EQ(word(112), 4) << "node 4 follows the 48 bytes of node 3";
     return 0;
   });
