@@ -3,6 +3,7 @@
 // longest neighbour list).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "commlib/base/adjacency_page.h"
@@ -13,13 +14,16 @@
 constexpr int32_t kLabelSearchLimit = 16;
 
 // In the order of first appearance in the record, the weights summed in
-// record order. The number of distinct labels.
+// record order. The number of distinct labels; with `magnitudes`, also the
+// sum of the entries' weight magnitudes, taken in the same walk.
 inline int32_t gatherLabelsByAppearance(const AdjacencyRecord& record, const int32_t* labels, int32_t* label_of,
-                                        double* weight_of, LabelSlotTable* slots) {
+                                        double* weight_of, LabelSlotTable* slots, double* magnitudes = nullptr) {
   const bool search = record.count <= kLabelSearchLimit;
   if (!search) LabelSlots_NextNode(slots);
   int32_t k = 0;
+  double magnitude_sum = 0.0;
   for (int32_t e = 0; e < record.count; ++e) {
+    magnitude_sum += std::fabs(record.weights[e]);
     const int32_t label = labels[record.neighbours[e]];
     int32_t j = 0;
     if (search) {
@@ -36,5 +40,6 @@ inline int32_t gatherLabelsByAppearance(const AdjacencyRecord& record, const int
       ++k;
     }
   }
+  if (magnitudes != nullptr) *magnitudes = magnitude_sum;
   return k;
 }

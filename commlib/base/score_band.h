@@ -1,7 +1,8 @@
 // Which scores count in the label choices of the engine (the label update
 // and the small-community merge): those that tie with the best one, and the
-// floor below which no score is taken. Both are measured in the score unit
-// of the one who chooses (community/state/score_unit.h), so that neither
+// floor below which no score is taken. Both are measured in the mean
+// magnitude of the weights that meet where the choice is made (the voting
+// node's own links, the entries a community's row sums), so that neither
 // multiplying every weight (and the resolution) by one constant nor a link
 // elsewhere in the graph changes a choice.
 #pragma once

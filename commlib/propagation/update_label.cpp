@@ -7,8 +7,8 @@
 #include "commlib/base/neighbour_labels.h"
 #include "commlib/base/score_band.h"
 #include "community/state/comm_app.h"
-#include "community/state/score_unit.h"
 #include "core/util/random.h"
+#include "core/util/weight_unit.h"
 #include "host/status.h"
 
 namespace {
@@ -37,9 +37,10 @@ int32_t updateLabel(CommWorker* worker) {
     const int32_t own = labels[record.node];
     state.new_label = own;
     if (record.count == 0) return;
-    const int32_t k = gatherLabelsByAppearance(record, labels, label_of, weight_of, &worker->label_slots);
-    // Ties in the weights that meet at this node: a link elsewhere changes no choice here.
-    const ScoreBand band(ScoreUnit_OfWeights(record.weights, record.count));
+    double magnitudes = 0.0;
+    const int32_t k = gatherLabelsByAppearance(record, labels, label_of, weight_of, &worker->label_slots, &magnitudes);
+    // Ties in the mean magnitude of the weights that meet at this node: a link elsewhere changes no choice here.
+    const ScoreBand band(WeightUnit_OfMean(magnitudes, static_cast<double>(record.count)));
     double best = band.floor();
     for (int32_t j = 0; j < k; ++j) {
       score_of[j] = weight_of[j] - resolution * static_cast<double>(sizes[label_of[j]]);
