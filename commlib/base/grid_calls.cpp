@@ -113,6 +113,9 @@ int32_t grid_sum_at_general(bool general, double* values, int32_t count) {
 int32_t grid_max_at_general(bool general, int32_t* values, int32_t count) {
   return reduce_at_general(general, values, count, &HostGrid::max_operation);
 }
+int32_t grid_max_at_general(bool general, double* values, int32_t count) {
+  return reduce_at_general(general, values, count, &HostGrid::max_operation);
+}
 
 int32_t grid_all_sum(int32_t* values, int32_t count) {
   return all_reduce(values, values, count, &HostGrid::sum_operation);

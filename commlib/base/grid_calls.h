@@ -24,6 +24,7 @@ int32_t grid_sum_at_general(bool general, int32_t* values, int32_t count = 1);
 int32_t grid_sum_at_general(bool general, int64_t* values, int32_t count = 1);
 int32_t grid_sum_at_general(bool general, double* values, int32_t count = 1);
 int32_t grid_max_at_general(bool general, int32_t* values, int32_t count = 1);
+int32_t grid_max_at_general(bool general, double* values, int32_t count = 1);
 
 // Every process ends with the sum, the largest or the least over all
 // processes: of its values in place, or of send into receive (the same

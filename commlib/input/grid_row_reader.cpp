@@ -35,19 +35,25 @@ uint8_t* read_buffer(HostPool* pool, int32_t row_width, int32_t* rows) {
   return nullptr;
 }
 
+void count_weight(double weight, GridReadTally* tally) {
+  tally->weight_sum += weight;
+  tally->least_weight = std::min(tally->least_weight, weight);
+  tally->greatest_weight = std::max(tally->greatest_weight, weight);
+}
+
 void check_weight(const uint8_t* row, int32_t offset, GridReadTally* tally) {
   double weight;
   std::memcpy(&weight, row + offset, sizeof weight);
   if (IsMissingValue(weight)) {
     tally->missing = 1;
-    tally->weight_sum += kGridWeightStandIn;
+    count_weight(kGridWeightStandIn, tally);
   } else if (weight <= 1e-12) {
     tally->small = 1;
-    tally->weight_sum += kGridWeightStandIn;
+    count_weight(kGridWeightStandIn, tally);
   } else if (weight > kGridWeightLimit) {
     tally->large = 1;
   } else {
-    tally->weight_sum += weight;
+    count_weight(weight, tally);
   }
 }
 

@@ -18,6 +18,9 @@ struct GridReadTally {
   int64_t rows = 0;
   int64_t self_links = 0;
   double weight_sum = 0.0;
+  // The least and the greatest of the weights summed; none summed leaves them crossed.
+  double least_weight = kGridWeightLimit;
+  double greatest_weight = 0.0;
   int32_t missing = 0;  // a missing weight (a not-a-number too)
   int32_t small = 0;    // a weight of 1e-12 or less
   int32_t large = 0;    // a weight above the limit

@@ -10,6 +10,7 @@
 #include "commlib/input/grid_input_messages.h"
 #include "commlib/input/grid_row_layout.h"
 #include "commlib/input/label_maps.h"
+#include "core/util/weight_unit.h"
 #include "community/state/pool_array.h"
 #include "host/message_handler.h"
 #include "host/status.h"
@@ -59,17 +60,25 @@ int32_t unique_labels(CommApp* app, HostPool* read_pool, uint8_t** labels, int32
   return code;
 }
 
-// The mean of the accepted row weights, from the general to every process;
-// 1 when the rows carry no weights (each link weighs 1).
-int32_t agree_mean_weight(CommApp* app, const GridReadTally& tally, int64_t total_rows) {
+// The unit of the accepted row weights, taken as one machine takes it from
+// its table, from the general to every process: the rows' common weight
+// when they all carry one, else the power of two at or below their mean;
+// 1 when the rows carry no weights (each link weighs 1). Dividing by it is
+// exact, so the grid scores a label as one machine does to the last bit.
+int32_t agree_weight_unit(CommApp* app, const GridReadTally& tally, int64_t total_rows) {
   double sum = tally.weight_sum;
   const bool general = app->role == kRoleGeneral;
   int32_t code = grid_sum_at_general(general, &sum);
+  // The least as the largest of its negation, in the same call.
+  double extremes[2] = {tally.greatest_weight, -tally.least_weight};
+  if (code == kStatusOk) code = grid_max_at_general(general, extremes, 2);
   if (code != kStatusOk) return code;
   const bool weighted = app->engine_state.row_layout.weight_offset >= 0;
-  double mean = general && weighted ? sum / static_cast<double>(total_rows) : 1.0;
-  code = grid_broadcast(&mean);
-  app->engine_state.mean_link_weight = mean;
+  double unit = general && weighted
+                    ? WeightUnit_OfMagnitudes(sum, static_cast<double>(total_rows), -extremes[1], extremes[0])
+                    : 1.0;
+  code = grid_broadcast(&unit);
+  app->engine_state.mean_link_weight = unit;
   return code;
 }
 
@@ -125,7 +134,7 @@ int32_t numberGridLabels(CommEngineInterface* record, CommApp* app, const GridRe
   int32_t own_count = 0;
   int32_t code = general ? kStatusOk : unique_labels(app, read_pool, &own, &own_count);
   if (code != kStatusOk) return code;
-  code = agree_mean_weight(app, tally, total_rows);
+  code = agree_weight_unit(app, tally, total_rows);
   if (code != kStatusOk) return code;
   if (general) lines.line(u"captain find unique nodeLabel time %.3lf");
 

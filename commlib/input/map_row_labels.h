@@ -1,6 +1,6 @@
 // Worker commands of the grid input that turn a worker's rows into link
 // arrays: from and to labels to node numbers through the run's label map,
-// weights divided by the mean weight, keys copied; to-labels that name no
+// weights divided by their unit, keys copied; to-labels that name no
 // node are collected in the worker's new-label buffer until they are
 // numbered. Each worker writes only its own rows, at their numbers in the
 // captain's row order (RowStores_RowNumber).

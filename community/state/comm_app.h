@@ -115,9 +115,9 @@ struct CommEngineState {
   uint8_t* node_label;                    // every node's label (label width bytes), in node order
   GulboMap* label2id;                     // captain: label to node number while its rows are mapped
   uint8_t* new_id_labels;                 // the to-labels that named no node (label width bytes each)
-  // The unit every link weight and the resolution are divided by: on the
-  // grid the mean of the accepted row weights (1 for rows without weights),
-  // on one machine the table's weight unit (core/util/weight_unit.h).
+  // The unit every link weight and the resolution are divided by: the
+  // weights' unit (core/util/weight_unit.h), of the table on one machine and
+  // of the accepted row weights on the grid (1 for rows without weights).
   double mean_link_weight;
   int32_t* rank_link_entries;             // general: list entries per rank (n + 1)
   int64_t generator_base;                 // every level's generators start from here

@@ -23,22 +23,31 @@ inline double WeightUnit_OfMean(double total, double count) {
 // their mean magnitude. Either division is exact, so every other choice
 // stays that of the weights as given. 1 without weights (null: every link
 // weighs 1) or when their mean magnitude is no positive finite number.
-inline double WeightUnit_Of(const double* weights, int64_t count) {
-  if (weights == nullptr || count <= 0) return 1.0;
-  const double first = std::fabs(weights[0]);
-  bool common = true;
-  double magnitudes = 0.0;
-  for (int64_t k = 0; k < count; ++k) {
-    const double magnitude = std::fabs(weights[k]);
-    common = common && magnitude == first;
-    magnitudes += magnitude;
-  }
-  const double mean = magnitudes / static_cast<double>(count);
+// The same unit from what it rests on, as a run whose weights lie in several
+// places gathers it: `count` magnitudes summing to `total`, the least and
+// the greatest of them.
+inline double WeightUnit_OfMagnitudes(double total, double count, double least, double greatest) {
+  if (!(count > 0.0)) return 1.0;
+  const double mean = total / count;
   if (!(std::isfinite(mean) && mean > 0.0)) return 1.0;
-  if (common) return first;
+  if (least == greatest) return least;
   int exponent = 0;
   std::frexp(mean, &exponent);  // mean = f x 2^exponent, f in [0.5, 1)
   return std::ldexp(1.0, exponent - 1);
+}
+
+inline double WeightUnit_Of(const double* weights, int64_t count) {
+  if (weights == nullptr || count <= 0) return 1.0;
+  double least = std::fabs(weights[0]);
+  double greatest = least;
+  double magnitudes = 0.0;
+  for (int64_t k = 0; k < count; ++k) {
+    const double magnitude = std::fabs(weights[k]);
+    least = std::fmin(least, magnitude);
+    greatest = std::fmax(greatest, magnitude);
+    magnitudes += magnitude;
+  }
+  return WeightUnit_OfMagnitudes(magnitudes, static_cast<double>(count), least, greatest);
 }
 
 // Each of count weights divided by the unit, into out (which may be weights).

@@ -1,6 +1,6 @@
 // The grid input on one to three captains: labels numbered captain by
 // captain, to-labels that name no node numbered after them on the last
-// captain, weights divided by the mean, node weights shared by every
+// captain, weights divided by their unit, node weights shared by every
 // process, and the refusals every process agrees on.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/util/weight_unit.h"
 #include "tests/support/grid_input_fixture.h"
 
 namespace {
@@ -30,7 +31,8 @@ struct GridInputCase {
   int32_t shuffle = 0;          // option 255: rows move to the captain their from label hashes to
 };
 
-const std::vector<Row> kChain = {{"a", "b", 2.0}, {"b", "c", 4.0}, {"c", "a", 6.0}, {"a", "c", 4.0},
+// Weights of mean 33 / 8, read in their unit 4 as one machine reads them.
+const std::vector<Row> kChain = {{"a", "b", 3.0}, {"b", "c", 4.0}, {"c", "a", 6.0}, {"a", "c", 4.0},
                                  {"d", "a", 4.0}, {"c", "d", 4.0}, {"b", "a", 4.0}, {"d", "c", 4.0}};
 const std::vector<Row> kNewTargets = {{"a", "x", 1.0}, {"b", "y", 1.0}, {"a", "b", 1.0}, {"c", "x", 1.0},
                                       {"b", "z", 1.0}, {"c", "a", 1.0}};
@@ -113,17 +115,22 @@ class GridInputMpiTest : public GridInputTest, public ::testing::WithParamInterf
     for (int32_t v = 0; v < app.nodes; ++v) EXPECT_EQ(label_of(v), labels[static_cast<size_t>(v)]) << v;
     EXPECT_EQ(app.links, static_cast<int64_t>(c.rows.size()));
 
-    // Weights are divided by the mean; a node weighs its out-links.
+    // Weights are divided by their unit, the one a single machine takes from
+    // the same weights; a node weighs its out-links.
+    std::vector<double> weights;
+    for (const Row& row : c.rows) weights.push_back(row.weight);
+    const double unit = WeightUnit_Of(weights.data(), static_cast<int64_t>(weights.size()));
+    EXPECT_EQ(app.engine_state.mean_link_weight, unit);
     double sum = 0.0;
-    for (const Row& row : c.rows) sum += row.weight;
-    const double mean = sum / static_cast<double>(c.rows.size());
-    EXPECT_DOUBLE_EQ(app.engine_state.mean_link_weight, mean);
     std::map<std::string, double> weight_of;
-    for (const Row& row : c.rows) weight_of[row.from] += row.weight / mean;
+    for (const Row& row : c.rows) {
+      weight_of[row.from] += row.weight / unit;
+      sum += row.weight / unit;
+    }
     for (int32_t v = 0; v < app.nodes; ++v)
       EXPECT_DOUBLE_EQ(app.engine_state.node_weight[v], weight_of[labels[v]]) << v;
     if (general()) {
-      EXPECT_DOUBLE_EQ(app.total_weight, static_cast<double>(c.rows.size()));
+      EXPECT_DOUBLE_EQ(app.total_weight, sum);
     }
 
     // Captains hold consecutive numbers; the new to-labels belong to the last one.
