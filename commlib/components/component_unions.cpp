@@ -3,11 +3,15 @@
 #include "commlib/base/adjacency_page.h"
 #include "commlib/base/comm_worker.h"
 #include "commlib/base/union_find.h"
+#include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
+#include "core/settings/ext_settings.h"
 #include "host/host_kernel.h"
 #include "host/status.h"
 
 namespace {
+
+constexpr int64_t kPairsPerPoll = 1 << 20;
 
 UnionBlock* new_block(HostPool* pool) {
   const std::size_t bytes = sizeof(UnionBlock) + sizeof(int32_t) * 2 * kUnionBlockPairs;
@@ -67,14 +71,38 @@ int32_t collectComponentUnions(CommWorker* worker) {
   return failed ? kStatusOutOfMemory : kStatusOk;
 }
 
-void freeComponentUnions(CommApp* app, ComponentUnionsWork* work) {
-  if (work->lists == nullptr) return;
-  for (int32_t k = 0; k < app->thread_count; ++k) {
-    for (UnionBlock* block = work->lists[k]; block != nullptr;) {
+ComponentUnionLists::~ComponentUnionLists() {
+  if (work_.lists == nullptr) return;
+  for (int32_t k = 0; k < app_->thread_count; ++k) {
+    for (UnionBlock* block = work_.lists[k]; block != nullptr;) {
       UnionBlock* next = block->next;
-      host_pool_free(app->workers[k].pool, block);
+      host_pool_free(app_->workers[k].pool, block);
       block = next;
     }
-    work->lists[k] = nullptr;
   }
+  host_pool_free(pool_, work_.lists);
+}
+
+int32_t ComponentUnionLists::collect() {
+  if (!pool_array(pool_, app_->thread_count, true, &work_.lists)) return kStatusOutOfMemory;
+  app_->engine_state.component_unions = &work_;
+  const int32_t code = runThreadCommand(app_, kCommandCollectComponentUnions);
+  app_->engine_state.component_unions = nullptr;
+  return code;
+}
+
+bool ComponentUnionLists::unite(const UnionFind& sets) const {
+  int64_t since_poll = 0;
+  for (int32_t k = 0; k < app_->thread_count; ++k) {
+    for (const UnionBlock* block = work_.lists[k]; block != nullptr; block = block->next) {
+      if (since_poll >= kPairsPerPoll) {
+        if (GraphExtSettings_PollInterrupt(app_->settings)) return false;
+        since_poll = 0;
+      }
+      const int32_t* pair = UnionBlock_Pairs(block);
+      for (int64_t p = 0; p < block->count; ++p, pair += 2) sets.unite(pair[0] + 1, pair[1] + 1);
+      since_poll += block->count;
+    }
+  }
+  return true;
 }

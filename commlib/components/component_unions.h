@@ -11,6 +11,7 @@
 
 #include "community/state/comm_app.h"
 
+class UnionFind;
 struct CommWorker;
 
 // A block of a worker's list, from the worker's pool: this head, then room
@@ -33,5 +34,23 @@ struct ComponentUnionsWork {
 // Command 31 (pages): the worker's list; 0x803fc002 when its pool refuses a block.
 int32_t collectComponentUnions(CommWorker* worker);
 
-// Frees every worker's list.
-void freeComponentUnions(CommApp* app, ComponentUnionsWork* work);
+// The lists of this process's workers, freed with the holder.
+class ComponentUnionLists {
+ public:
+  ComponentUnionLists(CommApp* app, HostPool* pool) : app_(app), pool_(pool) {}
+  ~ComponentUnionLists();
+  ComponentUnionLists(const ComponentUnionLists&) = delete;
+  ComponentUnionLists& operator=(const ComponentUnionLists&) = delete;
+
+  // Every worker lists its unions (command 31): 0, 0x803fc002 without the
+  // list heads, or the first failure of a worker.
+  int32_t collect();
+  // Makes the unions of every list into sets, worker after worker; false
+  // when the interrupt check asked to stop.
+  bool unite(const UnionFind& sets) const;
+
+ private:
+  CommApp* app_;
+  HostPool* pool_;
+  ComponentUnionsWork work_{};
+};

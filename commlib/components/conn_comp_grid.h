@@ -1,9 +1,11 @@
-// The component split on the grid: every process holds every node's current
-// number (its own node number at first); the captains lower the larger end
-// of every link inside a community to the smaller and the processes combine
-// their numbers by the minimum until no process lowers anything. Each node
-// then holds the smallest node number of its component, and every process
-// numbers the communities alike, in ascending order of those numbers.
+// The component split on the grid after the refinement (the splits before
+// it number as one machine does: conn_comp_grid_unions.h). Every process
+// holds every node's current number (its own node number at first); the
+// captains lower the larger end of every link inside a community to the
+// smaller and the processes combine their numbers by the minimum until no
+// process lowers anything. Each node then holds the smallest node number of
+// its component, and every process numbers the communities alike, in
+// ascending order of those numbers.
 //
 // Two forms: with new ids in the input the driver's thread walks the pages
 // and all numbers are combined every iteration; otherwise the workers run

@@ -4,7 +4,7 @@
 #include "commlib/base/engine_phases.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/components/compute_q.h"
-#include "commlib/components/conn_comp_grid.h"
+#include "commlib/components/conn_comp_grid_unions.h"
 #include "commlib/components/conn_comp_local.h"
 #include "commlib/driver/level_outputs.h"
 #include "commlib/driver/refine_level.h"
@@ -25,7 +25,7 @@ bool grid_role(const CommApp* app) { return app->role == kRoleGeneral || app->ro
 bool deciding_role(const CommApp* app) { return app->role == kRoleGeneral || app->role == kRoleSoloist; }
 
 int32_t split_and_measure(CommApp* app, HostPool* pool) {
-  int32_t code = grid_role(app) ? connComp(app, pool) : connCompLocal(app, pool);
+  int32_t code = grid_role(app) ? connCompGridUnions(app, pool) : connCompLocal(app, pool);
   markEnginePhase(app, kPhaseComponents);
   if (code == kStatusOk) code = computeQ(app, app->role, pool);
   markEnginePhase(app, kPhaseModularity);

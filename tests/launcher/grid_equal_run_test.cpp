@@ -1,12 +1,14 @@
 // Grid runs against the single machine: the same links read as rows by one,
-// two and three captains give the single machine's levels; with the merge of
-// small communities any captain count gives the same levels and a run
-// repeats exactly; a captain that fails an allocation or a row read ends the
-// job, and the client returns in time.
+// two and three captains give the single machine's levels and partitions,
+// with the merge of small communities or without; any captain count gives
+// the same levels and a run repeats exactly; a captain that fails an
+// allocation or a row read ends the job, and the client returns in time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "tests/support/grid_node_rows.h"
 #include "tests/support/grid_rows.h"
 #include "tests/support/grid_run.h"
+#include "tests/support/kept_tables.h"
 #include "tests/support/kronecker_graph.h"
 #include "tests/support/sample_data.h"
 #include "tests/support/weight_scales.h"
@@ -137,9 +140,9 @@ class GridEqualRunTest : public GridClientTest<EngineRunTest> {
 class GridEqualsOneMachineTest : public GridEqualRunTest,
                                  public ::testing::WithParamInterface<std::tuple<Graph, int32_t>> {};
 
-// Without the merge of small communities every level of the grid is the
-// single machine's: the grid numbers the nodes in the order of their first
-// rows, a captain keeps its rows' order as its links' order, and every
+// Without the merge of small communities too, every level of the grid is
+// the single machine's: the grid numbers the nodes in the order of their
+// first rows, a captain keeps its rows' order as its links' order, and every
 // node's generator starts where the single machine's does.
 TEST_P(GridEqualsOneMachineTest, EveryLevelHasTheSingleMachinesSizesAndModularity) {
   const Graph& graph = std::get<0>(GetParam());
@@ -168,9 +171,98 @@ INSTANTIATE_TEST_SUITE_P(Graphs, GridEqualsOneMachineTest,
                                   std::to_string(std::get<1>(info.param)) + "Captains";
                          });
 
-// The grid divides every weight by the mean of the accepted weights, and the
-// resolution alike, so a resolution means the host's own weight unit, as on
-// one machine. Karate with every link weighing one value across the
+// Tables whose every level the grid must give as one machine does, with the
+// engine's defaults, the merge of small communities included.
+testhost::EdgeList karate_with_weights() { return karate_weighted(); }
+// Weights of mean 0.296, no power of two, that no division leaves exact.
+testhost::EdgeList karate_in_tenths() { return scaled_weights(karate_weighted(), 0.1); }
+testhost::EdgeList weighted_planted_partition() {
+  testhost::EdgeList edges = small_planted_partition();
+  for (size_t j = 0; j < edges.from.size(); ++j) edges.weights.push_back(1.0 + static_cast<double>(j * 7 % 5));
+  return edges;
+}
+
+const Graph kMergeTables[] = {{"Karate", karate},
+                              {"KarateWithWeights", karate_with_weights},
+                              {"KarateInTenths", karate_in_tenths},
+                              {"WeightedPlantedPartition", weighted_planted_partition},
+                              {"LesMiserables", les_miserables}};
+
+// The partition a level's labels make, its communities numbered in the
+// order of their first node, whatever numbers the labels gave them.
+std::vector<int32_t> partition_of(const std::vector<int32_t>& labels) {
+  std::map<int32_t, int32_t> numbers;
+  std::vector<int32_t> partition;
+  partition.reserve(labels.size());
+  for (const int32_t label : labels) partition.push_back(numbers.emplace(label, numbers.size()).first->second);
+  return partition;
+}
+
+class GridMergeEqualsOneMachineTest : public GridEqualRunTest,
+                                      public ::testing::WithParamInterface<std::tuple<Graph, int32_t>> {
+ protected:
+  // Each level's community per node from the captains' tables 1.
+  std::vector<std::vector<int32_t>> table1_labels(int32_t nodes, int32_t captains, int32_t levels) {
+    std::vector<std::vector<int32_t>> labels(static_cast<size_t>(levels), std::vector<int32_t>(nodes, -1));
+    for (int32_t rank = 0; rank < captains; ++rank) {
+      const KeptTable t = kept.read(1, rank);
+      EXPECT_TRUE(t.found) << "captain " << rank;
+      for (const auto& row : t.rows) {
+        const int32_t v = node_of_row_label(row.at(0));
+        EXPECT_TRUE(v >= 0 && v < nodes) << row.at(0);
+        if (v < 0 || v >= nodes) continue;
+        for (int32_t k = 0; k < levels; ++k)
+          labels[k][v] = static_cast<int32_t>(std::strtod(row.at(k + 1).c_str(), nullptr));
+      }
+    }
+    return labels;
+  }
+
+  KeptTables kept;
+};
+
+// The merge visits the communities in the order of their numbers, so the
+// grid numbers the parts of its communities as one machine does: each
+// part's number follows from where its links join it, link by link in the
+// order one machine walks them.
+TEST_P(GridMergeEqualsOneMachineTest, EveryLevelHasTheSingleMachinesPartitionAndModularity) {
+  const Graph& graph = std::get<0>(GetParam());
+  const int32_t captains = std::get<1>(GetParam());
+  const testhost::EdgeList edges = graph.links();
+  use_resolutions(kResolutions);
+  ASSERT_EQ(options->small_community_size, 2);
+  const std::vector<Level> expected = one_machine_levels(edges);
+  ASSERT_EQ(expected.size(), kResolutions.size());
+  std::vector<std::vector<int32_t>> expected_labels;
+  for (int32_t k = 0; k < solution->levels; ++k) expected_labels.push_back(level_labels(*solution, k));
+
+  ASSERT_TRUE(kept.ok());
+  options->grid_table_257 = 1;
+  const JobEnd end = run_job(edges, captains, 0, {"--keep-tables", kept.dir()});
+  EXPECT_EQ(end.mpirun_code, 0);
+  ASSERT_EQ(end.client_code, 0);
+  ASSERT_EQ(solution->status, 0);
+  const std::vector<Level> levels = levels_of(*solution);
+  ASSERT_EQ(levels.size(), expected.size());
+  const auto labels = table1_labels(edges.node_count, captains, static_cast<int32_t>(levels.size()));
+  for (size_t k = 0; k < levels.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "resolution " << kResolutions[k]);
+    EXPECT_EQ(partition_of(labels[k]), partition_of(expected_labels[k]));
+    EXPECT_EQ(levels[k].sizes, expected[k].sizes);
+    EXPECT_NEAR(levels[k].modularity, expected[k].modularity, 1e-12);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, GridMergeEqualsOneMachineTest,
+                         ::testing::Combine(::testing::ValuesIn(kMergeTables), ::testing::Values(1, 3)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "On" +
+                                  std::to_string(std::get<1>(info.param)) + "Captains";
+                         });
+
+// The grid divides every weight by the weights' unit, and the resolution
+// alike, so a resolution means the host's own weight unit, as on one
+// machine. Karate with every link weighing one value across the
 // accepted range, at resolution 0.1 times it, gives on two captains the
 // levels of unit weights at 0.1 (at 1e-11 and 1e-12 it once gave 2
 // communities for 5); Les Miserables, of mean weight 3.23, at 0.1 gives
@@ -280,9 +372,7 @@ TEST_F(GridEqualRunTest, ShuffledRowsGiveTheSameLevelsForAnyBatchSizeAndThreadCo
 
 class GridDefaultsRunTest : public GridEqualRunTest, public ::testing::WithParamInterface<Graph> {};
 
-// With the merge of small communities a level is no longer the single
-// machine's: the grid numbers its communities by their smallest node, and
-// the merge visits them in that order. Every grid run completes and covers
+// With the merge of small communities every grid run completes and covers
 // every node; one, two and three captains give the same levels (the general
 // merges the same community graph however the pairs reached it), and a
 // repeated run gives them bit for bit.

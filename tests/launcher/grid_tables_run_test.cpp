@@ -64,12 +64,6 @@ const PlainGraph& shared_kronecker() {
   return g;
 }
 
-// The node a row label names, or -1.
-int32_t node_of(const std::string& label) {
-  if (label.size() != 6 || label[0] != 'n') return -1;
-  return static_cast<int32_t>(std::strtol(label.c_str() + 1, nullptr, 10));
-}
-
 // The test-side figures first: they must agree with networkx on fixed partitions.
 class PartitionFiguresTest : public ::testing::TestWithParam<KaratePartitionModularity> {};
 
@@ -177,7 +171,7 @@ class GridTablesRunTest : public GridClientTest<EngineTest> {
       for (int32_t k = 1; k <= levels; ++k) columns.push_back("community_" + std::to_string(k));
       ASSERT_EQ(t.columns, columns) << rank;
       for (size_t r = 0; r < t.rows.size(); ++r) {
-        const int32_t v = node_of(t.rows[r][0]);
+        const int32_t v = node_of_row_label(t.rows[r][0]);
         EXPECT_TRUE(v >= 0 && v < g.node_count && labels[0][v] == kNoCommunity) << t.rows[r][0];
         if (v < 0 || v >= g.node_count) continue;
         for (int32_t k = 0; k < levels; ++k)
@@ -311,19 +305,19 @@ TEST_P(GridTablesOneLevelTest, TheTablesOfLinksAndOverlapsAgreeWithTheInput) {
     const KeptTable overlaps = kept.read(5, rank);
     ASSERT_TRUE(overlaps.found) << rank;
     for (size_t r = 0; r < overlaps.rows.size(); ++r)
-      intensity[node_of(overlaps.rows[r][0])] += overlaps.number(r, overlaps.column("intensity"));
+      intensity[node_of_row_label(overlaps.rows[r][0])] += overlaps.number(r, overlaps.column("intensity"));
     const KeptTable inside = kept.read(2, rank);
     ASSERT_TRUE(inside.found) << rank;
     for (size_t r = 0; r < inside.rows.size(); ++r) {
-      const int32_t from = node_of(inside.rows[r][inside.column("from")]);
-      const int32_t to = node_of(inside.rows[r][inside.column("to")]);
+      const int32_t from = node_of_row_label(inside.rows[r][inside.column("from")]);
+      const int32_t to = node_of_row_label(inside.rows[r][inside.column("to")]);
       ASSERT_TRUE(from >= 0 && to >= 0) << r;
       EXPECT_EQ(labels[from], labels[to]);
       EXPECT_EQ(static_cast<int32_t>(inside.number(r, inside.column("cluster"))), labels[from]);
     }
     inside_rows += static_cast<int64_t>(inside.rows.size());
   }
-  // In the host's weight unit: the grid's division by the mean weight is undone.
+  // In the host's weight unit: the grid's division by the weights' unit is undone.
   ASSERT_EQ(listed.size(), expected.size());
   for (const auto& [pair, weight] : expected) {
     ASSERT_EQ(listed.count(pair), 1u) << "pair " << pair.first << "," << pair.second;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,12 @@ inline std::string node_row_label(int32_t v) {
   char label[16];
   std::snprintf(label, sizeof label, "n%05d", v);
   return label;
+}
+
+// The node a row label names, or -1.
+inline int32_t node_of_row_label(const std::string& label) {
+  if (label.size() != 6 || label[0] != 'n') return -1;
+  return static_cast<int32_t>(std::strtol(label.c_str() + 1, nullptr, 10));
 }
 
 inline std::vector<std::vector<std::string>> node_rows_by_captain(const testhost::EdgeList& edges, int32_t captains) {

@@ -1,10 +1,12 @@
-// The component split on the grid, each process holding its share of the
-// nodes as a captain (consecutive runs) or none as the general.
+// The component splits on the grid, each process holding its share of the
+// nodes as a captain (consecutive runs) or none as the general: by the
+// smallest node of each part, and by the unions one machine makes.
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "commlib/components/conn_comp_grid.h"
+#include "commlib/components/conn_comp_grid_unions.h"
 #include "commlib/components/conn_comp_local.h"
 #include "tests/reference/conn_comp_recur_expected.h"
 #include "tests/support/engine_fixture.h"
@@ -68,15 +70,17 @@ class ConnCompGridTest : public MpiGridTest<EngineTest> {
     return outcome;
   }
 
-  // connComp on this process's share; fail_at > 0 fails that allocation of the call.
+  using GridSplit = int32_t (*)(CommApp*, HostPool*);
+
+  // A grid split on this process's share; fail_at > 0 fails that allocation of the call.
   Outcome split(const testhost::EdgeList& edges, const std::vector<int32_t>& labels, bool new_ids,
-                int64_t fail_at = 0) {
+                int64_t fail_at = 0, GridSplit grid_split = connComp) {
     g_exchanges = {};
     return relabel(edges, labels, [&](CommApp& app) {
       EXPECT_TRUE(keep_grid_slice(app, rank, captains));
       app.engine_state.new_id_count = new_ids ? 1 : 0;
       host.fail_allocation_at(fail_at);
-      const int32_t code = connComp(&app, app.engine_state.work_pool);
+      const int32_t code = grid_split(&app, app.engine_state.work_pool);
       host.fail_allocation_at(0);
       restore_soloist(app);
       return code;
@@ -182,16 +186,55 @@ TEST_F(ConnCompGridTest, KarateComponentsAsNetworkxFindsThem) {
   }
 }
 
-// Any allocation of the call failing on any one process ends the call on
-// every process with 0x803fc002 and the labels as they were; none waits.
-TEST_F(ConnCompGridTest, NoMemoryOnOneProcessStopsEveryProcess) {
+// The split by unions numbers every part as one machine does, to the
+// number: the merge that follows visits the communities in that order.
+TEST_F(ConnCompGridTest, TheSplitByUnionsNumbersAsOneMachineDoes) {
+  struct Case {
+    std::string name;
+    testhost::EdgeList edges;
+    std::vector<int32_t> labels;
+  };
+  const testhost::EdgeList karate = both_directions(karate_edges());
+  const testhost::EdgeList random = both_directions(random_edges(60, 90, 17));
+  const Case cases[] = {
+      // One machine's root of nodes 0 and 3 lies at node 3, behind the root of 1 and 2 at node 2.
+      {"roots after their smallest nodes", both_directions(edge_list(4, {{0, 3}, {1, 2}})), {0, 0, 0, 0}},
+      {"a chain against the node order", edge_list(9, {{8, 7}, {7, 6}, {6, 5}, {5, 4}, {4, 3}, {3, 2}, {2, 1}, {1, 0}}),
+       {2, 2, 2, 2, 2, 2, 2, 2, 2}},
+      {"karate, node mod 3", karate, node_mod_labels(karate.node_count, 3)},
+      {"karate, node mod 7", karate, node_mod_labels(karate.node_count, 7)},
+      {"random, node mod 4", random, node_mod_labels(random.node_count, 4)},
+      {"random, one label", random, std::vector<int32_t>(static_cast<size_t>(random.node_count), 0)},
+  };
+  for (const Case& c : cases) {
+    for (int32_t threads : {1, 3}) {
+      options->engine_threads = threads;
+      const Outcome one = split_on_one_machine(c.edges, c.labels);
+      ASSERT_EQ(one.code, kStatusOk) << c.name;
+      for (bool new_ids : {false, true}) {
+        const Outcome out = split(c.edges, c.labels, new_ids, 0, connCompGridUnions);
+        const std::string what = c.name + ", " + std::to_string(threads) + " workers" + (new_ids ? ", new ids" : "");
+        EXPECT_EQ(out.code, kStatusOk) << what;
+        EXPECT_EQ(out.labels, one.labels) << what;
+        EXPECT_EQ(out.count, one.count) << what;
+      }
+    }
+  }
+}
+
+// Any allocation of either split failing on any one process ends the call
+// on every process with 0x803fc002 and the labels as they were; none waits.
+class ConnCompGridFaultTest : public ConnCompGridTest,
+                              public ::testing::WithParamInterface<ConnCompGridTest::GridSplit> {};
+
+TEST_P(ConnCompGridFaultTest, NoMemoryOnOneProcessStopsEveryProcess) {
   const testhost::EdgeList edges = edge_list(9, {{4, 3}, {7, 6}, {2, 1}});
   const std::vector<int32_t> labels = {0, 1, 1, 3, 3, 5, 6, 6, 8};
   for (bool new_ids : {false, true}) {
     for (int32_t failing = 0; failing <= captains; ++failing) {
       for (int64_t k = 1;; ++k) {
         ASSERT_LT(k, 40);
-        const Outcome out = split(edges, labels, new_ids, rank == failing ? k : 0);
+        const Outcome out = split(edges, labels, new_ids, rank == failing ? k : 0, GetParam());
         const std::vector<int32_t> codes = from_every_rank(out.code);
         if (std::all_of(codes.begin(), codes.end(), [](int32_t code) { return code == kStatusOk; })) {
           EXPECT_EQ(out.labels, canonical_partition(labels));
@@ -204,5 +247,8 @@ TEST_F(ConnCompGridTest, NoMemoryOnOneProcessStopsEveryProcess) {
   }
   expect_nothing_left("split");
 }
+
+INSTANTIATE_TEST_SUITE_P(Splits, ConnCompGridFaultTest, ::testing::Values(connComp, connCompGridUnions),
+                         [](const auto& info) { return info.index == 0 ? "BySmallestNode" : "ByUnions"; });
 
 }  // namespace
