@@ -54,6 +54,33 @@ class UnionFind {
     return sets;
   }
 
+  // Checks sets that came from another process before they are used: every
+  // parent a position within 1 to count and every root's size within count,
+  // and no parent path that runs in a circle. Every position then points to
+  // its root, which leaves each set, root and size as it was. False when
+  // the array holds no such sets.
+  bool settle(int32_t count) const {
+    for (int32_t p = 1; p <= count; ++p) {
+      const int32_t entry = parent_[p];
+      if (entry > count || (entry <= 0 && entry < 1 - count)) return false;
+    }
+    for (int32_t p = 1; p <= count; ++p) {
+      // A path longer than the positions runs in a circle; settled positions
+      // point to their roots, so each position is walked once unsettled.
+      int32_t r = p;
+      for (int32_t steps = 0; parent_[r] > 0 && parent_[r] != r; ++steps) {
+        if (steps == count) return false;
+        r = parent_[r];
+      }
+      for (int32_t q = p; q != r;) {
+        const int32_t next = parent_[q];
+        parent_[q] = r;
+        q = next;
+      }
+    }
+    return true;
+  }
+
   // The number of the set of a numbered position.
   int32_t number_of(const int32_t* numbers, int32_t p) const { return numbers[parent_[p]]; }
 

@@ -46,12 +46,19 @@ int32_t agree(int32_t own) {
   return own != kStatusOk ? own : kStatusOutOfMemory;
 }
 
+// The sets of the rank before, checked before they are used.
+int32_t receive_sets(int32_t* parent, int32_t nodes, int32_t from) {
+  const int32_t code = grid_receive(parent + 1, nodes, from);
+  if (code != kStatusOk) return code;
+  return UnionFind(parent).settle(nodes) ? kStatusOk : kStatusBadArgument;
+}
+
 // Captain r takes the sets from captain r - 1, makes its own unions and
 // hands them to the next captain, the last to the general.
 int32_t unite_in_rank_order(const CommApp* app, const ComponentUnionLists& lists, int32_t* parent) {
   const int32_t n = app->nodes;
   const int32_t rank = app->own_rank;
-  int32_t code = rank > 0 ? grid_receive(parent + 1, n, rank - 1) : kStatusOk;
+  int32_t code = rank > 0 ? receive_sets(parent, n, rank - 1) : kStatusOk;
   // The grid roles have no interrupt check: the unions always finish.
   if (code == kStatusOk) lists.unite(UnionFind(parent));
   if (code == kStatusOk) code = grid_send(parent + 1, n, rank + 1, rank);
@@ -89,7 +96,7 @@ int32_t connCompGridUnions(CommApp* app, HostPool* pool) {
   int32_t code = agree(own);
   if (code != kStatusOk) return code;
 
-  code = general ? grid_receive(arrays.parent + 1, app->nodes, app->general_rank - 1)
+  code = general ? receive_sets(arrays.parent, app->nodes, app->general_rank - 1)
                  : unite_in_rank_order(app, lists, arrays.parent);
   if (code == kStatusOk) code = share_numbers(app, arrays);
   if (code != kStatusOk || !general) return code;
