@@ -21,25 +21,46 @@ bool fail(std::string* error, int64_t line, const std::string& what) {
   return false;
 }
 
-// A node index: a whole number in 0 to INT32_MAX - 1, so that the count fits too.
-bool read_index(std::istringstream& fields, int32_t* index) {
+enum class IndexText { index, fraction, not_an_index };
+
+// A node index: a whole number in 0 to INT32_MAX - 1, so that the count fits
+// too. A number with a fraction is told apart: its whole part read as the
+// index would leave the fraction to be taken for the next field.
+IndexText read_index(const std::string& text, int32_t* index) {
+  std::istringstream field(text);
   int64_t value = -1;
-  if (!(fields >> value) || value < 0 || value >= std::numeric_limits<int32_t>::max()) return false;
-  *index = static_cast<int32_t>(value);
-  return true;
+  if (field >> value && field.peek() == std::char_traits<char>::eof() && value >= 0 &&
+      value < std::numeric_limits<int32_t>::max()) {
+    *index = static_cast<int32_t>(value);
+    return IndexText::index;
+  }
+  std::istringstream number(text);
+  double read = 0.0;
+  if (number >> read && number.peek() == std::char_traits<char>::eof() && read != std::floor(read))
+    return IndexText::fraction;
+  return IndexText::not_an_index;
 }
 
 enum class WeightText { number, not_a_number, out_of_range };
 
+// Digits other than 0 before the exponent: a weight written non-zero.
+bool written_non_zero(const std::string& text) {
+  const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+  return mantissa.find_first_of("123456789") != std::string::npos;
+}
+
 // A weight field: a number a double holds. A number too large for one (1e400)
-// is out of range rather than read as the largest double or as no weight.
+// is out of range rather than read as the largest double or as no weight, and
+// so is one written non-zero that is too small for one (1e-400) rather than
+// read as 0.
 WeightText read_weight(const std::string& text, double* weight) {
   std::istringstream field(text);
   field >> *weight;
   if (field.fail())
     return std::fabs(*weight) == std::numeric_limits<double>::max() ? WeightText::out_of_range
                                                                      : WeightText::not_a_number;
-  return field.peek() == std::char_traits<char>::eof() ? WeightText::number : WeightText::not_a_number;
+  if (field.peek() != std::char_traits<char>::eof()) return WeightText::not_a_number;
+  return *weight == 0.0 && written_non_zero(text) ? WeightText::out_of_range : WeightText::number;
 }
 
 }  // namespace
@@ -53,12 +74,18 @@ bool parse_edge_list(std::istream& in, EdgeList* edges, std::string* error) {
     ++line;
     text = text.substr(0, text.find('#'));
     std::istringstream fields(text);
-    std::string first;
-    if (!(fields >> first)) continue;
-    fields.seekg(0);
-    int32_t from = 0;
-    int32_t to = 0;
-    if (!read_index(fields, &from) || !read_index(fields, &to)) return fail(error, line, "two node indexes expected");
+    std::string ends[2];
+    if (!(fields >> ends[0])) continue;
+    fields >> ends[1];
+    int32_t indexes[2] = {0, 0};
+    for (int32_t end = 0; end < 2; ++end) {
+      const IndexText read = read_index(ends[end], &indexes[end]);
+      if (read == IndexText::fraction)
+        return fail(error, line, "the node index " + ends[end] + " is not a whole number");
+      if (read == IndexText::not_an_index) return fail(error, line, "two node indexes expected");
+    }
+    const int32_t from = indexes[0];
+    const int32_t to = indexes[1];
     std::string weight_text;
     std::string rest;
     const bool has_weight = static_cast<bool>(fields >> weight_text);

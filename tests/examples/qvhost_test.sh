@@ -8,6 +8,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf '0 1 1\n1 2 0\n' > "$dir/zero-weight.txt"
 printf '0 1 1\n1 2 1e400\n' > "$dir/overflow.txt"
+printf '0 1 1\n1 2 1e-400\n' > "$dir/underflow.txt"
+printf '0 1 1\n1 2.5 1\n' > "$dir/fraction.txt"
 for ((v = 0; v < 60; ++v)); do echo "$v $((v + 1))"; done > "$dir/path.txt"
 printf '0 1\n1 2\n2 0\n3 4\n4 5\n5 3\n2 3\n' > "$dir/two-triangles.txt"
 printf '0 0 0 1 1 1\n' > "$dir/triangle-labels.txt"
@@ -35,6 +37,8 @@ check() {
 check 1 "message 0x82fff0f9, error: a link weight's magnitude is below 1e-12" community "$dir/zero-weight.txt"
 check 0 "message 0x82fff339, warning: the pass or loop limit (option 104)" community "$dir/path.txt" 10 --option 104=1
 check 1 "overflow.txt: line 2: the weight 1e400 is out of range" community "$dir/overflow.txt"
+check 1 "underflow.txt: line 2: the weight 1e-400 is out of range" centrality "$dir/underflow.txt"
+check 1 "fraction.txt: line 2: the node index 2.5 is not a whole number" centrality "$dir/fraction.txt"
 # Input files are read whole before anything runs: a folder or a missing file
 # is refused, an empty file is an empty graph.
 check 1 "qvhost: $dir: Is a directory" community "$dir" 10

@@ -32,8 +32,16 @@ TEST_F(GraphBuilderTest, EdgeListsAreReadLineByLine) {
       // A weight no double holds is out of range, not a missing weight.
       {"0 1 1e400\n", false, 0, {}, {}, {}, "line 1: the weight 1e400 is out of range"},
       {"0 1 2\n1 2 -1e400\n", false, 0, {}, {}, {}, "line 2: the weight -1e400 is out of range"},
-      // Too small for a double is read as 0, which the runs refuse with their own message.
-      {"0 1 1e-400\n", true, 2, {0}, {1}, {0.0}},
+      // So is one written non-zero that a double holds only as 0; 0 itself,
+      // and the smallest double, are weights.
+      {"0 1 1e-400\n", false, 0, {}, {}, {}, "line 1: the weight 1e-400 is out of range"},
+      {"0 1 2\n1 2 -0.5e-330\n", false, 0, {}, {}, {}, "line 2: the weight -0.5e-330 is out of range"},
+      {"0 1 0\n1 2 0.0e-400\n", true, 3, {0, 1}, {1, 2}, {0.0, 0.0}},
+      {"0 1 5e-324\n", true, 2, {0}, {1}, {4.9406564584124654e-324}},
+      // A fraction in a node index is not read as a next field.
+      {"1 2.5 1\n", false, 0, {}, {}, {}, "line 1: the node index 2.5 is not a whole number"},
+      {"0 1 1\n0.5 2 1\n", false, 0, {}, {}, {}, "line 2: the node index 0.5 is not a whole number"},
+      {"1 2.5\n", false, 0, {}, {}, {}, "line 1: the node index 2.5 is not a whole number"},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);

@@ -17,6 +17,8 @@ constexpr double kStepTolerancePerNode = 1e-5;
 constexpr double kSameNorm = 1e-4;
 constexpr double kEigenvectorTolerance = 1e-4;
 constexpr int32_t kMostAlternations = 20;
+constexpr double kShrunk = 1.0 - 1e-6;
+constexpr double kGrown = 1.0 + 1e-6;
 constexpr int32_t kNormHistory = 6;
 constexpr double kRandomRange = 2147483647.0;
 
@@ -39,6 +41,28 @@ bool is_eigenvector(int32_t n, const double* x, double eigenvalue, const double*
   }
   return true;
 }
+
+// Norms that agree do not tell an iterate that converges from one that keeps
+// swapping between two vectors (or rotating): the step's L1 change does. It
+// shrinks geometrically as an iterate converges (after growing, it may be,
+// while the iterate leaves a lesser eigenvector it started near), and stays
+// as it is while the iterate keeps alternating. A detection counts only
+// while the change stays within a millionth of the largest seen since the
+// count began; one outside begins the count again from its own change.
+struct AlternationCount {
+  int32_t detections = 0;
+  double largestChange = 0.0;
+
+  void detected(double change) {
+    if (change < largestChange * kShrunk || change > largestChange * kGrown) {
+      detections = 1;
+      largestChange = change;
+    } else {
+      ++detections;
+      largestChange = std::max(largestChange, change);
+    }
+  }
+};
 
 double largest_magnitude(int32_t n, const double* y) {
   double largest = 0.0;
@@ -67,7 +91,7 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
   const double tolerance = n * kStepTolerancePerNode;
   double norms[kNormHistory] = {-1, -2, -3, -4, -5, -6};
   int32_t slot = 0;
-  int32_t alternations = 0;
+  AlternationCount alternations;
   int32_t count = 0;
   double norm = 0.0;
   for (;;) {
@@ -78,10 +102,8 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
     int32_t code = product(context, out, y);
     if (code != kStatusOk) return code;
     norm = largest_magnitude(n, y);
-    if (alternating(norms)) {
-      ++alternations;
-      if (is_eigenvector(n, out, *eigenvalue, y, norm)) return kStatusOk;
-    }
+    const bool alternated = alternating(norms);
+    if (alternated && is_eigenvector(n, out, *eigenvalue, y, norm)) return kStatusOk;
     norms[slot] = norm;
     double change = 0.0;
     if (norm != 0.0) {
@@ -90,11 +112,12 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
         change += std::fabs(out[i] - previous[i]);
       }
     }
+    if (alternated) alternations.detected(change);
     slot = (slot + 1) % kNormHistory;
     ++count;
     if (count >= maxIterations) return kMessageNoConvergence;
     if (change <= tolerance) return kStatusOk;
     // Still alternating without being an eigenvector: no answer.
-    if (alternations >= kMostAlternations) return kMessageNoConvergence;
+    if (alternations.detections >= kMostAlternations) return kMessageNoConvergence;
   }
 }

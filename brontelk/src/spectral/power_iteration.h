@@ -14,11 +14,15 @@ using CentrProductFn = int32_t (*)(void* context, const double* x, double* y);
 // once a step changes out by at most n·1e-5 in L1, or when out is an
 // eigenvector already (M·out within 1e-4 of its norm of the eigenvalue
 // times out), which it tests while the last six norms alternate between two
-// values (each within 1e-4 of the larger); with 0x82fff283 (not reported)
-// after maxIterations steps, checked first, or once the norms have
-// alternated 20 times without out passing that test, out kept as it
-// stands; with 7 when the settings' interrupt check asks before a step. Two n-vectors of workspace come from the
-// settings' pool (0x803fc002 without them). *eigenvalue receives the norm
-// of the step before the last.
+// values (each within 1e-4 of the larger). It stops with 0x82fff283 (not
+// reported), out kept as it stands, after maxIterations steps, checked
+// first, or once out keeps alternating: 20 detections of alternating norms
+// whose steps changed out by as much in L1 (each within a millionth of the
+// largest change since the count began; one outside begins it again), as an
+// iterate that swaps between two vectors or rotates does, while a converging
+// one's change shrinks (or first grows). It stops with 7 when the settings'
+// interrupt check asks before a step. Two n-vectors of workspace come from
+// the settings' pool (0x803fc002 without them). *eigenvalue receives the
+// norm of the step before the last.
 int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrProductFn product, void* context,
                             int32_t maxIterations, double* out, double* eigenvalue);

@@ -1,0 +1,191 @@
+// The power iteration behind eigenvector (method 2), hub and authority
+// scores, run as the centrality run runs it: an iterate that converges is
+// followed until it does, one that keeps alternating ends with no
+// convergence.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/centrality_run_fixture.h"
+#include "tests/support/csr_test_matrix.h"
+
+namespace {
+
+using Doubles = std::vector<double>;
+using Links = std::vector<std::pair<int32_t, int32_t>>;
+
+constexpr int32_t kEigenvector = 200;
+constexpr int32_t kHub = 205;
+constexpr int32_t kAuthority = 206;
+constexpr int32_t kMethod = 213;
+
+struct IterationGraph {
+  int32_t n;
+  Links links;
+  Doubles weights;  // empty: none
+};
+
+IterationGraph cycle(int32_t n) {
+  IterationGraph g{n, {}, {}};
+  for (int32_t i = 0; i < n; ++i) g.links.emplace_back(i, (i + 1) % n);
+  return g;
+}
+
+// A path through n nodes and about n/2 further links between random nodes (a
+// self-link or a repeated pair skipped), each weighing e^z for a standard
+// normal z: weights spread over two orders of magnitude. The draws are the
+// Mersenne twister's own and Box and Muller's, so a seed gives one graph on
+// every platform.
+IterationGraph log_normal(int32_t n, uint32_t seed, bool directed) {
+  std::mt19937 random(seed);
+  auto unit = [&] { return (random() + 0.5) / 4294967296.0; };
+  IterationGraph g{n, {}, {}};
+  std::set<std::pair<int32_t, int32_t>> seen;
+  auto add = [&](int32_t a, int32_t b) {
+    const double z = std::sqrt(-2.0 * std::log(unit())) * std::cos(2.0 * M_PI * unit());
+    const auto pair = directed ? std::make_pair(a, b) : std::make_pair(std::min(a, b), std::max(a, b));
+    if (a == b || !seen.insert(pair).second) return;
+    g.links.emplace_back(a, b);
+    g.weights.push_back(std::exp(z));
+  };
+  for (int32_t i = 0; i + 1 < n; ++i) add(i, i + 1);
+  for (int32_t k = 0; k < n / 2; ++k) {
+    const auto a = static_cast<int32_t>(random() % n);
+    add(a, static_cast<int32_t>(random() % n));
+  }
+  return g;
+}
+
+// The magnitude of the second eigenvalue of M over the first, where M = A for
+// eigenvector scores and A·Aᵀ for hubs (Aᵀ·A, for authorities, has its
+// eigenvalues): how fast the iterate converges.
+double second_to_first(const IterationGraph& g, bool undirected) {
+  const auto n = static_cast<size_t>(g.n);
+  Doubles a(n * n, 0.0);
+  for (size_t e = 0; e < g.links.size(); ++e) {
+    const auto [from, to] = g.links[e];
+    const double w = g.weights.empty() ? 1.0 : g.weights[e];
+    a[from * n + to] += w;
+    if (undirected) a[to * n + from] += w;
+  }
+  Doubles m = a;
+  if (!undirected) {
+    for (size_t i = 0; i < n; ++i)
+      for (size_t j = 0; j < n; ++j) {
+        double sum = 0.0;
+        for (size_t k = 0; k < n; ++k) sum += a[i * n + k] * a[j * n + k];
+        m[i * n + j] = sum;
+      }
+  }
+  const eigtest::DenseEigen eigen = eigtest::dense_eigen(g.n, m);
+  Doubles magnitudes;
+  for (double v : eigen.values) magnitudes.push_back(std::fabs(v));
+  std::sort(magnitudes.rbegin(), magnitudes.rend());
+  return magnitudes[1] / magnitudes[0];
+}
+
+class PowerIteration : public CentralityRunTest {
+ protected:
+  struct Outcome {
+    int32_t status;
+    std::vector<uint32_t> errors;
+    int64_t polls;  // one per step, and a few of the run's own
+    std::vector<Doubles> arrays;
+  };
+
+  // The measures (eigenvector, or hub and authority) by the method given, weighted when the graph has weights.
+  Outcome run_method(const IterationGraph& g, int32_t type, const std::vector<int32_t>& measures, int32_t method) {
+    GraphCentr_ResetOptions(options);
+    set(100, 0);
+    set(kMethod, method);
+    const int32_t selector = g.weights.empty() ? 2 : 1;
+    for (int32_t measure : measures) set(measure, selector);
+    auto built = graph(g.n, type, g.links, g.weights);
+    handler.clear();
+    testhost::InterruptSwitch steps;
+    steps.install(&settings);
+    EXPECT_EQ(run(built.get()), kStatusOk);
+    settings.interrupt_check = nullptr;
+    Outcome out{state->status, {}, steps.polls(), {}};
+    for (const auto& [level, code] : levelled_codes())
+      if (level == kLevelError) out.errors.push_back(code);
+    for (int32_t measure : measures) {
+      const int32_t code = measure == kEigenvector ? 1100 : measure == kHub ? 1112 : 1114;
+      out.arrays.push_back(result(code + selector - 1, g.n));
+    }
+    return out;
+  }
+};
+
+struct ConvergingCase {
+  std::string name;
+  int32_t type;
+  std::vector<int32_t> measures;
+  IterationGraph graph;
+};
+
+TEST_F(PowerIteration, AnIterateThatConvergesRunsUntilItHas) {
+  // Every norm agrees with the others long before the scores settle, as
+  // alternating norms do: the odd cycles' second eigenvalue is negative, the
+  // slow directed graphs' decays over tens of steps. The weighted hub graph's
+  // iterate starts near a lesser eigenvector and first moves away from it
+  // ever faster under one norm.
+  const std::vector<ConvergingCase> cases = {
+      {"cycle of 7 nodes", 0, {kEigenvector}, cycle(7)},
+      {"cycle of 9 nodes", 0, {kEigenvector}, cycle(9)},
+      {"cycle of 21 nodes", 0, {kEigenvector}, cycle(21)},
+      {"12 nodes, log-normal weights, seed 13", 0, {kEigenvector}, log_normal(12, 13, false)},
+      {"20 nodes, log-normal weights, seed 1", 0, {kEigenvector}, log_normal(20, 1, false)},
+      {"30 nodes, log-normal weights, seed 8", 0, {kEigenvector}, log_normal(30, 8, false)},
+      {"directed, 10 nodes, seed 22, unweighted", 1, {kHub, kAuthority},
+       IterationGraph{10, log_normal(10, 22, true).links, {}}},
+      {"directed, 10 nodes, log-normal weights, seed 134", 1, {kHub, kAuthority}, log_normal(10, 134, true)},
+  };
+  for (const ConvergingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome iterated = run_method(c.graph, c.type, c.measures, 2);
+    EXPECT_EQ(iterated.status, 0);
+    EXPECT_EQ(iterated.errors, std::vector<uint32_t>{});
+    // The stop rule may leave a slower iterate farther from the limit.
+    if (second_to_first(c.graph, c.type == 0) > 0.98) continue;
+    const Outcome solved = run_method(c.graph, c.type, c.measures, 1);
+    ASSERT_EQ(solved.status, 0);
+    for (size_t m = 0; m < c.measures.size(); ++m)
+      expect_near(iterated.arrays[m], solved.arrays[m], 2e-3, "measure " + std::to_string(c.measures[m]));
+  }
+}
+
+struct AlternatingCase {
+  std::string name;
+  int32_t type;
+  IterationGraph graph;
+};
+
+TEST_F(PowerIteration, AnIterateThatKeepsAlternatingHasNoAnswer) {
+  // Bipartite graphs have their top eigenvalue twice, once negated, so the
+  // iterate swaps between two vectors; on a directed cycle it rotates. Either
+  // way it moves as far every step: the twentieth detection ends the run long
+  // before the limit, with the iterate kept.
+  const std::vector<AlternatingCase> cases = {
+      {"one link", 0, IterationGraph{2, {{0, 1}}, {}}},
+      {"star of 4 leaves", 0, IterationGraph{5, {{0, 1}, {0, 2}, {0, 3}, {0, 4}}, {}}},
+      {"cycle of 8 nodes", 0, cycle(8)},
+      {"directed cycle of 5 nodes", 1, cycle(5)},
+  };
+  for (const AlternatingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome iterated = run_method(c.graph, c.type, {kEigenvector}, 2);
+    EXPECT_EQ(iterated.status, -20);
+    EXPECT_EQ(iterated.errors, std::vector<uint32_t>{0x82fff283u});
+    EXPECT_LT(iterated.polls, 200) << "ended by the detections, not at the limit of 10000 steps";
+    const Doubles& kept = iterated.arrays[0];
+    EXPECT_EQ(*std::max_element(kept.begin(), kept.end()), 1.0) << "an iterate, scaled by its largest entry";
+  }
+}
+
+}  // namespace
