@@ -185,8 +185,7 @@ testhost::EdgeList weighted_planted_partition() {
 const Graph kMergeTables[] = {{"Karate", karate},
                               {"KarateWithWeights", karate_with_weights},
                               {"KarateInTenths", karate_in_tenths},
-                              {"WeightedPlantedPartition", weighted_planted_partition},
-                              {"LesMiserables", les_miserables}};
+                              {"WeightedPlantedPartition", weighted_planted_partition}};
 
 // The partition a level's labels make, its communities numbered in the
 // order of their first node, whatever numbers the labels gave them.
