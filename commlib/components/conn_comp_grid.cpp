@@ -9,10 +9,10 @@
 #include "commlib/base/engine_messages.h"
 #include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
+#include "commlib/components/grid_split_report.h"
 #include "commlib/relay/relay.h"
 #include "commlib/workers/worker_threads.h"
 #include "community/state/pool_array.h"
-#include "core/util/clock.h"
 #include "host/status.h"
 
 namespace {
@@ -192,10 +192,7 @@ class GridSplit {
 
 int32_t connComp(CommApp* app, HostPool* pool) {
   if (!grid_bound()) return kStatusBadArgument;
-  const bool general = app->role == kRoleGeneral;
-  if (general && app->options.print_level > 1)
-    postNote(app->engine, app->role, kLevelNote, HostCode{kMessageEngineComponents});
-  const double start = Clock_Seconds(nullptr);
+  const double start = noteGridSplitStart(app);
   const bool command_form = app->engine_state.new_id_count == 0;
   SplitArrays arrays(app, pool);
   int32_t short_of_memory = arrays.take(command_form, app->general_rank + 1) ? 0 : 1;
@@ -213,14 +210,6 @@ int32_t connComp(CommApp* app, HostPool* pool) {
   code = split.converge(command_form);
   if (code != kStatusOk) return code;
   split.renumber();
-  if (general) {
-    const double seconds = Clock_Seconds(nullptr) - start;
-    app->task_times[kTaskComponents] += seconds;
-    if (app->options.debug_level > 0) {
-      printLine(app->engine, app->role, app->journal, u"connComp found %d communities",
-                int64_t{app->community_count});
-      printLine(app->engine, app->role, app->journal, u"connComp time %.3lf", seconds);
-    }
-  }
+  reportGridSplitEnd(app, start);
   return kStatusOk;
 }

@@ -1,13 +1,11 @@
 #include "commlib/components/conn_comp_grid_unions.h"
 
-#include "commlib/base/engine_messages.h"
 #include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/base/union_find.h"
 #include "commlib/components/component_unions.h"
-#include "commlib/relay/relay.h"
+#include "commlib/components/grid_split_report.h"
 #include "community/state/pool_array.h"
-#include "core/util/clock.h"
 #include "host/status.h"
 
 namespace {
@@ -86,9 +84,7 @@ int32_t share_numbers(CommApp* app, const SplitArrays& arrays) {
 int32_t connCompGridUnions(CommApp* app, HostPool* pool) {
   if (!grid_bound()) return kStatusBadArgument;
   const bool general = app->role == kRoleGeneral;
-  if (general && app->options.print_level > 1)
-    postNote(app->engine, app->role, kLevelNote, HostCode{kMessageEngineComponents});
-  const double start = Clock_Seconds(nullptr);
+  const double start = noteGridSplitStart(app);
   SplitArrays arrays(pool);
   ComponentUnionLists lists(app, pool);
   int32_t own = arrays.take(app->nodes, general) ? kStatusOk : kStatusOutOfMemory;
@@ -99,12 +95,6 @@ int32_t connCompGridUnions(CommApp* app, HostPool* pool) {
   code = general ? receive_sets(arrays.parent, app->nodes, app->general_rank - 1)
                  : unite_in_rank_order(app, lists, arrays.parent);
   if (code == kStatusOk) code = share_numbers(app, arrays);
-  if (code != kStatusOk || !general) return code;
-  const double seconds = Clock_Seconds(nullptr) - start;
-  app->task_times[kTaskComponents] += seconds;
-  if (app->options.debug_level > 0) {
-    printLine(app->engine, app->role, app->journal, u"connComp found %d communities", int64_t{app->community_count});
-    printLine(app->engine, app->role, app->journal, u"connComp time %.3lf", seconds);
-  }
-  return kStatusOk;
+  if (code == kStatusOk) reportGridSplitEnd(app, start);
+  return code;
 }
