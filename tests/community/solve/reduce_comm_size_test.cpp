@@ -1,6 +1,7 @@
 // reduceCommSize after a stand-in first level: which communities are final,
 // the order of the final numbers, nested solves of the rest, the diameter
-// warning, the progress rows, leftover nodes, interrupts and failures.
+// warning, the progress rows, leftover nodes, the stored level's resolution,
+// interrupts and failures.
 #include <map>
 #include <vector>
 
