@@ -139,13 +139,17 @@ class Reduction {
   }
 
   // One level: every node's final community, the nodes left without one
-  // numbered last in node order.
+  // numbered last in node order. It carries the resolution the run solved
+  // at, whatever level record the last nested solve left.
   int32_t store_final_level() {
-    if (solution_->level_pool == nullptr || solution_->community_numbers == nullptr) {
+    const double resolution = app_->options.resolutions[0];
+    if (solution_->level_pool == nullptr || solution_->community_numbers == nullptr ||
+        solution_->resolutions == nullptr) {
       createSolutionMemory(solution_);
-      const int32_t code = initSingleLevelResults(solution_, nodes_, 1.0);
+      const int32_t code = initSingleLevelResults(solution_, nodes_, resolution);
       if (code != kStatusOk) return code;
     }
+    solution_->resolutions[0] = resolution;
     for (int32_t v = 0; v < nodes_; ++v)
       if (final_numbers_[v] < 0) final_numbers_[v] = (*final_count_)++;
     int32_t* numbers = nullptr;

@@ -2,7 +2,8 @@
 // community of level 0 within the limits becomes final; each other one is
 // cut out and solved again as a problem of its own, whose own reduction
 // continues on its parts, until every node has a final community. The top
-// level then stores one level: every node's final community.
+// level then stores one level: every node's final community, at the
+// resolution level 0 was solved at.
 #pragma once
 
 #include <cstdint>

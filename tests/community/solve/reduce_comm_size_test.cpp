@@ -1,9 +1,11 @@
 // reduceCommSize after a stand-in first level: which communities are final,
 // the order of the final numbers, nested solves of the rest, the diameter
-// warning, the progress rows, leftover nodes, interrupts and failures.
+// warning, the progress rows, leftover nodes, the stored level's resolution,
+// interrupts and failures.
 #include <map>
 #include <vector>
 
+#include "community/runs/comm_runs.h"
 #include "community/solution_memory.h"
 #include "community/solve/comm_run_local.h"
 #include "community/solve/comm_solve.h"
@@ -225,6 +227,55 @@ TEST_F(ReduceCommSizeTest, KarateWithASizeLimitThroughTheDriver) {
       EXPECT_EQ(count, members.size()) << "community " << k << " is connected";
     }
     if (limits.size != 0) { EXPECT_EQ(handler.reports_with(kAboveSizeLimit).size(), above ? 1u : 0u); }
+  }
+  expect_nothing_left("karate");
+}
+
+// The reduced level keeps the resolution the run solved at, in its record and
+// in the run's level note, however the last nested solve ended. Label
+// propagation is settled to one resolution of 1 by the run, so its runs
+// also go straight to the solve.
+TEST_F(ReduceCommSizeTest, TheReducedLevelKeepsTheRunsResolution) {
+  constexpr uint32_t kLevelLine = 0x82fff32bu;
+  GraphLinkTable* table = table_of(karate());
+  struct ResolutionCase {
+    int32_t algorithm;
+    double resolution;
+    int32_t size_limit, diameter_limit;
+    bool through_run;
+    double expected;
+  };
+  const ResolutionCase cases[] = {
+      {10, 0.5, 12, 0, true, 0.5},  {10, 0.7, 5, 0, true, 0.7},   {10, 0.5, 16, 0, true, 0.5},
+      {10, 0.5, 0, 2, true, 0.5},   {11, 0.5, 5, 0, true, 1.0},
+      {11, 0.5, 5, 0, false, 0.5},  {11, 0.5, 0, 2, false, 0.5},  {10, 0.5, 5, 0, false, 0.5},
+  };
+  options->print_level = 1;
+  for (const ResolutionCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "algorithm " << c.algorithm << " at " << c.resolution << ", limits "
+                                    << c.size_limit << " " << c.diameter_limit << (c.through_run ? ", run" : ""));
+    options->algorithm = c.algorithm;
+    use_resolutions({c.resolution});
+    options->size_limit = c.size_limit;
+    options->diameter_limit = c.diameter_limit;
+    handler.clear();
+    new_solution();
+    if (c.through_run) {
+      ASSERT_EQ(GraphComm_RunLinks(table, options, solution), kStatusOk);
+    } else {
+      int32_t final_count = 0;
+      ASSERT_EQ(commSolve(&settings, darse, hobrint, table->from, table->to, nullptr, nullptr, table->node_count,
+                          table->link_count, solution, options, nullptr, 0, 0, table->node_count, &final_count,
+                          nullptr),
+                kStatusOk);
+    }
+    ASSERT_EQ(solution->status, kStatusOk);
+    ASSERT_EQ(solution->levels, 1);
+    EXPECT_EQ(solution->resolutions[0], c.expected);
+    if (!c.through_run) continue;
+    const auto notes = handler.reports_with(kLevelLine);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(std::get<double>(notes[0].arguments.at(0)), c.expected);
   }
   expect_nothing_left("karate");
 }
