@@ -1,7 +1,6 @@
 #include "examples/file_run.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "core/graph/graph_build_options.h"
@@ -36,8 +35,8 @@ bool FileRun::read(const char* path) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return ok_ = false;
   }
-  std::istringstream lines(text);
-  ok_ = testhost::parse_edge_list(lines, &edges_, &error);
+  path_ = path;
+  ok_ = testhost::parse_edge_list(text, &edges_, &error);
   if (!ok_) std::fprintf(stderr, "qvhost: %s: %s\n", path, error.c_str());
   return ok_;
 }
@@ -45,9 +44,11 @@ bool FileRun::read(const char* path) {
 bool FileRun::build_graph(const std::vector<testhost::BuildCode>& codes) {
   if (!ok_) return false;
   int32_t status = 0;
-  graph_.reset(testhost::build_graph(&settings_, edges_, codes, &status));
+  std::string warning;
+  graph_.reset(testhost::build_graph(&settings_, edges_, codes, &status, &warning));
   ok_ = graph_ != nullptr;
   if (!ok_) std::fprintf(stderr, "qvhost: building the graph failed: 0x%08x\n", static_cast<unsigned>(status));
+  if (!warning.empty()) std::fprintf(stderr, "qvhost: %s: %s\n", path_.c_str(), warning.c_str());
   return ok_;
 }
 
