@@ -9,6 +9,7 @@
 #include "examples/input_file.h"
 #include "examples/run_options.h"
 #include "host/host_kernel.h"
+#include "host/timer.h"
 #include "testhost/fake_host.h"
 #include "testhost/link_table_builder.h"
 
@@ -17,6 +18,12 @@ FileRun::FileRun(GraphExtEntryTable* table, testhost::FakeHost& host) : table_(t
   HostKernel_Store(host.kernel());
   settings_.pool = host.create_test_pool("qvhost input");
   settings_.message_handler = &handler_;
+  // The runs on the graph time themselves through its settings' timer, as a host hands it in.
+  settings_.timer_service = host_load_extension(kHostTimerName, nullptr);
+  if (settings_.timer_service == nullptr) {
+    std::fprintf(stderr, "qvhost: the host's timer extension cannot be loaded\n");
+    ok_ = false;
+  }
 }
 
 FileRun::~FileRun() {
@@ -25,6 +32,7 @@ FileRun::~FileRun() {
   GraphBuildOptions_Free(build_);
   graph_.reset();
   if (settings_.pool != nullptr) settings_.pool->destroy(settings_.pool);
+  if (settings_.timer_service != nullptr) host_release_extension(settings_.timer_service);
 }
 
 bool FileRun::read(const char* path) {

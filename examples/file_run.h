@@ -3,7 +3,8 @@
 // host's own (through the host's copy of the graph core, as a host builds
 // what it hands in), creates the analysis instance with the handler its
 // messages go to, and sets the command's options and the user's --option
-// settings. Failures, and the repeated links that building leaves out, are printed;
+// settings. The graph's settings carry the host's timer, as a host's do.
+// Failures, and the repeated links that building leaves out, are printed;
 // everything goes with the object, the instance first.
 #pragma once
 
