@@ -150,4 +150,20 @@ TEST_F(GraphBuilderTest, RepeatedLinksAreLeftOutAndToldInOneLine) {
   EXPECT_EQ(warning, "2 repeated links left out, the first at entry 2 of the list");
 }
 
+// Whichever block the pool refuses, the build gives 0x803fc002 and leaves nothing behind.
+TEST_F(GraphBuilderTest, AFailedAllocationLeavesNoGraphBehind) {
+  testhost::EdgeList edges;
+  std::string error;
+  ASSERT_TRUE(testhost::parse_edge_list("0 1 1\n1 2 2\n2 0 3\n1 0 4\n3 3 5\n", &edges, &error)) << error;
+  const int64_t failures = sweep_allocation_failures([&] {
+    int32_t status = -1;
+    std::string warning;
+    testhost::GraphHandle graph(testhost::build_graph(&settings, edges, {{kBuildGraphType, 0}}, &status, &warning));
+    EXPECT_EQ(graph != nullptr, status == kStatusOk);
+    if (graph != nullptr) EXPECT_EQ(warning, "1 repeated link left out, on line 4; a link keeps its first weight");
+    return status;
+  });
+  EXPECT_GT(failures, 0);
+}
+
 }  // namespace
