@@ -118,13 +118,13 @@ void keep_link(GraphLink* link, const Graph* graph, int64_t index, void* context
 }
 
 // "N repeated links left out, the first on line L" (or "at entry K of the
-// list" for a list read from no text), and that the first weight stays.
+// list" for a link not read from text), and that the first weight stays.
 std::string repeated_links_warning(const EdgeList& edges, const std::vector<char>& kept) {
   const int64_t repeats = std::count(kept.begin(), kept.end(), 0);
   if (repeats == 0) return "";
   const auto first = static_cast<size_t>(std::find(kept.begin(), kept.end(), 0) - kept.begin());
-  const std::string where = edges.lines.empty() ? "at entry " + std::to_string(first + 1) + " of the list"
-                                                : "on line " + std::to_string(edges.lines[first]);
+  const std::string where = first < edges.lines.size() ? "on line " + std::to_string(edges.lines[first])
+                                                       : "at entry " + std::to_string(first + 1) + " of the list";
   std::string warning = repeats == 1 ? "1 repeated link left out, " + where
                                      : std::to_string(repeats) + " repeated links left out, the first " + where;
   if (!edges.weights.empty()) warning += "; a link keeps its first weight";
@@ -138,8 +138,7 @@ Graph* build_graph(GraphExtSettings* settings, const EdgeList& edges, const std:
   int32_t local = kStatusOk;
   if (status == nullptr) status = &local;
   const size_t links = edges.from.size();
-  if (edges.to.size() != links || (!edges.weights.empty() && edges.weights.size() != links) ||
-      (!edges.lines.empty() && edges.lines.size() != links)) {
+  if (edges.to.size() != links || (!edges.weights.empty() && edges.weights.size() != links)) {
     *status = kStatusBadArgument;
     return nullptr;
   }

@@ -20,7 +20,7 @@ struct EdgeList {
   std::vector<int32_t> from;
   std::vector<int32_t> to;
   std::vector<double> weights;  // empty, or one per link
-  std::vector<int64_t> lines;   // empty, or the text line of each link, from 1
+  std::vector<int64_t> lines;   // the text line, from 1, of each link read from text; links added later have none
 };
 
 // Lines "from to [weight]" with node indexes from 0; '#' starts a comment and

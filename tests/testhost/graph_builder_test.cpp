@@ -139,15 +139,17 @@ TEST_F(GraphBuilderTest, RepeatedLinksAreLeftOutAndToldInOneLine) {
       EXPECT_EQ(GraphLink_Weight(Graph_FindLink(graph.get(), 0, 1, nullptr), graph.get()), c.weight01) << c.text;
     }
   }
-  // A list made without text names its entry.
+  // A link not read from text is named by its entry in the list.
   testhost::EdgeList edges;
-  edges.node_count = 2;
-  edges.from = {0, 0, 1};
-  edges.to = {1, 1, 0};
+  std::string error;
+  ASSERT_TRUE(testhost::parse_edge_list("0 1\n1 2\n", &edges, &error)) << error;
+  edges.from.insert(edges.from.end(), {2, 1});
+  edges.to.insert(edges.to.end(), {1, 0});
   int32_t status = -1;
   std::string warning;
   testhost::GraphHandle graph(testhost::build_graph(&settings, edges, {}, &status, &warning));
-  EXPECT_EQ(warning, "2 repeated links left out, the first at entry 2 of the list");
+  EXPECT_EQ(status, kStatusOk);
+  EXPECT_EQ(warning, "2 repeated links left out, the first at entry 3 of the list");
 }
 
 // Whichever block the pool refuses, the build gives 0x803fc002 and leaves nothing behind.
