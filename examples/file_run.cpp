@@ -1,7 +1,6 @@
 #include "examples/file_run.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 
 #include "core/graph/graph_build_options.h"
@@ -10,6 +9,7 @@
 #include "examples/input_file.h"
 #include "examples/run_options.h"
 #include "host/host_kernel.h"
+#include "host/timer.h"
 #include "testhost/fake_host.h"
 #include "testhost/link_table_builder.h"
 
@@ -18,6 +18,12 @@ FileRun::FileRun(GraphExtEntryTable* table, testhost::FakeHost& host) : table_(t
   HostKernel_Store(host.kernel());
   settings_.pool = host.create_test_pool("qvhost input");
   settings_.message_handler = &handler_;
+  // The runs on the graph time themselves through its settings' timer, as a host hands it in.
+  settings_.timer_service = host_load_extension(kHostTimerName, nullptr);
+  if (settings_.timer_service == nullptr) {
+    std::fprintf(stderr, "qvhost: the host's timer extension cannot be loaded\n");
+    ok_ = false;
+  }
 }
 
 FileRun::~FileRun() {
@@ -26,6 +32,7 @@ FileRun::~FileRun() {
   GraphBuildOptions_Free(build_);
   graph_.reset();
   if (settings_.pool != nullptr) settings_.pool->destroy(settings_.pool);
+  if (settings_.timer_service != nullptr) host_release_extension(settings_.timer_service);
 }
 
 bool FileRun::read(const char* path) {
@@ -36,8 +43,8 @@ bool FileRun::read(const char* path) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return ok_ = false;
   }
-  std::istringstream lines(text);
-  ok_ = testhost::parse_edge_list(lines, &edges_, &error);
+  path_ = path;
+  ok_ = testhost::parse_edge_list(text, &edges_, &error);
   if (!ok_) std::fprintf(stderr, "qvhost: %s: %s\n", path, error.c_str());
   return ok_;
 }
@@ -45,9 +52,11 @@ bool FileRun::read(const char* path) {
 bool FileRun::build_graph(const std::vector<testhost::BuildCode>& codes) {
   if (!ok_) return false;
   int32_t status = 0;
-  graph_.reset(testhost::build_graph(&settings_, edges_, codes, &status));
+  std::string warning;
+  graph_.reset(testhost::build_graph(&settings_, edges_, codes, &status, &warning));
   ok_ = graph_ != nullptr;
   if (!ok_) std::fprintf(stderr, "qvhost: building the graph failed: 0x%08x\n", static_cast<unsigned>(status));
+  if (!warning.empty()) std::fprintf(stderr, "qvhost: %s: %s\n", path_.c_str(), warning.c_str());
   return ok_;
 }
 

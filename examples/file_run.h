@@ -3,11 +3,13 @@
 // host's own (through the host's copy of the graph core, as a host builds
 // what it hands in), creates the analysis instance with the handler its
 // messages go to, and sets the command's options and the user's --option
-// settings. Failures are printed; everything goes with the object, the
-// instance first.
+// settings. The graph's settings carry the host's timer, as a host's do.
+// Failures, and the repeated links that building leaves out, are printed;
+// everything goes with the object, the instance first.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,7 @@ class FileRun {
  private:
   GraphExtEntryTable* table_;
   bool ok_ = true;
+  std::string path_;
   testhost::EdgeList edges_;
   testhost::RecordingHandler handler_;
   GraphExtSettings settings_{};

@@ -8,9 +8,10 @@
 
 #include "core/graph/graph.h"
 #include "core/graph/graph_access.h"
-#include "core/graph/graph_add_link.h"
 #include "core/graph/graph_build_options.h"
+#include "core/graph/graph_bulk_links.h"
 #include "host/status.h"
+#include "testhost/text_fields.h"
 
 namespace testhost {
 
@@ -26,82 +27,63 @@ enum class IndexText { index, fraction, not_an_index };
 // A node index: a whole number in 0 to INT32_MAX - 1, so that the count fits
 // too. A number with a fraction is told apart: its whole part read as the
 // index would leave the fraction to be taken for the next field.
-IndexText read_index(const std::string& text, int32_t* index) {
-  std::istringstream field(text);
+IndexText read_index(std::string_view text, int32_t* index) {
   int64_t value = -1;
-  if (field >> value && field.peek() == std::char_traits<char>::eof() && value >= 0 &&
-      value < std::numeric_limits<int32_t>::max()) {
+  if (read_integer(text, &value) == NumberText::number && value >= 0 && value < std::numeric_limits<int32_t>::max()) {
     *index = static_cast<int32_t>(value);
     return IndexText::index;
   }
-  std::istringstream number(text);
   double read = 0.0;
-  if (number >> read && number.peek() == std::char_traits<char>::eof() && read != std::floor(read))
-    return IndexText::fraction;
+  if (read_double(text, &read) == NumberText::number && read != std::floor(read)) return IndexText::fraction;
   return IndexText::not_an_index;
 }
 
-enum class WeightText { number, not_a_number, out_of_range };
-
-// Digits other than 0 before the exponent: a weight written non-zero.
-bool written_non_zero(const std::string& text) {
-  const std::string mantissa = text.substr(0, text.find_first_of("eE"));
-  return mantissa.find_first_of("123456789") != std::string::npos;
-}
-
-// A weight field: a number a double holds. A number too large for one (1e400)
-// is out of range rather than read as the largest double or as no weight, and
-// so is one written non-zero that is too small for one (1e-400) rather than
-// read as 0.
-WeightText read_weight(const std::string& text, double* weight) {
-  std::istringstream field(text);
-  field >> *weight;
-  if (field.fail())
-    return std::fabs(*weight) == std::numeric_limits<double>::max() ? WeightText::out_of_range
-                                                                     : WeightText::not_a_number;
-  if (field.peek() != std::char_traits<char>::eof()) return WeightText::not_a_number;
-  return *weight == 0.0 && written_non_zero(text) ? WeightText::out_of_range : WeightText::number;
-}
+// Lines found in the text: an upper bound on its links, so that the lists grow once.
+size_t line_bound(std::string_view text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
 }  // namespace
 
-bool parse_edge_list(std::istream& in, EdgeList* edges, std::string* error) {
+bool parse_edge_list(std::string_view text, EdgeList* edges, std::string* error) {
   EdgeList result;
-  std::string text;
-  int64_t line = 0;
+  const size_t bound = line_bound(text);
+  result.from.reserve(bound);
+  result.to.reserve(bound);
+  result.lines.reserve(bound);
   bool weighted = false;
-  while (std::getline(in, text)) {
+  int64_t line = 0;
+  while (!text.empty()) {
     ++line;
-    text = text.substr(0, text.find('#'));
-    std::istringstream fields(text);
-    std::string ends[2];
-    if (!(fields >> ends[0])) continue;
-    fields >> ends[1];
+    std::string_view fields = next_line(&text);
+    fields = fields.substr(0, fields.find('#'));
+    const std::string_view ends[2] = {next_field(&fields), next_field(&fields)};
+    if (ends[0].empty()) continue;
     int32_t indexes[2] = {0, 0};
-    for (int32_t end = 0; end < 2; ++end) {
-      const IndexText read = read_index(ends[end], &indexes[end]);
+    for (int32_t e = 0; e < 2; ++e) {
+      const IndexText read = read_index(ends[e], &indexes[e]);
       if (read == IndexText::fraction)
-        return fail(error, line, "the node index " + ends[end] + " is not a whole number");
+        return fail(error, line, "the node index " + std::string(ends[e]) + " is not a whole number");
       if (read == IndexText::not_an_index) return fail(error, line, "two node indexes expected");
     }
-    const int32_t from = indexes[0];
-    const int32_t to = indexes[1];
-    std::string weight_text;
-    std::string rest;
-    const bool has_weight = static_cast<bool>(fields >> weight_text);
-    if (has_weight && fields >> rest) return fail(error, line, "more than three fields");
+    const std::string_view weight_text = next_field(&fields);
+    const bool has_weight = !weight_text.empty();
+    if (has_weight && !next_field(&fields).empty()) return fail(error, line, "more than three fields");
     double weight = 0.0;
     if (has_weight) {
-      const WeightText read = read_weight(weight_text, &weight);
-      if (read == WeightText::out_of_range) return fail(error, line, "the weight " + weight_text + " is out of range");
-      if (read == WeightText::not_a_number) return fail(error, line, "the weight is not a number");
+      const NumberText read = read_double(weight_text, &weight);
+      if (read == NumberText::out_of_range)
+        return fail(error, line, "the weight " + std::string(weight_text) + " is out of range");
+      if (read == NumberText::not_a_number) return fail(error, line, "the weight is not a number");
     }
-    if (result.from.empty()) weighted = has_weight;
+    if (result.from.empty()) {
+      weighted = has_weight;
+      if (weighted) result.weights.reserve(bound);
+    }
     if (has_weight != weighted) return fail(error, line, "every link or none has a weight");
-    result.from.push_back(from);
-    result.to.push_back(to);
+    result.from.push_back(indexes[0]);
+    result.to.push_back(indexes[1]);
+    result.lines.push_back(line);
     if (has_weight) result.weights.push_back(weight);
-    result.node_count = std::max({result.node_count, from + 1, to + 1});
+    result.node_count = std::max({result.node_count, indexes[0] + 1, indexes[1] + 1});
   }
   *edges = std::move(result);
   return true;
@@ -113,11 +95,46 @@ bool read_edge_list(const std::string& path, EdgeList* edges, std::string* error
     if (error != nullptr) *error = "cannot open " + path;
     return false;
   }
-  return parse_edge_list(in, edges, error);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_edge_list(text.str(), edges, error);
 }
 
+namespace {
+
+// What the bulk build hands back per kept link: its weight is written, and
+// the link is marked kept, so that the entries left out can be told.
+struct KeptLinks {
+  const EdgeList* edges;
+  std::vector<char> kept;
+  int32_t status = kStatusOk;
+};
+
+void keep_link(GraphLink* link, const Graph* graph, int64_t index, void* context) {
+  auto* links = static_cast<KeptLinks*>(context);
+  links->kept[static_cast<size_t>(index)] = 1;
+  if (links->edges->weights.empty() || links->status != kStatusOk) return;
+  links->status = GraphLink_SetWeight(link, graph, links->edges->weights[static_cast<size_t>(index)]);
+}
+
+// "N repeated links left out, the first on line L" (or "at entry K of the
+// list" for a link not read from text), and that the first weight stays.
+std::string repeated_links_warning(const EdgeList& edges, const std::vector<char>& kept) {
+  const int64_t repeats = std::count(kept.begin(), kept.end(), 0);
+  if (repeats == 0) return "";
+  const auto first = static_cast<size_t>(std::find(kept.begin(), kept.end(), 0) - kept.begin());
+  const std::string where = first < edges.lines.size() ? "on line " + std::to_string(edges.lines[first])
+                                                       : "at entry " + std::to_string(first + 1) + " of the list";
+  std::string warning = repeats == 1 ? "1 repeated link left out, " + where
+                                     : std::to_string(repeats) + " repeated links left out, the first " + where;
+  if (!edges.weights.empty()) warning += "; a link keeps its first weight";
+  return warning;
+}
+
+}  // namespace
+
 Graph* build_graph(GraphExtSettings* settings, const EdgeList& edges, const std::vector<BuildCode>& codes,
-                   int32_t* status) {
+                   int32_t* status, std::string* warning) {
   int32_t local = kStatusOk;
   if (status == nullptr) status = &local;
   const size_t links = edges.from.size();
@@ -138,21 +155,17 @@ Graph* build_graph(GraphExtSettings* settings, const EdgeList& edges, const std:
       return nullptr;
     }
   }
-  Graph* graph = Graph_Create(options, edges.node_count, status);
+  GraphHandle graph(Graph_Create(options, edges.node_count, status));
   // The graph keeps a copy of its own.
   GraphBuildOptions_Free(options);
-  if (graph == nullptr) return nullptr;
-  for (size_t i = 0; i < links; ++i) {
-    GraphLink* link = Graph_AddLink(graph, edges.from[i], edges.to[i], status);
-    if (*status == kStatusLinkExists) continue;
-    if (*status == kStatusOk && !edges.weights.empty()) *status = GraphLink_SetWeight(link, graph, edges.weights[i]);
-    if (*status != kStatusOk) {
-      Graph_Destroy(graph);
-      return nullptr;
-    }
-  }
-  *status = kStatusOk;
-  return graph;
+  if (graph == nullptr || *status != kStatusOk) return nullptr;
+  KeptLinks kept{&edges, std::vector<char>(links, 0)};
+  *status = Graph_AddLinksBulk(graph.get(), static_cast<int64_t>(links), edges.from.data(), edges.to.data(),
+                               RepeatedLinkValues::first, keep_link, &kept);
+  if (*status == kStatusOk) *status = kept.status;
+  if (*status != kStatusOk) return nullptr;
+  if (warning != nullptr) *warning = repeated_links_warning(edges, kept.kept);
+  return graph.release();
 }
 
 void GraphDeleter::operator()(Graph* graph) const { Graph_Destroy(graph); }

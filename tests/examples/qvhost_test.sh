@@ -14,6 +14,8 @@ for ((v = 0; v < 60; ++v)); do echo "$v $((v + 1))"; done > "$dir/path.txt"
 printf '0 1\n1 2\n2 0\n3 4\n4 5\n5 3\n2 3\n' > "$dir/two-triangles.txt"
 printf '0 0 0 1 1 1\n' > "$dir/triangle-labels.txt"
 printf '0 0 0 1 1 1 x\n' > "$dir/word-labels.txt"
+printf '0\n0\n1.5\n1\n1\n1\n' > "$dir/fraction-labels.txt"
+printf '0 1 1\n1 2 1\n# again\n1 0 5\n2 1 3\n' > "$dir/repeats.txt"
 printf '0 1\n' > "$dir/link.txt"
 printf '0\n2\n' > "$dir/gap-labels.txt"
 printf '0\n2147483647\n' > "$dir/absurd-labels.txt"
@@ -44,7 +46,11 @@ check 1 "fraction.txt: line 2: the node index 2.5 is not a whole number" central
 check 1 "qvhost: $dir: Is a directory" community "$dir" 10
 check 1 "qvhost: $dir/missing.txt: No such file or directory" reach "$dir/missing.txt" 0 2
 check 1 "qvhost: $dir: Is a directory" summary "$dir/two-triangles.txt" "$dir"
-check 1 "word-labels.txt: label 7 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/word-labels.txt"
+check 1 "word-labels.txt: line 1: label 7 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/word-labels.txt"
+check 1 "fraction-labels.txt: line 3: label 3 is not a 32-bit whole number" summary "$dir/two-triangles.txt" "$dir/fraction-labels.txt"
+# A repeated link keeps its first weight; the later ones are left out, told in one line.
+check 0 "repeats.txt: 2 repeated links left out, the first on line 4; a link keeps its first weight" centrality "$dir/repeats.txt" degree
+check 0 "   1              2" centrality "$dir/repeats.txt" degree
 check 0 "group 1:" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt"
 # Group labels may pass the node count; a label at or past max(n, 2^18), or a
 # negative one, is refused with a message.
