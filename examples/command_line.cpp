@@ -1,6 +1,9 @@
 #include "examples/command_line.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +29,34 @@ bool parse_option_setting(const char* text, OptionSetting* setting) {
   if (!parse_int(code.c_str(), INT32_MIN, INT32_MAX, &setting->code)) return false;
   setting->value = equals + 1;
   return true;
+}
+
+bool is_run_switch(const std::string& name) {
+  return name == "--threads" || name == "--threshold" || name == "--option";
+}
+
+// The switches each command uses.
+struct CommandSwitches {
+  const char* command;
+  std::vector<std::string> switches;
+};
+
+const CommandSwitches kCommandSwitches[] = {
+    {"version", {}},
+    {"options", {}},
+    {"reach", {"--threads", "--option"}},
+    {"summary", {"--threads", "--threshold", "--option"}},
+    {"centrality", {"--threads", "--option"}},
+    {"community", {"--threads", "--option"}},
+    {"grid-client", {"--option"}},
+};
+
+// Where a switch that the command does not use belongs, when it belongs elsewhere.
+std::string where_it_belongs(const std::string& command, const std::string& name) {
+  if (name == "--threshold") return " (summary only)";
+  if (command == "grid-client" && name == "--threads")
+    return " (the grid's worker threads are the launcher's --threads)";
+  return "";
 }
 
 }  // namespace
@@ -73,7 +104,13 @@ bool parse_resolutions(const char* text, size_t most, std::vector<double>* resol
   bool ok = split_list(text, &items) && items.size() <= most;
   for (size_t k = 0; ok && k < items.size(); ++k) {
     char* end = nullptr;
+    errno = 0;
     const double value = std::strtod(items[k].c_str(), &end);
+    // As a weight: a number a double cannot hold is refused, not rounded to infinity or 0.
+    if (*end == 0 && (errno == ERANGE || !std::isfinite(value))) {
+      *error = std::string("RESOLUTIONS ") + text + ": the resolution " + items[k] + " is out of range";
+      return false;
+    }
     ok = *end == 0 && value > 0.0;
     if (ok) resolutions->push_back(value);
   }
@@ -87,10 +124,15 @@ bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::st
   std::vector<const char*> rest;
   for (size_t i = 0; i < args->size(); ++i) {
     const std::string name = (*args)[i];
-    if (name != "--threads" && name != "--threshold" && name != "--option") {
+    if (!is_run_switch(name)) {
+      if (name.rfind("--", 0) == 0) {
+        *error = name + ": unknown switch";
+        return false;
+      }
       rest.push_back((*args)[i]);
       continue;
     }
+    run->given.push_back(name);
     const char* value = i + 1 < args->size() ? (*args)[++i] : nullptr;
     if (value == nullptr) {
       *error = name + ": " + (name == "--option" ? "CODE=VALUE" : "a whole number") + " expected";
@@ -109,5 +151,17 @@ bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::st
     if (!ok) return false;
   }
   *args = rest;
+  return true;
+}
+
+bool check_switches(const std::string& command, const RunSettings& run, std::string* error) {
+  for (const CommandSwitches& entry : kCommandSwitches) {
+    if (command != entry.command) continue;
+    for (const std::string& name : run.given) {
+      if (std::find(entry.switches.begin(), entry.switches.end(), name) != entry.switches.end()) continue;
+      *error = name + ": " + command + " does not use it" + where_it_belongs(command, name);
+      return false;
+    }
+  }
   return true;
 }

@@ -26,7 +26,8 @@ int usage() {
   std::fprintf(stderr, "usage: qvhost version | options | reach EDGE_FILE SOURCES HOP_LIMIT [LABEL_FILE]\n"
                        "       | summary EDGE_FILE [LABEL_FILE] | centrality EDGE_FILE [MEASURES]\n"
                        "       | community EDGE_FILE [ALGORITHM] [RESOLUTIONS] [SIZE_LIMIT] [DIAMETER_LIMIT]\n"
-                       "       | grid-client [GRAPH_TYPE [RESOLUTIONS [LABEL_WIDTH [WEIGHTS]]]]\n"
+                       "       | grid-client [GRAPH_TYPE [RESOLUTIONS [LABEL_WIDTH [WEIGHTS [SIZE_LIMIT\n"
+                       "         [DIAMETER_LIMIT]]]]]]\n"
                        "       [--threads N] [--threshold N] [--option CODE=VALUE]...\n"
                        "  SOURCES: node indexes separated by commas, e.g. 0,33\n"
                        "  ALGORITHM: 10 multi-level (default), 11 label propagation, 12 the dranfeld engine\n"
@@ -38,12 +39,14 @@ int usage() {
                        "  HOP_LIMIT: at least 1; SIZE_LIMIT, DIAMETER_LIMIT: 0 (the default) for none\n"
                        "  LABEL_WIDTH: bytes of the grid rows' labels, 1 to 128 (default 8); WEIGHTS: 1\n"
                        "    when the rows carry a weight (default 0)\n"
-                       "  --threads N: worker threads, at least 1 (option 108, default 1; community: the\n"
-                       "    engine's)\n"
+                       "  --threads N: reach, summary, centrality and community: worker threads, at least 1\n"
+                       "    (option 108, default 1; community: the engine's); a grid's are the launcher's\n"
                        "  --threshold N: summary only: graphs of more nodes run their path statistics\n"
                        "    on the threads, and by group the larger groups run one by one (option 110)\n"
-                       "  --option CODE=VALUE: sets any option of the run's instance by code, an integer\n"
-                       "    or a double as the option is, after the command's own; may be repeated\n"
+                       "  --option CODE=VALUE: every command but version and options: sets any option of\n"
+                       "    the run's instance by code, an integer or a double as the option is, after the\n"
+                       "    command's own; may be repeated\n"
+                       "  A switch the command does not use is refused.\n"
                        "  The stand-in host's pools hand out blocks unfilled, as a production host's do.\n");
   return 2;
 }
@@ -196,6 +199,10 @@ int main(int argc, char** argv) {
     return usage();
   }
   if (args.empty()) return usage();
+  if (!check_switches(args[0], settings, &error)) {
+    std::fprintf(stderr, "qvhost: %s\n", error.c_str());
+    return usage();
+  }
   testhost::FakeHost host;
   // As a production host's pools do; the tests keep the fill that shows reads of unset memory.
   host.poison_fresh_blocks(false);
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
       if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
       return usage();
     }
-    return run_grid_client(host, run);
+    return run_grid_client(host, run, settings);
   }
   const int result = run_command(host, args, settings);
   return result == 2 ? usage() : result;

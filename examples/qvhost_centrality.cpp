@@ -106,8 +106,8 @@ int run_centrality(GraphExtEntryTable* table, testhost::FakeHost& host, const ch
   int32_t status = -1;
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
-  std::printf("centrality of %d nodes, %s, on %d thread(s): run 0x%08x, status %d\n", file.edges().node_count,
-              weighted ? "weighted" : "unweighted", settings.threads, static_cast<unsigned>(code), status);
+  std::printf("centrality of %d nodes, %s, on %d thread(s): run %s, status %d\n", file.edges().node_count,
+              weighted ? "weighted" : "unweighted", settings.threads, run_code(code, file.handler()).c_str(), status);
   print_result_times(table, instance);
   if (code != 0 || status != 0) return 1;
   print_rows(table, instance, file.edges().node_count, weighted, columns);

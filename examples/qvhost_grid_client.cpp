@@ -8,6 +8,7 @@
 #include "community/comm_solution.h"
 #include "community/state/job_descriptor.h"
 #include "examples/command_line.h"
+#include "examples/file_run.h"
 #include "examples/library_binding.h"
 #include "examples/run_output.h"
 #include "testhost/bound_library.h"
@@ -21,56 +22,102 @@
 namespace {
 
 constexpr int32_t kLongestLabel = 128;
+constexpr int32_t kSeparatorWidth = 40;
 
-// The layouts a host fills itself: the defaults of a new options record,
-// with the run's graph type, resolutions and row layout.
-CommOptions grid_options(const GridClientRun& run) {
-  CommOptions options{};
-  options.print_level = 1;
-  options.pass_limit = 20;
-  options.light_link_percent = 10;
-  options.algorithm = 12;
-  options.graph_type = run.graph_type;
-  options.small_community_size = 2;
-  options.seed = 1234;
-  options.engine_line_width = 40;
-  options.resolution_count = static_cast<int32_t>(run.resolutions.size());
-  for (size_t k = 0; k < run.resolutions.size(); ++k) options.resolutions[k] = run.resolutions[k];
-  // The rows' from and to labels, with a weight when asked, without keys.
-  options.grid_words[kGridWordFromWidth] = run.label_width;
-  options.grid_words[kGridWordToWidth] = run.label_width;
-  options.grid_words[kGridWordWeights] = run.weights;
-  // Table 1, the node communities per level, which the grid example prints.
-  options.grid_table_257 = 1;
-  options.tolerance = 0.001;
-  options.keep_label_probability = 0.15;
-  return options;
+// Options of a community instance that no grid process reads, and where the setting goes instead.
+struct OptionOffTheGrid {
+  int32_t code;
+  const char* instead;
+};
+const OptionOffTheGrid kOptionsOffTheGrid[] = {
+    {105, "the grid always runs the dranfeld engine"},
+    {249, "the grid reads the launcher's --rows files, not a link table"},
+};
+
+// False, with the line that says where it goes, for a setting no grid process reads.
+bool check_grid_settings(const std::vector<OptionSetting>& settings) {
+  for (const OptionSetting& setting : settings)
+    for (const OptionOffTheGrid& off : kOptionsOffTheGrid)
+      if (setting.code == off.code) {
+        std::fprintf(stderr, "qvhost: --option %d=%s: a grid run does not use it (%s)\n", setting.code,
+                     setting.value.c_str(), off.instead);
+        return false;
+      }
+  return true;
+}
+
+// The options record of a community instance set as the community command
+// sets it, with the grid's own settings; false with the reason printed. The
+// instance and the library go before anything listens.
+bool instance_options(testhost::FakeHost& host, const GridClientRun& run, const RunSettings& settings,
+                      CommOptions* options) {
+  testhost::BoundLibrary library(testhost::quorvel_path());
+  if (!library.ok()) {
+    std::fprintf(stderr, "qvhost: %s\n", library.error().c_str());
+    return false;
+  }
+  BoundExtension extension;
+  if (!bind(library, host, &extension)) return false;
+  bool ok = false;
+  {
+    FileRun file(extension.table, host);
+    // The grid's graph type, the engine's separator width, and table 1 (the
+    // node communities per level), which the grid example prints.
+    ok = create_community_instance(extension.table, file, run.community,
+                                   {{250, run.graph_type}, {256, kSeparatorWidth}, {257, 1}}, settings.options);
+    if (ok) *options = *static_cast<const CommOptions*>(extension.table->get_options(file.instance()));
+  }
+  const int32_t terminated = extension.table->terminate(extension.table);
+  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", hex_code(terminated).c_str());
+  return ok && terminated == 0;
+}
+
+// The record the client sends: the instance's options with the rows' layout.
+bool grid_options(testhost::FakeHost& host, const GridClientRun& run, const RunSettings& settings,
+                  CommOptions* options) {
+  if (!check_grid_settings(settings.options) || !instance_options(host, run, settings, options)) return false;
+  // The copy outlives the instance whose settings it names; the grid reads no pointer of the client's.
+  options->settings = nullptr;
+  // The rows' from and to labels, with a weight when asked, without keys: words no option code reaches.
+  options->grid_words[kGridWordFromWidth] = run.label_width;
+  options->grid_words[kGridWordToWidth] = run.label_width;
+  options->grid_words[kGridWordWeights] = run.weights;
+  // The client would refuse any other count only once the general came, and without a word.
+  if (options->resolution_count < 1 || options->resolution_count > kCommMaxResolutions) {
+    std::fprintf(stderr, "qvhost: option 248 = %d: a run takes 1 to %d resolutions\n", options->resolution_count,
+                 kCommMaxResolutions);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error) {
-  if (args.size() > 4) return false;
+  if (args.size() > 6) return false;
   if (args.size() > 0 && !parse_int_argument("GRAPH_TYPE", args[0], 0, INT32_MAX, &run->graph_type, error))
     return false;
   if (args.size() > 1) {
-    run->resolutions.clear();
-    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->resolutions, error)) return false;
+    run->community.resolutions.clear();
+    if (!parse_resolutions(args[1], kCommMaxResolutions, &run->community.resolutions, error)) return false;
   }
   if (args.size() > 2 && !parse_int_argument("LABEL_WIDTH", args[2], 1, kLongestLabel, &run->label_width, error))
     return false;
-  return args.size() <= 3 || parse_int_argument("WEIGHTS", args[3], 0, 1, &run->weights, error);
+  if (args.size() > 3 && !parse_int_argument("WEIGHTS", args[3], 0, 1, &run->weights, error)) return false;
+  return parse_community_limits(args.size() > 4 ? args[4] : nullptr, args.size() > 5 ? args[5] : nullptr,
+                                &run->community, error);
 }
 
-int run_grid_client(testhost::FakeHost& host, const GridClientRun& run) {
+int run_grid_client(testhost::FakeHost& host, const GridClientRun& run, const RunSettings& settings) {
   testhost::CommunityExtensions extensions(host.kernel());
   extensions.register_with(host);
+  CommOptions options{};
+  if (!grid_options(host, run, settings, &options)) return 1;
   testhost::BoundLibrary library(testhost::dranfeld_path());
   CommEngineInterface* record = bind_engine(library, host);
   if (record == nullptr) return 1;
   testhost::RecordingHandler handler;
   record->message_handler = &handler;
-  CommOptions options = grid_options(run);
   JobDescriptor job{};
   CommSolution solution{};
 
@@ -87,7 +134,7 @@ int run_grid_client(testhost::FakeHost& host, const GridClientRun& run) {
   void* table = nullptr;
   const int32_t code = record->run(record, &channel, 1, nullptr, &options, &job, &solution, &table);
   print_messages(handler);
-  std::printf("code 0x%08x status %d levels %d\n", static_cast<unsigned>(code), solution.status, solution.levels);
+  std::printf("code %s status %d levels %d\n", run_code(code, handler).c_str(), solution.status, solution.levels);
   for (int32_t k = 0; k < solution.levels; ++k)
     std::printf("level %d: %d communities, modularity %.6f\n", k, solution.communities[k], solution.modularity[k]);
   if (const auto* timing = extensions.plisk.table(static_cast<PliskTable*>(table)))

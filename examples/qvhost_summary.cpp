@@ -64,8 +64,8 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
   int32_t status = -1;
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
-  std::printf("summary of %d nodes on %d thread(s): run 0x%08x, status %d\n", file.edges().node_count,
-              settings.threads, static_cast<unsigned>(code), status);
+  std::printf("summary of %d nodes on %d thread(s): run %s, status %d\n", file.edges().node_count, settings.threads,
+              run_code(code, file.handler()).c_str(), status);
   print_result_times(table, instance);
   if (code != 0 || status != 0) return 1;
   if (labels.empty())

@@ -1,16 +1,11 @@
 #include "examples/run_options.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 
-namespace {
+#include "examples/run_output.h"
 
-std::string hex(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(code));
-  return text;
-}
+namespace {
 
 bool parse_double(const std::string& text, double* value) {
   char* end = nullptr;
@@ -46,7 +41,7 @@ bool apply_options(GraphExtEntryTable* table, GraphExtInstance* instance, const 
       return false;
     }
     if (result != 0) {
-      *error = name + "refused with " + hex(result);
+      *error = name + "refused with " + hex_code(result);
       return false;
     }
   }

@@ -2,13 +2,26 @@
 
 #include <cstdio>
 
+#include "testhost/message_catalogue.h"
 #include "testhost/report_text.h"
 
+std::string hex_code(int32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(code));
+  return text;
+}
+
 std::string message_line(const testhost::RecordedReport& report) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08x", static_cast<unsigned>(report.code));
   const std::string text = testhost::report_text(report);
-  return "message " + std::string(code) + ", " + testhost::level_name(report.level) + (text.empty() ? "" : ": " + text);
+  return "message " + hex_code(static_cast<int32_t>(report.code)) + ", " + testhost::level_name(report.level) +
+         (text.empty() ? "" : ": " + text);
+}
+
+std::string run_code(int32_t code, const testhost::RecordingHandler& handler) {
+  const std::string printed = hex_code(code);
+  const std::string text = testhost::message_text(code);
+  if (code == 0 || text.empty() || !handler.reports_with(static_cast<uint32_t>(code)).empty()) return printed;
+  return printed + " (" + text + ")";
 }
 
 void print_messages(const testhost::RecordingHandler& handler) {

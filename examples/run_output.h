@@ -1,15 +1,24 @@
 // What every run command of the example host prints besides its figures.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "frame/entry_table.h"
 #include "testhost/recorded_message.h"
 #include "testhost/recording_handler.h"
 
+// "0x803fc003": a code as every line of the example host prints it.
+std::string hex_code(int32_t code);
+
 // "message 0x82fff0f9, error: a link weight's magnitude is below 1e-12": the
 // code, the level and the stand-in catalogue's text (none for a code it lacks).
 std::string message_line(const testhost::RecordedReport& report);
+
+// A run's code as printed: "0x803fc003", with the catalogue's text beside
+// it, "0x803fc003 (a bad argument, ...)", when the run sent no message of
+// that code to say why.
+std::string run_code(int32_t code, const testhost::RecordingHandler& handler);
 
 // Every report of the handler, one line each, then its debug texts.
 void print_messages(const testhost::RecordingHandler& handler);

@@ -40,6 +40,9 @@ TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
       {{"community", "--option", "104="}, false, {}, 0, 0, {}, "--option 104=: CODE=VALUE expected"},
       {{"community", "--option", "=5"}, false, {}, 0, 0, {}, "--option =5: CODE=VALUE expected"},
       {{"community", "--option", "1x=5"}, false, {}, 0, 0, {}, "--option 1x=5: CODE=VALUE expected"},
+      {{"summary", "f", "--bogus"}, false, {}, 0, 0, {}, "--bogus: unknown switch"},
+      {{"summary", "--threads=2", "f"}, false, {}, 0, 0, {}, "--threads=2: unknown switch"},
+      {{"community", "f", "10", "1", "-1"}, true, {"community", "f", "10", "1", "-1"}, 1, -1, {}},
   };
   for (const Case& c : cases) {
     std::vector<const char*> args = c.args;
@@ -57,6 +60,42 @@ TEST(ExampleCommandLine, RunSwitchesAreTakenOutInOrder) {
     std::vector<std::pair<int32_t, std::string>> options;
     for (const OptionSetting& option : run.options) options.emplace_back(option.code, option.value);
     EXPECT_EQ(options, c.options) << line;
+  }
+}
+
+// A switch reaches only the commands that use it; the refusal names both,
+// and where the switch belongs when it is another command's or program's.
+TEST(ExampleCommandLine, ACommandRefusesTheSwitchesItDoesNotUse) {
+  struct Case {
+    const char* command;
+    std::vector<const char*> switches;
+    const char* error;  // "" when every switch is used
+  };
+  const Case cases[] = {
+      {"summary", {"--threads", "2", "--threshold", "0", "--option", "100=0"}, ""},
+      {"reach", {"--threads", "2", "--option", "100=0"}, ""},
+      {"centrality", {"--threads", "2", "--option", "100=0"}, ""},
+      {"community", {"--threads", "2", "--option", "100=0"}, ""},
+      {"grid-client", {"--option", "240=5"}, ""},
+      {"version", {}, ""},
+      {"reach", {"--threshold", "0"}, "--threshold: reach does not use it (summary only)"},
+      {"centrality", {"--option", "100=0", "--threshold", "0"}, "--threshold: centrality does not use it (summary only)"},
+      {"community", {"--threshold", "0"}, "--threshold: community does not use it (summary only)"},
+      {"version", {"--option", "100=0"}, "--option: version does not use it"},
+      {"options", {"--threads", "2"}, "--threads: options does not use it"},
+      {"grid-client", {"--threads", "2"},
+       "--threads: grid-client does not use it (the grid's worker threads are the launcher's --threads)"},
+      {"grid-client", {"--threshold", "2"}, "--threshold: grid-client does not use it (summary only)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> args = {c.command};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    RunSettings run;
+    std::string error;
+    const std::string line = testing::PrintToString(args);
+    ASSERT_TRUE(take_run_settings(&args, &run, &error)) << line;
+    EXPECT_EQ(check_switches(c.command, run, &error), *c.error == 0) << line;
+    EXPECT_EQ(error, c.error) << line;
   }
 }
 
@@ -98,9 +137,16 @@ TEST(ExampleCommandLine, ListsAreCommaSeparatedWithoutEmptyItems) {
   EXPECT_TRUE(parse_resolutions("1,2,3", 3, &resolutions, &error));
   EXPECT_FALSE(parse_resolutions("1,2,3,4", 3, &resolutions, &error)) << "more resolutions than a run takes";
   EXPECT_EQ(error, "RESOLUTIONS 1,2,3,4: at most 3 numbers above 0, separated by commas, expected");
+  // A resolution a double cannot hold is refused as a weight is, not run at infinity or 0.
+  for (const char* text : {"inf", "1,INFINITY", "1e400", "1e-400"}) {
+    resolutions.clear();
+    EXPECT_FALSE(parse_resolutions(text, 20, &resolutions, &error)) << text;
+    EXPECT_NE(error.find(" is out of range"), std::string::npos) << text << ": " << error;
+  }
 }
 
-// The grid client takes the community command's resolution list, not a count.
+// The grid client takes the community command's resolution list, not a
+// count, and its size and diameter limits.
 TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
   struct Case {
     std::vector<const char*> args;
@@ -109,6 +155,8 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
     int32_t label_width;
     int32_t weights;
     const char* error = "";  // the reason when refused; none for too many arguments
+    int32_t size_limit = 0;
+    int32_t diameter_limit = 0;
   };
   const Case cases[] = {
       {{}, true, {1.0}, 8, 0},
@@ -116,12 +164,16 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
       {{"1", "3"}, true, {3.0}, 8, 0},
       {{"1", "1", "4", "1"}, true, {1.0}, 4, 1},
       {{"1", "1", "128", "0"}, true, {1.0}, 128, 0},
+      {{"1", "1", "8", "0", "5"}, true, {1.0}, 8, 0, "", 5},
+      {{"1", "1", "8", "0", "5", "3"}, true, {1.0}, 8, 0, "", 5, 3},
       {{"x"}, false, {}, 0, 0, "GRAPH_TYPE x: a whole number expected"},
       {{"1", "1,,2"}, false, {}, 0, 0, "RESOLUTIONS 1,,2: at most 20 numbers above 0, separated by commas, expected"},
       {{"1", "1", "0"}, false, {}, 0, 0, "LABEL_WIDTH 0: at least 1 expected"},
       {{"1", "1", "129"}, false, {}, 0, 0, "LABEL_WIDTH 129: at most 128 expected"},
       {{"1", "1", "8", "2"}, false, {}, 0, 0, "WEIGHTS 2: at most 1 expected"},
-      {{"1", "1", "8", "0", "5"}, false, {}, 0, 0},
+      {{"1", "1", "8", "0", "-1"}, false, {}, 0, 0, "SIZE_LIMIT -1: at least 0 expected"},
+      {{"1", "1", "8", "0", "5", "x"}, false, {}, 0, 0, "DIAMETER_LIMIT x: a whole number expected"},
+      {{"1", "1", "8", "0", "5", "3", "1"}, false, {}, 0, 0},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -131,9 +183,12 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
     EXPECT_EQ(parse_grid_client_run(c.args, &run, &error), c.ok) << line;
     EXPECT_EQ(error, c.error) << line;
     if (!c.ok) continue;
-    EXPECT_EQ(run.resolutions, c.resolutions) << line;
+    EXPECT_EQ(run.community.resolutions, c.resolutions) << line;
     EXPECT_EQ(run.label_width, c.label_width) << line;
     EXPECT_EQ(run.weights, c.weights) << line;
+    EXPECT_EQ(run.community.size_limit, c.size_limit) << line;
+    EXPECT_EQ(run.community.diameter_limit, c.diameter_limit) << line;
+    EXPECT_EQ(run.community.algorithm, 12) << line;
   }
 }
 

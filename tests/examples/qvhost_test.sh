@@ -23,10 +23,11 @@ printf -- '-1\n0\n' > "$dir/negative-labels.txt"
 : > "$dir/empty.txt"
 
 failures=0
+output=
 check() {
   local code=$1 expected=$2
   shift 2
-  local output status
+  local status
   output=$("$qvhost" "$@" 2>&1)
   status=$?
   if [[ $status -ne $code ]] || ! grep -qF -- "$expected" <<<"$output"; then
@@ -72,6 +73,43 @@ check 2 "qvhost: --threads 0: at least 1 expected" community "$dir/path.txt" --t
 check 2 "qvhost: HOP_LIMIT 0: at least 1 expected" reach "$dir/path.txt" 0 0
 check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" community "$dir/path.txt" 10 1 -1
 check 0 "communities of 6 nodes, algorithm 10" community "$dir/two-triangles.txt" 10 1 0 0
+# A switch, algorithm or resolution a command cannot use is refused with
+# what it takes, before anything runs.
+unused="does not use it"
+check 2 "qvhost: --bogus: unknown switch" summary "$dir/link.txt" --bogus
+check 2 "qvhost: --threshold: community $unused (summary only)" community "$dir/link.txt" --threshold 5
+check 2 "qvhost: --threshold: reach $unused (summary only)" reach "$dir/link.txt" 0 1 --threshold 5
+check 2 "qvhost: --threshold: centrality $unused (summary only)" centrality "$dir/link.txt" --threshold 5
+check 2 "qvhost: --option: version $unused" version --option 100=1
+check 2 "qvhost: --option: options $unused" options --option 100=1
+check 2 "qvhost: --threads: grid-client $unused (the grid's worker threads are the launcher's --threads)" \
+  grid-client --threads 2
+check 2 "qvhost: --threshold: grid-client $unused (summary only)" grid-client --threshold 2
+takes="10 (multi-level), 11 (label propagation) or 12 (the dranfeld engine) expected"
+check 2 "qvhost: ALGORITHM 9: $takes" community "$dir/link.txt" 9
+check 2 "qvhost: ALGORITHM 13: $takes" community "$dir/link.txt" 13
+check 2 "qvhost: RESOLUTIONS inf: the resolution inf is out of range" community "$dir/link.txt" 10 inf
+check 2 "qvhost: RESOLUTIONS 1,1e400: the resolution 1e400 is out of range" community "$dir/link.txt" 10 1,1e400
+check 2 "qvhost: RESOLUTIONS 1e-400: the resolution 1e-400 is out of range" community "$dir/link.txt" 10 1e-400
+# A run refused without a message of its own shows the code's catalogue text.
+bad_argument="run 0x803fc003 (a bad argument, or a host object or extension that is not available), status -2"
+check 1 "$bad_argument" community "$dir/two-triangles.txt" 10 --option 104=0
+check 1 "$bad_argument" centrality "$dir/two-triangles.txt" closeness --option 210=4
+# The grid client sets its options as community does and stops at a refused
+# one before it listens: it prints no link to connect to.
+for refusal in "--option 9999=1: the instance has no option of this code" \
+  "--option 240=2147483648: an integer option takes at most 2147483647" \
+  "--option 241=1.5: an integer option takes a whole number" \
+  "--option 248=21: a run takes 1 to 20 resolutions" \
+  "--option 105=10: a grid run does not use it (the grid always runs the dranfeld engine)"; do
+  setting=${refusal%%:*}
+  check 1 "qvhost: ${refusal/--option 248=21/option 248 = 21}" grid-client 1 1 3 0 $setting
+  if [[ $output == *"link /"* ]]; then
+    echo "qvhost grid-client $setting listened before it refused"
+    failures=$((failures + 1))
+  fi
+done
+check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" grid-client 1 1 3 0 -1
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures case(s) failed"
