@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Karate, QuotientFiguresTest, ::testing::ValuesIn(kKarat
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PartitionFigures, ASplitCommunityIsNotConnected) {
-  const PlainGraph path{4, {0, 1, 2}, {1, 2, 3}, {}};
+  const PlainGraph path{4, {0, 1, 2}, {1, 2, 3}, {}, {}};
   EXPECT_TRUE(every_community_connected(path, {0, 0, 1, 1}));
   EXPECT_FALSE(every_community_connected(path, {0, 1, 0, 1}));
 }

@@ -162,7 +162,9 @@ TEST_F(GraphBuilderTest, AFailedAllocationLeavesNoGraphBehind) {
     std::string warning;
     testhost::GraphHandle graph(testhost::build_graph(&settings, edges, {{kBuildGraphType, 0}}, &status, &warning));
     EXPECT_EQ(graph != nullptr, status == kStatusOk);
-    if (graph != nullptr) EXPECT_EQ(warning, "1 repeated link left out, on line 4; a link keeps its first weight");
+    if (graph != nullptr) {
+      EXPECT_EQ(warning, "1 repeated link left out, on line 4; a link keeps its first weight");
+    }
     return status;
   });
   EXPECT_GT(failures, 0);
