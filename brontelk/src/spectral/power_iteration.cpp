@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "brontelk/src/centrality/centr_messages.h"
+#include "brontelk/src/centrality/centr_options.h"
 #include "core/settings/ext_settings.h"
 #include "core/util/random.h"
 #include "host/host_block_guard.h"
@@ -86,7 +87,8 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
   *eigenvalue = 1.0;
   int64_t state = 1;
   for (int32_t i = 0; i < n; ++i) out[i] = Random_Next(&state) / kRandomRange;
-  if (maxIterations <= 0) return kStatusOk;
+  // The start vector is no answer: without a limit of its own the run takes the default one.
+  if (maxIterations <= 0) maxIterations = kCentrIterationLimit;
 
   const double tolerance = n * kStepTolerancePerNode;
   double norms[kNormHistory] = {-1, -2, -3, -4, -5, -6};

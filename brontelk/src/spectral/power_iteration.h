@@ -10,7 +10,8 @@ using CentrProductFn = int32_t (*)(void* context, const double* x, double* y);
 
 // Iterates out ← M·out / max|M·out| from the same pseudo-random start
 // vector in every call (Random_Next from state 1, over 2147483647), at
-// most maxIterations times (none when it is not above 0). It stops with 0
+// most maxIterations times (10000, option 214's default, when it is not
+// above 0: the start vector is never an answer). It stops with 0
 // once a step changes out by at most n·1e-5 in L1, or when out is an
 // eigenvector already (M·out within 1e-4 of its norm of the eigenvalue
 // times out), which it tests while the last six norms alternate between two

@@ -23,6 +23,8 @@ constexpr int32_t kEigenvector = 200;
 constexpr int32_t kHub = 205;
 constexpr int32_t kAuthority = 206;
 constexpr int32_t kMethod = 213;
+constexpr int32_t kLimit = 214;
+constexpr int32_t kDefaultLimit = 10000;
 
 struct IterationGraph {
   int32_t n;
@@ -99,10 +101,12 @@ class PowerIteration : public CentralityRunTest {
   };
 
   // The measures (eigenvector, or hub and authority) by the method given, weighted when the graph has weights.
-  Outcome run_method(const IterationGraph& g, int32_t type, const std::vector<int32_t>& measures, int32_t method) {
+  Outcome run_method(const IterationGraph& g, int32_t type, const std::vector<int32_t>& measures, int32_t method,
+                     int32_t limit = kDefaultLimit) {
     GraphCentr_ResetOptions(options);
     set(100, 0);
     set(kMethod, method);
+    set(kLimit, limit);
     const int32_t selector = g.weights.empty() ? 2 : 1;
     for (int32_t measure : measures) set(measure, selector);
     auto built = graph(g.n, type, g.links, g.weights);
@@ -185,6 +189,37 @@ TEST_F(PowerIteration, AnIterateThatKeepsAlternatingHasNoAnswer) {
     EXPECT_LT(iterated.polls, 200) << "ended by the detections, not at the limit of 10000 steps";
     const Doubles& kept = iterated.arrays[0];
     EXPECT_EQ(*std::max_element(kept.begin(), kept.end()), 1.0) << "an iterate, scaled by its largest entry";
+  }
+}
+
+struct LimitCase {
+  std::string name;
+  int32_t type;
+  std::vector<int32_t> measures;
+  IterationGraph graph;
+};
+
+TEST_F(PowerIteration, ALimitOfNoneRunsAsTheDefaultOne) {
+  // The start vector is no answer: a limit of 0 or below runs the default
+  // 10000 steps, to the same scores and status.
+  IterationGraph directed = cycle(5);
+  directed.links.emplace_back(0, 2);  // cycles of 5 and 4 links: the iterate settles
+  const std::vector<LimitCase> cases = {
+      {"eigenvector, cycle of 7 nodes", 0, {kEigenvector}, cycle(7)},
+      {"eigenvector, directed", 1, {kEigenvector}, directed},
+      {"hub and authority", 1, {kHub, kAuthority}, IterationGraph{10, log_normal(10, 22, true).links, {}}},
+      {"hub and authority, weighted", 1, {kHub, kAuthority}, log_normal(10, 134, true)},
+      {"eigenvector, one link", 0, {kEigenvector}, IterationGraph{2, {{0, 1}}, {}}},
+  };
+  for (const LimitCase& c : cases) {
+    const Outcome byDefault = run_method(c.graph, c.type, c.measures, 2);
+    for (const int32_t limit : {0, -3}) {
+      SCOPED_TRACE(c.name + ", limit " + std::to_string(limit));
+      const Outcome limited = run_method(c.graph, c.type, c.measures, 2, limit);
+      EXPECT_EQ(limited.status, byDefault.status);
+      EXPECT_EQ(limited.errors, byDefault.errors);
+      EXPECT_EQ(limited.arrays, byDefault.arrays);
+    }
   }
 }
 
