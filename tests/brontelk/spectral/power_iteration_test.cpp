@@ -275,6 +275,34 @@ TEST_F(PowerIteration, AnIterateThatSwapsOnAFewOfManyNodesHasNoAnswer) {
   }
 }
 
+TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
+  // Hub and authority products have no negative eigenvalue, so their iterate
+  // never swaps: the run ends no later than the first step from the third on
+  // whose L1 change is within n·1e-5, with the scores of a step up to it (as
+  // a limit of that step keeps them).
+  const std::vector<IterationGraph> graphs = {IterationGraph{10, log_normal(10, 22, true).links, {}},
+                                              log_normal(30, 8, true)};
+  for (const IterationGraph& g : graphs) {
+    for (const int32_t measure : {kHub, kAuthority}) {
+      SCOPED_TRACE(std::to_string(g.n) + " nodes, " + (g.weights.empty() ? "unweighted" : "weighted") +
+                   ", measure " + std::to_string(measure));
+      const Outcome stopped = run_method(g, 1, {measure}, 2);
+      ASSERT_EQ(stopped.status, 0);
+      bool reached = false;
+      Doubles before = run_method(g, 1, {measure}, 2, 2).arrays[0];
+      for (int32_t limit = 3; limit < 1000 && !reached; ++limit) {
+        const Doubles kept = run_method(g, 1, {measure}, 2, limit).arrays[0];
+        double change = 0.0;
+        for (size_t i = 0; i < kept.size(); ++i) change += std::fabs(kept[i] - before[i]);
+        reached = stopped.arrays[0] == kept;
+        ASSERT_TRUE(reached || change > g.n * 1e-5) << "the rule held at step " << limit;
+        before = kept;
+      }
+      EXPECT_TRUE(reached);
+    }
+  }
+}
+
 struct LimitCase {
   std::string name;
   int32_t type;
