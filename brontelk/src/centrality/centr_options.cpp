@@ -123,7 +123,7 @@ void GraphCentr_ResetOptions(GraphCentrOptions* options) {
   options->normalise_closeness = 1;
   options->normalise_betweenness = 1;
   options->method = -1;
-  options->iteration_limit = 10000;
+  options->iteration_limit = kCentrIterationLimit;
   options->perturbation = 1e-6;
   options->stored_only = 0;
 }

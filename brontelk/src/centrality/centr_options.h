@@ -8,6 +8,9 @@
 
 struct GraphExtSettings;
 
+// Option 214's default, which the power iteration also takes for a limit of 0 or less.
+constexpr int32_t kCentrIterationLimit = 10000;
+
 struct GraphCentrOptions {
   GraphExtSettings* settings;
   int32_t print_level;          // 100

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "brontelk/src/centrality/centr_messages.h"
+#include "brontelk/src/centrality/centr_options.h"
 #include "core/settings/ext_settings.h"
 #include "core/util/random.h"
 #include "host/host_block_guard.h"
@@ -21,6 +22,11 @@ constexpr double kShrunk = 1.0 - 1e-6;
 constexpr double kGrown = 1.0 + 1e-6;
 constexpr int32_t kNormHistory = 6;
 constexpr double kRandomRange = 2147483647.0;
+// The start vector holds what the matrix maps to 0: the iterate two steps
+// before is one to compare with from the third step on.
+constexpr int32_t kFirstComparableStep = 3;
+constexpr int32_t kZigzagNorms = 4;
+constexpr double kNormRounding = 1e-12;
 
 // The tests compare norms and products, which scale with the weights (with
 // their square for hubs and authorities): each is measured against the
@@ -64,6 +70,42 @@ struct AlternationCount {
   }
 };
 
+double l1_distance(int32_t n, const double* a, const double* b) {
+  double distance = 0.0;
+  for (int32_t i = 0; i < n; ++i) distance += std::fabs(a[i] - b[i]);
+  return distance;
+}
+
+// The last four norms rise and fall in turn, each by more than rounding: the
+// iterate's largest entries swap, while the rest may still be settling and
+// outweigh the swap in the step's change.
+bool norms_zigzag(const double* h, int32_t slot) {
+  double last[kZigzagNorms];
+  for (int32_t k = 0; k < kZigzagNorms; ++k) last[k] = h[(slot + kNormHistory - kZigzagNorms + k) % kNormHistory];
+  const double rounding = kNormRounding * std::fabs(last[kZigzagNorms - 1]);
+  double before = 0.0;
+  for (int32_t k = 1; k < kZigzagNorms; ++k) {
+    const double rise = last[k] - last[k - 1];
+    if (!(std::fabs(rise) > rounding) || (k > 1 && (rise > 0) == (before > 0))) return false;
+    before = rise;
+  }
+  return true;
+}
+
+// A step's change can be within the stop rule's n·1e-5 while the iterate
+// swaps between two vectors that differ on a few nodes out of many. A
+// swapping iterate comes back to its scores of two steps before and stays
+// away from the last step's; a converging one moves farther over two steps
+// than over one, and its norms settle without rising and falling in turn.
+// An iterate whose second eigenvalue is negative swaps a little about its
+// limit, so it may be taken for swapping too: it then runs on until its
+// scores pass the eigenvector test, only closer to that limit.
+bool swaps(int32_t n, const double* out, const double* twoStepsBefore, double change, int32_t count,
+           const double* norms, int32_t slot) {
+  if (l1_distance(n, out, twoStepsBefore) < change) return true;
+  return count >= kZigzagNorms && norms_zigzag(norms, slot);
+}
+
 double largest_magnitude(int32_t n, const double* y) {
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(y[i]));
@@ -79,24 +121,31 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
   const size_t bytes = sizeof(double) * static_cast<size_t>(std::max(n, 1));
   HostBlockGuard yBlock(pool, host_pool_alloc(pool, bytes, true));
   HostBlockGuard previousBlock(pool, yBlock ? host_pool_alloc(pool, bytes, true) : nullptr);
-  if (!previousBlock) return kStatusOutOfMemory;
+  HostBlockGuard twoStepsBeforeBlock(pool, previousBlock ? host_pool_alloc(pool, bytes, true) : nullptr);
+  if (!twoStepsBeforeBlock) return kStatusOutOfMemory;
   auto* y = static_cast<double*>(yBlock.get());
   auto* previous = static_cast<double*>(previousBlock.get());
+  auto* twoStepsBefore = static_cast<double*>(twoStepsBeforeBlock.get());
 
   *eigenvalue = 1.0;
   int64_t state = 1;
   for (int32_t i = 0; i < n; ++i) out[i] = Random_Next(&state) / kRandomRange;
-  if (maxIterations <= 0) return kStatusOk;
+  // The start vector is no answer: without a limit of its own the run takes the default one.
+  if (maxIterations <= 0) maxIterations = kCentrIterationLimit;
 
   const double tolerance = n * kStepTolerancePerNode;
   double norms[kNormHistory] = {-1, -2, -3, -4, -5, -6};
   int32_t slot = 0;
   AlternationCount alternations;
+  // Once seen, a swap keeps the stop rule off: while the rest of the iterate
+  // settles it can outweigh the swap for a step or two.
+  bool swapSeen = false;
   int32_t count = 0;
   double norm = 0.0;
   for (;;) {
     if (GraphExtSettings_Interrupted(settings)) return kStatusInterrupted;
     *eigenvalue = norm;
+    std::swap(previous, twoStepsBefore);
     std::memcpy(previous, out, sizeof(double) * static_cast<size_t>(n));
     // A product of the same vector is the same, so the test's product serves the step too.
     int32_t code = product(context, out, y);
@@ -116,7 +165,10 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
     slot = (slot + 1) % kNormHistory;
     ++count;
     if (count >= maxIterations) return kMessageNoConvergence;
-    if (change <= tolerance) return kStatusOk;
+    if (change <= tolerance && count >= kFirstComparableStep) {
+      swapSeen = swapSeen || swaps(n, out, twoStepsBefore, change, count, norms, slot);
+      if (!swapSeen) return kStatusOk;
+    }
     // Still alternating without being an eigenvector: no answer.
     if (alternations.detections >= kMostAlternations) return kMessageNoConvergence;
   }

@@ -110,24 +110,18 @@ TEST_F(Eigenvector, PowerIterationStopsAtItsLimits) {
   // stay at 1 from the second step, so alternations are counted from the
   // eighth step on and the twentieth ends the iteration at step 27. The
   // iterate is no eigenvector: no convergence, as at the limit, with the
-  // iterate kept.
+  // iterate kept. A limit of 0 is the default one, the start vector no answer.
   auto pair = graph(2, 0, {{0, 1}});
   options->method = 2;
-  struct Case {
-    int32_t limit;
-    int32_t code;
-  };
-  for (const Case& c : {Case{0, kStatusOk}, Case{1, kMessageNoConvergence}, Case{27, kMessageNoConvergence},
-                        Case{100, kMessageNoConvergence}}) {
+  for (const int32_t limit : {0, 1, 27, 100}) {
     handler.clear();
-    options->iteration_limit = c.limit;
-    ASSERT_EQ(run(pair.get(), 2), c.code) << c.limit;
+    options->iteration_limit = limit;
+    ASSERT_EQ(run(pair.get(), 2), kMessageNoConvergence) << limit;
     const Doubles scores = result(1101, 2);
-    if (c.limit == 0) { EXPECT_EQ(scores, (Doubles{kStart[0], kStart[1]})); }
-    if (c.limit >= 27) {
+    if (limit == 0 || limit >= 27) {
       EXPECT_EQ(scores, (Doubles{1.0, kStart[0] / kStart[1]})) << "the iterate after an odd number of steps";
     }
-    EXPECT_EQ(report_codes(), c.code == kStatusOk ? std::vector<uint32_t>{} : std::vector<uint32_t>{0x82fff283u});
+    EXPECT_EQ(report_codes(), std::vector<uint32_t>{0x82fff283u});
   }
 }
 

@@ -155,12 +155,15 @@ TEST_F(HubAuthority, IdenticalComponentsShareTheTopProductEigenvalue) {
 }
 
 TEST_F(HubAuthority, PowerIterationStartsAlikeEveryCall) {
+  // A·Aᵀ keeps the first two entries of a vector and Aᵀ·A the last two: the
+  // scores are the start vector's, scaled. A limit of 0 is the default one.
   auto g = graph(3, 1, {{0, 1}, {1, 2}});
   options->method = 2;
   options->iteration_limit = 0;
   ASSERT_EQ(run(g.get(), 3), kStatusOk);
   const Doubles start = {0.18496256982207418, 0.9700887156511139, 0.3998243060893492};
-  for (int32_t code : {1112, 1113, 1114, 1115}) EXPECT_EQ(result(code, 3), start) << code;
+  for (int32_t code : {1112, 1113}) EXPECT_EQ(result(code, 3), (Doubles{start[0] / start[1], 1, 0})) << code;
+  for (int32_t code : {1114, 1115}) EXPECT_EQ(result(code, 3), (Doubles{0, 1, start[2] / start[1]})) << code;
   options->iteration_limit = 1;
   ASSERT_EQ(run(g.get(), 3), kMessageNoConvergence);
   EXPECT_EQ(report_codes(), std::vector<uint32_t>{0x82fff283u});

@@ -23,6 +23,8 @@ constexpr int32_t kEigenvector = 200;
 constexpr int32_t kHub = 205;
 constexpr int32_t kAuthority = 206;
 constexpr int32_t kMethod = 213;
+constexpr int32_t kLimit = 214;
+constexpr int32_t kDefaultLimit = 10000;
 
 struct IterationGraph {
   int32_t n;
@@ -36,28 +38,77 @@ IterationGraph cycle(int32_t n) {
   return g;
 }
 
+// Weights e^z for a standard normal z, spread over two orders of magnitude.
+// The draws are the Mersenne twister's own and Box and Muller's, so a seed
+// gives one graph on every platform.
+struct LogNormalDraws {
+  std::mt19937 random;
+
+  explicit LogNormalDraws(uint32_t seed) : random(seed) {}
+  double unit() { return (random() + 0.5) / 4294967296.0; }
+  double weight() { return std::exp(std::sqrt(-2.0 * std::log(unit())) * std::cos(2.0 * M_PI * unit())); }
+  int32_t below(int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); }
+};
+
 // A path through n nodes and about n/2 further links between random nodes (a
-// self-link or a repeated pair skipped), each weighing e^z for a standard
-// normal z: weights spread over two orders of magnitude. The draws are the
-// Mersenne twister's own and Box and Muller's, so a seed gives one graph on
-// every platform.
+// self-link or a repeated pair skipped), each of a log-normal weight.
 IterationGraph log_normal(int32_t n, uint32_t seed, bool directed) {
-  std::mt19937 random(seed);
-  auto unit = [&] { return (random() + 0.5) / 4294967296.0; };
+  LogNormalDraws draws(seed);
   IterationGraph g{n, {}, {}};
   std::set<std::pair<int32_t, int32_t>> seen;
   auto add = [&](int32_t a, int32_t b) {
-    const double z = std::sqrt(-2.0 * std::log(unit())) * std::cos(2.0 * M_PI * unit());
+    const double w = draws.weight();
     const auto pair = directed ? std::make_pair(a, b) : std::make_pair(std::min(a, b), std::max(a, b));
     if (a == b || !seen.insert(pair).second) return;
     g.links.emplace_back(a, b);
-    g.weights.push_back(std::exp(z));
+    g.weights.push_back(w);
   };
   for (int32_t i = 0; i + 1 < n; ++i) add(i, i + 1);
   for (int32_t k = 0; k < n / 2; ++k) {
-    const auto a = static_cast<int32_t>(random() % n);
-    add(a, static_cast<int32_t>(random() % n));
+    const int32_t a = draws.below(n);
+    add(a, draws.below(n));
   }
+  return g;
+}
+
+// A random tree of log-normal weights: node i links to one of the nodes
+// before it.
+IterationGraph log_normal_tree(int32_t n, uint32_t seed) {
+  LogNormalDraws draws(seed);
+  IterationGraph g{n, {}, {}};
+  for (int32_t i = 1; i < n; ++i) {
+    g.links.emplace_back(i, draws.below(i));
+    g.weights.push_back(draws.weight());
+  }
+  return g;
+}
+
+// A side × side grid of log-normal weights.
+IterationGraph log_normal_grid(int32_t side, uint32_t seed) {
+  LogNormalDraws draws(seed);
+  IterationGraph g{side * side, {}, {}};
+  auto add = [&](int32_t a, int32_t b) {
+    g.links.emplace_back(a, b);
+    g.weights.push_back(draws.weight());
+  };
+  for (int32_t row = 0; row < side; ++row) {
+    for (int32_t column = 0; column < side; ++column) {
+      const int32_t v = row * side + column;
+      if (row + 1 < side) add(v, v + side);
+      if (column + 1 < side) add(v, v + 1);
+    }
+  }
+  return g;
+}
+
+// The graph among n nodes, its last node renumbered n - 1 and the nodes
+// between isolated: the stop rule's n·1e-5 grows while the links stay.
+IterationGraph padded(IterationGraph g, int32_t n) {
+  for (auto& [a, b] : g.links) {
+    if (a == g.n - 1) a = n - 1;
+    if (b == g.n - 1) b = n - 1;
+  }
+  g.n = n;
   return g;
 }
 
@@ -99,10 +150,12 @@ class PowerIteration : public CentralityRunTest {
   };
 
   // The measures (eigenvector, or hub and authority) by the method given, weighted when the graph has weights.
-  Outcome run_method(const IterationGraph& g, int32_t type, const std::vector<int32_t>& measures, int32_t method) {
+  Outcome run_method(const IterationGraph& g, int32_t type, const std::vector<int32_t>& measures, int32_t method,
+                     int32_t limit = kDefaultLimit) {
     GraphCentr_ResetOptions(options);
     set(100, 0);
     set(kMethod, method);
+    set(kLimit, limit);
     const int32_t selector = g.weights.empty() ? 2 : 1;
     for (int32_t measure : measures) set(measure, selector);
     auto built = graph(g.n, type, g.links, g.weights);
@@ -185,6 +238,99 @@ TEST_F(PowerIteration, AnIterateThatKeepsAlternatingHasNoAnswer) {
     EXPECT_LT(iterated.polls, 200) << "ended by the detections, not at the limit of 10000 steps";
     const Doubles& kept = iterated.arrays[0];
     EXPECT_EQ(*std::max_element(kept.begin(), kept.end()), 1.0) << "an iterate, scaled by its largest entry";
+  }
+}
+
+struct SwappingCase {
+  std::string name;
+  IterationGraph graph;
+};
+
+TEST_F(PowerIteration, AnIterateThatSwapsOnAFewOfManyNodesHasNoAnswer) {
+  // Bipartite graphs among many isolated nodes: the iterate swaps between two
+  // vectors that differ on a few nodes, by less in L1 than the stop rule's
+  // n·1e-5, as a weighted tree or grid of 100,000 nodes swaps about its
+  // heaviest links. Such an iterate has no answer, unless it is the
+  // eigenvector within the eigen-solver's tolerance.
+  constexpr int32_t kMany = 100000;
+  const std::vector<SwappingCase> cases = {
+      {"path of the nodes 1, 5 and 99999", IterationGraph{kMany, {{1, 5}, {5, kMany - 1}}, {}}},
+      {"path of the nodes 1, 5 and 999", IterationGraph{1000, {{1, 5}, {5, 999}}, {}}},
+      {"tree of 300 nodes, seed 3", padded(log_normal_tree(300, 3), kMany)},
+      {"tree of 300 nodes, seed 6", padded(log_normal_tree(300, 6), kMany)},
+      {"grid of 6 × 6 nodes, seed 3", padded(log_normal_grid(6, 3), kMany)},
+      {"grid of 15 × 15 nodes, seed 2", padded(log_normal_grid(15, 2), kMany)},
+  };
+  for (const SwappingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome iterated = run_method(c.graph, 0, {kEigenvector}, 2);
+    if (iterated.status == -20) {
+      EXPECT_EQ(iterated.errors, std::vector<uint32_t>{0x82fff283u});
+      continue;
+    }
+    EXPECT_EQ(iterated.status, 0);
+    const Outcome solved = run_method(c.graph, 0, {kEigenvector}, 1);
+    ASSERT_EQ(solved.status, 0);
+    expect_near(iterated.arrays[0], solved.arrays[0], 2e-3, "eigenvector");
+  }
+}
+
+TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
+  // Hub and authority products have no negative eigenvalue, so their iterate
+  // never swaps: the run ends no later than the first step from the third on
+  // whose L1 change is within n·1e-5, with the scores of a step up to it (as
+  // a limit of that step keeps them).
+  const std::vector<IterationGraph> graphs = {IterationGraph{10, log_normal(10, 22, true).links, {}},
+                                              log_normal(30, 8, true)};
+  for (const IterationGraph& g : graphs) {
+    for (const int32_t measure : {kHub, kAuthority}) {
+      SCOPED_TRACE(std::to_string(g.n) + " nodes, " + (g.weights.empty() ? "unweighted" : "weighted") +
+                   ", measure " + std::to_string(measure));
+      const Outcome stopped = run_method(g, 1, {measure}, 2);
+      ASSERT_EQ(stopped.status, 0);
+      bool reached = false;
+      Doubles before = run_method(g, 1, {measure}, 2, 2).arrays[0];
+      for (int32_t limit = 3; limit < 1000 && !reached; ++limit) {
+        const Doubles kept = run_method(g, 1, {measure}, 2, limit).arrays[0];
+        double change = 0.0;
+        for (size_t i = 0; i < kept.size(); ++i) change += std::fabs(kept[i] - before[i]);
+        reached = stopped.arrays[0] == kept;
+        ASSERT_TRUE(reached || change > g.n * 1e-5) << "the rule held at step " << limit;
+        before = kept;
+      }
+      EXPECT_TRUE(reached);
+    }
+  }
+}
+
+struct LimitCase {
+  std::string name;
+  int32_t type;
+  std::vector<int32_t> measures;
+  IterationGraph graph;
+};
+
+TEST_F(PowerIteration, ALimitOfNoneRunsAsTheDefaultOne) {
+  // The start vector is no answer: a limit of 0 or below runs the default
+  // 10000 steps, to the same scores and status.
+  IterationGraph directed = cycle(5);
+  directed.links.emplace_back(0, 2);  // cycles of 5 and 4 links: the iterate settles
+  const std::vector<LimitCase> cases = {
+      {"eigenvector, cycle of 7 nodes", 0, {kEigenvector}, cycle(7)},
+      {"eigenvector, directed", 1, {kEigenvector}, directed},
+      {"hub and authority", 1, {kHub, kAuthority}, IterationGraph{10, log_normal(10, 22, true).links, {}}},
+      {"hub and authority, weighted", 1, {kHub, kAuthority}, log_normal(10, 134, true)},
+      {"eigenvector, one link", 0, {kEigenvector}, IterationGraph{2, {{0, 1}}, {}}},
+  };
+  for (const LimitCase& c : cases) {
+    const Outcome byDefault = run_method(c.graph, c.type, c.measures, 2);
+    for (const int32_t limit : {0, -3}) {
+      SCOPED_TRACE(c.name + ", limit " + std::to_string(limit));
+      const Outcome limited = run_method(c.graph, c.type, c.measures, 2, limit);
+      EXPECT_EQ(limited.status, byDefault.status);
+      EXPECT_EQ(limited.errors, byDefault.errors);
+      EXPECT_EQ(limited.arrays, byDefault.arrays);
+    }
   }
 }
 
