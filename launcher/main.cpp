@@ -13,6 +13,8 @@
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
 // weight with --weights 1), and the general the same columns without rows;
+// a file that cannot be read is named with the system's reason, or with the
+// line and what is wrong with it;
 // --rows-per-read sets the grid extension's rows per read (its own default
 // otherwise); --keep-tables makes the grid extension keep each output table
 // it ends as DIR/tableN.rankR.tsv (a header line, then one line per row);
@@ -25,19 +27,20 @@
 // can aim --fail-allocation at a stretch of the run; --hold-client-sends
 // makes the general wait MS milliseconds before each send to the client, so
 // that the captains are sure to reach the run's end before it reports.
+// Each process prints its run's messages to stderr as they come.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "launcher/mpi_grid.h"
+#include "launcher/printing_handler.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
 #include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/general_link.h"
 #include "testhost/grid/private_socket.h"
-#include "testhost/recording_handler.h"
 
 namespace {
 
@@ -125,8 +128,10 @@ int run(const Settings& settings, HostGrid& grid) {
   if (!settings.rows.empty()) {
     const std::string path = of_rank(settings.rows, rank);
     const testhost::WenzoStandIn::InputLayout layout{settings.label_width, settings.label_width, settings.weights, false};
-    if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path)) {
-      std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s\n", rank, path.c_str());
+    std::string why;
+    if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path, &why)) {
+      std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s: %s\n", rank, path.c_str(),
+                   why.c_str());
       return 2;
     }
   }
@@ -150,7 +155,7 @@ int run(const Settings& settings, HostGrid& grid) {
   int64_t major = 0;
   int64_t minor = 0;
   library.extver(host.kernel(), &major, &minor);
-  testhost::RecordingHandler handler;
+  launcher::PrintingHandler handler(rank);
   if (rank == settings.fail_allocation_rank) host.fail_allocation_at(settings.fail_allocation_at);
   int32_t status = -1;
   const int64_t allocations_before = host.allocations();
@@ -162,8 +167,6 @@ int run(const Settings& settings, HostGrid& grid) {
       std::fclose(out);
     }
   }
-  for (const auto& report : handler.reports())
-    std::fprintf(stderr, "rank %d: message 0x%08x level %ld\n", rank, report.code, static_cast<long>(report.level));
   if (code == 0) return 0;
   std::fprintf(stderr, "rank %d: code 0x%08x status %d\n", rank, static_cast<unsigned>(code), status);
   // The others may still wait for this process.

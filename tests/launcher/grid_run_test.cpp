@@ -64,6 +64,10 @@ TEST_F(GridRunTest, AClientClosingAfter100BytesEndsTheRun) {
   EXPECT_EQ(testhost::write_all(fd, part.data(), 100), 0);
   close(fd);
   expect_ended(grid, true);
+  EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e before "
+                                     "the run's options and job arrived"),
+            std::string::npos)
+      << grid.error_output();
 }
 
 // The general fails its k-th allocation, from the first until a run goes through:
@@ -143,7 +147,8 @@ TEST_P(GridLevelNotesTest, OnlyTheGeneralNotesAndTheFiguresFollowThePrintLevel) 
 }
 
 // A client that sent its job and is gone: the general's first send to it
-// fails, and the job ends on every process instead of computing for no one.
+// fails, and the job ends on every process instead of computing for no one;
+// the general says why before the abort.
 TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
   GridRowFiles files(karate_rows(karate_edges(), 2));
   ASSERT_TRUE(files.ok());
@@ -162,6 +167,10 @@ TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
   EXPECT_EQ(testhost::write_all(fd, wire.data(), kJobWireBytes), 0);
   close(fd);
   expect_ended(grid, true);
+  EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e: the "
+                                     "client is gone, so the grid run ends on every process"),
+            std::string::npos)
+      << grid.error_output();
 }
 
 INSTANTIATE_TEST_SUITE_P(PrintLevels, GridLevelNotesTest, ::testing::Values(0, 2),
