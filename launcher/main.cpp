@@ -34,13 +34,14 @@
 #include <string>
 
 #include "launcher/mpi_grid.h"
-#include "launcher/printing_handler.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
 #include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/general_link.h"
 #include "testhost/grid/private_socket.h"
+#include "testhost/recording_handler.h"
+#include "testhost/report_text.h"
 
 namespace {
 
@@ -104,6 +105,19 @@ bool parse(int argc, char** argv, Settings* s) {
   return (argc % 2) == 1;
 }
 
+// Each message goes to stderr as it comes, "rank R: " first: an abort takes
+// what is only recorded with it. Reports read "message 0x........ level L",
+// then the stand-in catalogue's text.
+void print_as_they_come(testhost::RecordingHandler* handler, int32_t rank) {
+  handler->on_report([rank](const testhost::RecordedReport& report) {
+    const std::string text = testhost::report_text(report);
+    std::fprintf(stderr, "rank %d: message 0x%08x level %lld%s%s\n", rank, report.code,
+                 static_cast<long long>(report.level), text.empty() ? "" : ": ", text.c_str());
+  });
+  handler->on_text(
+      [rank](const testhost::RecordedText& line) { std::fprintf(stderr, "rank %d: %s\n", rank, line.text.c_str()); });
+}
+
 std::string of_rank(std::string pattern, int32_t rank) {
   const std::size_t at = pattern.find("%d");
   if (at != std::string::npos) pattern.replace(at, 2, std::to_string(rank));
@@ -155,7 +169,8 @@ int run(const Settings& settings, HostGrid& grid) {
   int64_t major = 0;
   int64_t minor = 0;
   library.extver(host.kernel(), &major, &minor);
-  launcher::PrintingHandler handler(rank);
+  testhost::RecordingHandler handler;
+  print_as_they_come(&handler, rank);
   if (rank == settings.fail_allocation_rank) host.fail_allocation_at(settings.fail_allocation_at);
   int32_t status = -1;
   const int64_t allocations_before = host.allocations();
