@@ -27,7 +27,9 @@
 // can aim --fail-allocation at a stretch of the run; --hold-client-sends
 // makes the general wait MS milliseconds before each send to the client, so
 // that the captains are sure to reach the run's end before it reports.
-// Each process prints its run's messages to stderr as they come.
+// Each process prints its run's messages to stderr as they come. A value
+// that is no whole number in its range stops the launcher with the reason.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,30 +79,49 @@ bool rank_and_count(const char* value, int32_t* rank, int64_t* k) {
   return true;
 }
 
+// A whole number from low to high, else false with the reason on stderr.
+bool whole_number(const std::string& key, const char* value, long long low, long long high, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || number < low || number > high) {
+    std::fprintf(stderr, "grid_launcher: %s %s: a whole number from %lld to %lld expected\n", key.c_str(), value, low,
+                 high);
+    return false;
+  }
+  *out = static_cast<int32_t>(number);
+  return true;
+}
+
+constexpr long long kLargest = 2147483647;
+// Wider labels would take a row's width past an int32.
+constexpr long long kWidestLabel = 1 << 20;
+
 bool parse(int argc, char** argv, Settings* s) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const char* value = argv[i + 1];
+    int32_t flag = 0;
+    bool sound = true;
     if (key == "--link") s->link = value;
-    else if (key == "--timeout-ms") s->timeout_ms = std::atoi(value);
-    else if (key == "--threads") s->threads = std::atoi(value);
+    else if (key == "--timeout-ms") sound = whole_number(key, value, 1, kLargest, &s->timeout_ms);
+    else if (key == "--threads") sound = whole_number(key, value, 1, kLargest, &s->threads);
     else if (key == "--rows") s->rows = value;
-    else if (key == "--label-width") s->label_width = std::atoi(value);
-    else if (key == "--weights") s->weights = std::atoi(value) != 0;
-    else if (key == "--rows-per-read") s->rows_per_read = std::atoi(value);
+    else if (key == "--label-width") sound = whole_number(key, value, 1, kWidestLabel, &s->label_width);
+    else if (key == "--weights") {
+      sound = whole_number(key, value, 0, 1, &flag);
+      s->weights = flag != 0;
+    }
+    else if (key == "--rows-per-read") sound = whole_number(key, value, 1, kLargest, &s->rows_per_read);
     else if (key == "--keep-tables") s->keep_tables = value;
     else if (key == "--allocation-count") s->allocation_count = value;
-    else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
-    else if (key == "--hold-client-sends") s->hold_client_sends_ms = std::atoi(value);
-    else if (key == "--fail-allocation") {
-      if (!rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at)) return false;
-    } else if (key == "--fail-read") {
-      if (!rank_and_count(value, &s->fail_read_rank, &s->fail_read_at)) return false;
-    } else if (key == "--fail-table") {
-      if (!rank_and_count(value, &s->fail_table_rank, &s->fail_table_at)) return false;
-    } else {
-      return false;
-    }
+    else if (key == "--fail-start") sound = whole_number(key, value, 0, kLargest, &s->fail_start_rank);
+    else if (key == "--hold-client-sends") sound = whole_number(key, value, 0, kLargest, &s->hold_client_sends_ms);
+    else if (key == "--fail-allocation") sound = rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at);
+    else if (key == "--fail-read") sound = rank_and_count(value, &s->fail_read_rank, &s->fail_read_at);
+    else if (key == "--fail-table") sound = rank_and_count(value, &s->fail_table_rank, &s->fail_table_at);
+    else sound = false;
+    if (!sound) return false;
   }
   return (argc % 2) == 1;
 }
