@@ -13,6 +13,8 @@
 // --rows gives each captain its input rows from a text file (%d in the
 // pattern becomes the rank; one row per line: from label, to label and a
 // weight with --weights 1), and the general the same columns without rows;
+// a file that cannot be read is named with the system's reason, or with the
+// line and what is wrong with it;
 // --rows-per-read sets the grid extension's rows per read (its own default
 // otherwise); --keep-tables makes the grid extension keep each output table
 // it ends as DIR/tableN.rankR.tsv (a header line, then one line per row);
@@ -25,6 +27,9 @@
 // can aim --fail-allocation at a stretch of the run; --hold-client-sends
 // makes the general wait MS milliseconds before each send to the client, so
 // that the captains are sure to reach the run's end before it reports.
+// Each process prints its run's messages to stderr as they come. A value
+// that is no whole number in its range stops the launcher with the reason.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +43,7 @@
 #include "testhost/grid/general_link.h"
 #include "testhost/grid/private_socket.h"
 #include "testhost/recording_handler.h"
+#include "testhost/report_text.h"
 
 namespace {
 
@@ -73,32 +79,64 @@ bool rank_and_count(const char* value, int32_t* rank, int64_t* k) {
   return true;
 }
 
+// A whole number from low to high, else false with the reason on stderr.
+bool whole_number(const std::string& key, const char* value, long long low, long long high, int32_t* out) {
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(value, &end, 10);
+  if (end == value || *end != '\0' || errno != 0 || number < low || number > high) {
+    std::fprintf(stderr, "grid_launcher: %s %s: a whole number from %lld to %lld expected\n", key.c_str(), value, low,
+                 high);
+    return false;
+  }
+  *out = static_cast<int32_t>(number);
+  return true;
+}
+
+constexpr long long kLargest = 2147483647;
+// Wider labels would take a row's width past an int32.
+constexpr long long kWidestLabel = 1 << 20;
+
 bool parse(int argc, char** argv, Settings* s) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const char* value = argv[i + 1];
+    int32_t flag = 0;
+    bool sound = true;
     if (key == "--link") s->link = value;
-    else if (key == "--timeout-ms") s->timeout_ms = std::atoi(value);
-    else if (key == "--threads") s->threads = std::atoi(value);
+    else if (key == "--timeout-ms") sound = whole_number(key, value, 1, kLargest, &s->timeout_ms);
+    else if (key == "--threads") sound = whole_number(key, value, 1, kLargest, &s->threads);
     else if (key == "--rows") s->rows = value;
-    else if (key == "--label-width") s->label_width = std::atoi(value);
-    else if (key == "--weights") s->weights = std::atoi(value) != 0;
-    else if (key == "--rows-per-read") s->rows_per_read = std::atoi(value);
+    else if (key == "--label-width") sound = whole_number(key, value, 1, kWidestLabel, &s->label_width);
+    else if (key == "--weights") {
+      sound = whole_number(key, value, 0, 1, &flag);
+      s->weights = flag != 0;
+    }
+    else if (key == "--rows-per-read") sound = whole_number(key, value, 1, kLargest, &s->rows_per_read);
     else if (key == "--keep-tables") s->keep_tables = value;
     else if (key == "--allocation-count") s->allocation_count = value;
-    else if (key == "--fail-start") s->fail_start_rank = std::atoi(value);
-    else if (key == "--hold-client-sends") s->hold_client_sends_ms = std::atoi(value);
-    else if (key == "--fail-allocation") {
-      if (!rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at)) return false;
-    } else if (key == "--fail-read") {
-      if (!rank_and_count(value, &s->fail_read_rank, &s->fail_read_at)) return false;
-    } else if (key == "--fail-table") {
-      if (!rank_and_count(value, &s->fail_table_rank, &s->fail_table_at)) return false;
-    } else {
-      return false;
-    }
+    else if (key == "--fail-start") sound = whole_number(key, value, 0, kLargest, &s->fail_start_rank);
+    else if (key == "--hold-client-sends") sound = whole_number(key, value, 0, kLargest, &s->hold_client_sends_ms);
+    else if (key == "--fail-allocation") sound = rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at);
+    else if (key == "--fail-read") sound = rank_and_count(value, &s->fail_read_rank, &s->fail_read_at);
+    else if (key == "--fail-table") sound = rank_and_count(value, &s->fail_table_rank, &s->fail_table_at);
+    else sound = false;
+    if (!sound) return false;
   }
   return (argc % 2) == 1;
+}
+
+// Each message goes to stderr as it comes, "rank R: " first: an abort takes
+// what is only recorded with it. Reports read "message 0x........ level L",
+// then the stand-in catalogue's text.
+void print_as_they_come(testhost::RecordingHandler* handler, int32_t rank) {
+  handler->on_report([rank](const testhost::RecordedReport& report) {
+    const std::string text = testhost::report_text(report);
+    std::fprintf(stderr, "rank %d: message 0x%08x level %lld%s%s\n", rank, report.code,
+                 static_cast<long long>(report.level), text.empty() ? "" : ": ", text.c_str());
+  });
+  handler->on_text(
+      [rank](const testhost::RecordedText& line) { std::fprintf(stderr, "rank %d: %s\n", rank, line.text.c_str()); });
 }
 
 std::string of_rank(std::string pattern, int32_t rank) {
@@ -125,8 +163,10 @@ int run(const Settings& settings, HostGrid& grid) {
   if (!settings.rows.empty()) {
     const std::string path = of_rank(settings.rows, rank);
     const testhost::WenzoStandIn::InputLayout layout{settings.label_width, settings.label_width, settings.weights, false};
-    if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path)) {
-      std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s\n", rank, path.c_str());
+    std::string why;
+    if (general ? !extensions.wenzo.set_input(layout, {}) : !extensions.wenzo.load_input(layout, path, &why)) {
+      std::fprintf(stderr, "grid_launcher: rank %d cannot read its rows from %s: %s\n", rank, path.c_str(),
+                   why.c_str());
       return 2;
     }
   }
@@ -151,6 +191,7 @@ int run(const Settings& settings, HostGrid& grid) {
   int64_t minor = 0;
   library.extver(host.kernel(), &major, &minor);
   testhost::RecordingHandler handler;
+  print_as_they_come(&handler, rank);
   if (rank == settings.fail_allocation_rank) host.fail_allocation_at(settings.fail_allocation_at);
   int32_t status = -1;
   const int64_t allocations_before = host.allocations();
@@ -162,8 +203,6 @@ int run(const Settings& settings, HostGrid& grid) {
       std::fclose(out);
     }
   }
-  for (const auto& report : handler.reports())
-    std::fprintf(stderr, "rank %d: message 0x%08x level %ld\n", rank, report.code, static_cast<long>(report.level));
   if (code == 0) return 0;
   std::fprintf(stderr, "rank %d: code 0x%08x status %d\n", rank, static_cast<unsigned>(code), status);
   // The others may still wait for this process.

@@ -6,6 +6,8 @@
 # of every link, labels the zero-padded node numbers (as wide as the
 # largest needs), with the weights when the file gives them, in the single
 # machine's link order (node by node) split at from-label boundaries.
+# Node numbers that no link names are told on stderr: one machine counts
+# them as isolated nodes, the grid does not see them.
 # The client asks for table 1 (node communities per level); each captain
 # keeps its part as a file and the script prints them in rank order.
 # Usage: grid-example.sh [EDGE_FILE [NP [RESOLUTIONS]]]

@@ -76,6 +76,16 @@ void RecordingHandler::on_journal_flush(std::function<void(HostJournal*, void*)>
   flush_hook_ = std::move(hook);
 }
 
+void RecordingHandler::on_report(std::function<void(const RecordedReport&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  report_hook_ = std::move(hook);
+}
+
+void RecordingHandler::on_text(std::function<void(const RecordedText&)> hook) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  text_hook_ = std::move(hook);
+}
+
 int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...) {
   auto* self = static_cast<RecordingHandler*>(handler);
   self->check("handler report", "level", level);
@@ -85,6 +95,7 @@ int32_t RecordingHandler::report_slot(HostMessageHandler* handler, int64_t level
   RecordedReport report{level, static_cast<uint32_t>(code), code, decode_arguments(code, args)};
   va_end(args);
   std::lock_guard<std::mutex> lock(self->mutex_);
+  if (self->report_hook_) self->report_hook_(report);
   self->reports_.push_back(std::move(report));
   return 0;
 }
@@ -98,6 +109,7 @@ int32_t RecordingHandler::print_text_slot(HostMessageHandler* handler, int64_t l
   RecordedText text{level, format_text(format, length, args)};
   va_end(args);
   std::lock_guard<std::mutex> lock(self->mutex_);
+  if (self->text_hook_) self->text_hook_(text);
   self->texts_.push_back(std::move(text));
   return 0;
 }

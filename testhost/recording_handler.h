@@ -52,6 +52,11 @@ class RecordingHandler : public HostMessageHandler, public SignExtensionCheck {
   std::vector<JournalFlush> journal_flushes() const;
   // Called on every journal copy before it is recorded, on the copying thread.
   void on_journal_flush(std::function<void(HostJournal*, void*)> hook);
+  // Called on every report and every text line before it is recorded, on the
+  // reporting thread under the handler's lock (the hook must not call the
+  // handler): for a process that must show them before it may end.
+  void on_report(std::function<void(const RecordedReport&)> hook);
+  void on_text(std::function<void(const RecordedText&)> hook);
 
  private:
   static int32_t report_slot(HostMessageHandler* handler, int64_t level, int64_t code, ...);
@@ -65,6 +70,8 @@ class RecordingHandler : public HostMessageHandler, public SignExtensionCheck {
   std::vector<RecordedText> texts_;
   std::vector<JournalFlush> flushes_;
   std::function<void(HostJournal*, void*)> flush_hook_;
+  std::function<void(const RecordedReport&)> report_hook_;
+  std::function<void(const RecordedText&)> text_hook_;
 };
 
 class RecordingOwner : public HostOwner, public SignExtensionCheck {

@@ -2,6 +2,7 @@
 
 #include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
+#include "commlib/relay/client_link_failure.h"
 #include "commlib/results/grid_level_store.h"
 #include "community/state/comm_app.h"
 #include "host/status.h"
@@ -14,6 +15,7 @@ int32_t endGridRun(CommEngineInterface* record, int32_t role, int32_t code) {
     code = grid_all_sum(&arrived);
   }
   if (role != kRoleGeneral) return code;
+  if (grid_client_failure() != kStatusOk) printClientGone(record, grid_client_failure());
   if (code != kStatusOk) {
     grid_client_send_int32(record, kLinkLevel);
     grid_client_send_int32(record, -2);

@@ -5,7 +5,8 @@
 // a finished run. A general that failed tells the client the run failed
 // (status -2) before the end, even when every level already reached it. A
 // general whose sends to the client failed fails the run: the job ends on
-// every process instead of working for a client that is gone. After a
+// every process instead of working for a client that is gone, and the
+// general tells its own caller so, with the link's code. After a
 // failure that every process agreed on, no process waits for another in a
 // collective: they meet before the abort, so that it cannot overtake the
 // general's report to the client.

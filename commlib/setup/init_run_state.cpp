@@ -8,6 +8,7 @@
 #include "commlib/base/grid_binding.h"
 #include "commlib/base/grid_calls.h"
 #include "commlib/base/job_wire.h"
+#include "commlib/relay/client_link_failure.h"
 #include "commlib/relay/relay.h"
 #include "host/ferqon.h"
 #include "host/gulbo.h"
@@ -46,10 +47,13 @@ int32_t check_options(CommEngineInterface* record, const CommApp* app) {
 }
 
 // The general reads a record from the client and every process takes it from
-// the general's broadcast. A failed read asks the binding to end the run.
+// the general's broadcast. A failed read, which the general tells its own
+// caller, asks the binding to end the run.
 int32_t receive_and_share(CommEngineInterface* record, int32_t role, void* buffer, int64_t bytes,
                           const int32_t* elements) {
-  if (role == kRoleGeneral && grid_client_receive(record, buffer, bytes, elements) != 0) {
+  const int32_t received = role == kRoleGeneral ? grid_client_receive(record, buffer, bytes, elements) : 0;
+  if (received != 0) {
+    printNoClientRecord(record, received);
     grid_abort();
     return kSetupNoClientRecord;
   }

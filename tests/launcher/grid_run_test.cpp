@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,6 +65,10 @@ TEST_F(GridRunTest, AClientClosingAfter100BytesEndsTheRun) {
   EXPECT_EQ(testhost::write_all(fd, part.data(), 100), 0);
   close(fd);
   expect_ended(grid, true);
+  EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e before "
+                                     "the run's options and job arrived"),
+            std::string::npos)
+      << grid.error_output();
 }
 
 // The general fails its k-th allocation, from the first until a run goes through:
@@ -143,7 +148,8 @@ TEST_P(GridLevelNotesTest, OnlyTheGeneralNotesAndTheFiguresFollowThePrintLevel) 
 }
 
 // A client that sent its job and is gone: the general's first send to it
-// fails, and the job ends on every process instead of computing for no one.
+// fails, and the job ends on every process instead of computing for no one;
+// the general says why before the abort.
 TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
   GridRowFiles files(karate_rows(karate_edges(), 2));
   ASSERT_TRUE(files.ok());
@@ -162,6 +168,37 @@ TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
   EXPECT_EQ(testhost::write_all(fd, wire.data(), kJobWireBytes), 0);
   close(fd);
   expect_ended(grid, true);
+  EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e: the "
+                                     "client is gone, so the grid run ends on every process"),
+            std::string::npos)
+      << grid.error_output();
+}
+
+// The launcher reads its own arguments before MPI starts, so it runs here
+// without mpirun: a value out of range or no number stops it with the reason.
+TEST(GridLauncherArguments, AValueOutOfRangeStopsTheLauncherWithTheReason) {
+  struct Case {
+    const char* arguments;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"--weights 2", "--weights 2: a whole number from 0 to 1 expected"},
+      {"--threads 0", "--threads 0: a whole number from 1 to 2147483647 expected"},
+      {"--label-width 8x", "--label-width 8x: a whole number from 1 to 1048576 expected"},
+      {"--timeout-ms 4294967296", "--timeout-ms 4294967296: a whole number from 1 to 2147483647 expected"},
+      {"--rows-per-read -1", "--rows-per-read -1: a whole number from 1 to 2147483647 expected"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = std::string(GRID_LAUNCHER_PATH) + " --link /nowhere " + c.arguments + " 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_NE(out, nullptr);
+    std::string printed;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, out) != nullptr) printed += chunk;
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.arguments;
+    EXPECT_EQ(printed.rfind(std::string("grid_launcher: ") + c.reason + "\nusage: ", 0), 0u) << printed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(PrintLevels, GridLevelNotesTest, ::testing::Values(0, 2),

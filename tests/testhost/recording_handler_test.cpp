@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "testhost/recording_handler.h"
 
@@ -56,6 +58,25 @@ TEST(RecordingHandlerTest, LenientModeRecordsWithoutBreaches) {
   handler.report(&handler, 2, kZeroExtended, int64_t{1}, int64_t{2});
   EXPECT_TRUE(handler.breaches().empty());
   EXPECT_EQ(handler.reports_with(0x82fff0cdu).size(), 1u);
+}
+
+// The grid launcher prints through the hooks, since an abort would take the
+// recorded messages with it: each report and text line reaches them whole.
+TEST(RecordingHandlerTest, HooksSeeEachReportAndTextLineAsItComes) {
+  testhost::RecordingHandler handler;
+  std::vector<testhost::RecordedReport> reports;
+  std::vector<std::string> texts;
+  handler.on_report([&](const testhost::RecordedReport& report) { reports.push_back(report); });
+  handler.on_text([&](const testhost::RecordedText& line) { texts.push_back(line.text); });
+  handler.report(&handler, 4, kSignExtended, int64_t{3}, int64_t{5});
+  handler.print_text(&handler, 0, u"%s", 2, static_cast<const char16_t*>(u"gone"));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].level, 4);
+  EXPECT_EQ(reports[0].code, 0x82fff0cdu);
+  EXPECT_EQ(reports[0].arguments, (std::vector<testhost::MessageArgument>{int64_t{3}, int64_t{5}}));
+  EXPECT_EQ(texts, std::vector<std::string>{"gone"});
+  EXPECT_EQ(handler.reports().size(), 1u);
+  EXPECT_EQ(handler.texts().size(), 1u);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include "testhost/extensions/grid/wenzo_stand_in.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "core/util/missing_value.h"
@@ -115,10 +116,8 @@ bool WenzoStandIn::set_input(const InputLayout& layout, const std::vector<Row>& 
 
 namespace {
 
-// A number as strtod reads it ("nan" and "inf" too), or "missing" for the missing value.
-bool read_weight(std::istream& fields, double* weight) {
-  std::string token;
-  if (!(fields >> token)) return false;
+// A weight as strtod reads it ("nan" and "inf" too), or "missing" for the missing value.
+bool read_weight(const std::string& token, double* weight) {
   if (token == "missing") {
     *weight = MissingValue();
     return true;
@@ -128,23 +127,63 @@ bool read_weight(std::istream& fields, double* weight) {
   return end != token.c_str() && *end == '\0';
 }
 
+bool read_key(const std::string& token, uint64_t* key) {
+  if (token.empty() || token[0] < '0' || token[0] > '9') return false;
+  char* end = nullptr;
+  errno = 0;
+  *key = std::strtoull(token.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+// One line's row, or what is wrong with it.
+std::string read_row(const std::string& line, const WenzoStandIn::InputLayout& layout, WenzoStandIn::Row* row) {
+  std::istringstream fields(line);
+  if (!(fields >> row->from >> row->to)) return "no to label";
+  if (row->from.size() > static_cast<std::size_t>(layout.from_width))
+    return "the from label \"" + row->from + "\" is wider than " + std::to_string(layout.from_width) + " bytes";
+  if (row->to.size() > static_cast<std::size_t>(layout.to_width))
+    return "the to label \"" + row->to + "\" is wider than " + std::to_string(layout.to_width) + " bytes";
+  std::string token;
+  if (layout.weights) {
+    if (!(fields >> token)) return "no weight";
+    if (!read_weight(token, &row->weight)) return "the weight \"" + token + "\" is not a number";
+  }
+  if (layout.keys) {
+    if (!(fields >> token)) return "no link key";
+    if (!read_key(token, &row->key)) return "the link key \"" + token + "\" is not a whole number";
+  }
+  if (fields >> token) return "the field \"" + token + "\" follows the row's last column";
+  return {};
+}
+
 }  // namespace
 
-bool WenzoStandIn::load_input(const InputLayout& layout, const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return false;
+bool WenzoStandIn::load_input(const InputLayout& layout, const std::string& path, std::string* why) {
+  std::string refusal;
   std::vector<Row> rows;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty()) continue;
-    std::istringstream fields(line);
-    Row row;
-    if (!(fields >> row.from >> row.to)) return false;
-    if (layout.weights && !read_weight(fields, &row.weight)) return false;
-    if (layout.keys && !(fields >> row.key)) return false;
-    rows.push_back(std::move(row));
+  if (std::FILE* in = std::fopen(path.c_str(), "r")) {
+    char* text = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length = 0;
+    int64_t number = 0;
+    while (refusal.empty() && (length = getline(&text, &capacity, in)) >= 0) {
+      ++number;
+      const std::string line(text, static_cast<std::size_t>(length));
+      if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+      Row row;
+      const std::string wrong = read_row(line, layout, &row);
+      if (wrong.empty()) rows.push_back(std::move(row));
+      else refusal = "line " + std::to_string(number) + ": " + wrong;
+    }
+    // A folder opens, and its first read fails.
+    if (refusal.empty() && std::ferror(in)) refusal = std::strerror(errno);
+    std::free(text);
+    std::fclose(in);
+  } else {
+    refusal = std::strerror(errno);
   }
-  return set_input(layout, rows);
+  if (why != nullptr) *why = refusal;
+  return refusal.empty() && set_input(layout, rows);
 }
 
 const void* WenzoStandIn::describe_slot(WenzoExtension* extension, int32_t code, const void* definition) {

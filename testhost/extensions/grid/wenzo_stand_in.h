@@ -51,9 +51,13 @@ class WenzoStandIn {
   };
   // False for a label wider than its column.
   bool set_input(const InputLayout& layout, const std::vector<Row>& rows);
-  // False for a file that cannot be read or a line that is no row. A weight
-  // is a number as strtod reads it, or "missing" for the missing value.
-  bool load_input(const InputLayout& layout, const std::string& path);
+  // False for a file that cannot be read or a line that is no row, with the
+  // reason in why when given: the system's for the file, else "line L: "
+  // and what is wrong (a label wider than its column, a missing or
+  // unreadable field, a field past the last column). A weight is a number as
+  // strtod reads it, or "missing" for the missing value; blank lines are
+  // skipped.
+  bool load_input(const InputLayout& layout, const std::string& path, std::string* why = nullptr);
   // The k-th read from now (1 = the next) reports a failure; 0 disarms.
   void fail_read_at(int64_t k) { fail_read_at_ = k == 0 ? 0 : reads_.load() + k; }
   int64_t reads() const { return reads_.load(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -106,6 +107,43 @@ TEST_F(WenzoStandInTest, RowsComeFromATextFileAndBadInputIsRefused) {
   EXPECT_FALSE(stand_in.load_input({2, 2, true, false}, path)) << "a row without its weight";
   EXPECT_FALSE(stand_in.set_input({2, 2, false, false}, {{"long", "b"}})) << "a label wider than its column";
   EXPECT_FALSE(stand_in.load_input({}, path + ".missing"));
+  std::remove(path.c_str());
+}
+
+// A rows file the launcher cannot use is refused with the line and what is
+// wrong with it (blank lines count), or with the system's reason.
+TEST_F(WenzoStandInTest, ARefusedRowsFileNamesTheLineAndWhatIsWrong) {
+  const std::string path = ::testing::TempDir() + "wenzo_bad_rows.txt";
+  struct Case {
+    WenzoStandIn::InputLayout layout;
+    const char* text;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{2, 2, false, false}, "n1 n2\nn1 n234\n", "line 2: the to label \"n234\" is wider than 2 bytes"},
+      {{2, 3, false, false}, "n1 n2\n\nn12 n2\n", "line 3: the from label \"n12\" is wider than 2 bytes"},
+      {{2, 2, true, false}, "n1 n2 1\nn2 n1\n", "line 2: no weight"},
+      {{2, 2, true, false}, "n1 n2 missing\nn2 n1 1.5x\n", "line 2: the weight \"1.5x\" is not a number"},
+      {{2, 2, false, true}, "n1 n2 7\nn2 n1 -7\n", "line 2: the link key \"-7\" is not a whole number"},
+      {{2, 2, false, true}, "n1 n2 18446744073709551616\n",
+       "line 1: the link key \"18446744073709551616\" is not a whole number"},
+      {{2, 2, false, false}, "n1 n2\n n1\n", "line 2: no to label"},
+      {{2, 2, true, false}, "n1 n2 1 2\n", "line 1: the field \"2\" follows the row's last column"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(path) << c.text;
+    std::string why;
+    EXPECT_FALSE(stand_in.load_input(c.layout, path, &why)) << c.why;
+    EXPECT_EQ(why, c.why);
+  }
+  std::string why = "left over";
+  EXPECT_FALSE(stand_in.load_input({2, 2, true, false}, path + ".missing", &why));
+  EXPECT_EQ(why, std::strerror(ENOENT));
+  EXPECT_FALSE(stand_in.load_input({}, ::testing::TempDir(), &why));
+  EXPECT_EQ(why, std::strerror(EISDIR));
+  std::ofstream(path) << "n1 n2 2\n \nn2 n1 missing\n";
+  EXPECT_TRUE(stand_in.load_input({2, 2, true, false}, path, &why));
+  EXPECT_EQ(why, "");
   std::remove(path.c_str());
 }
 
