@@ -63,10 +63,15 @@ class CommonWeightTest : public CommunityRunTest {
     const CommonWeightOutcome given = run(c.edges);
     for (const auto& group : c.together) {
       for (int32_t v : group) EXPECT_EQ(given.final_of.at(v), given.final_of.at(group[0])) << "node " << v;
-      for (const auto& other : c.together)
-        if (&other != &group) EXPECT_NE(given.final_of.at(group[0]), given.final_of.at(other[0]));
+      for (const auto& other : c.together) {
+        if (&other != &group) {
+          EXPECT_NE(given.final_of.at(group[0]), given.final_of.at(other[0]));
+        }
+      }
     }
-    if (!std::isnan(c.modularity)) EXPECT_NEAR(given.modularity, c.modularity, 1e-12);
+    if (!std::isnan(c.modularity)) {
+      EXPECT_NEAR(given.modularity, c.modularity, 1e-12);
+    }
     const bool common = c.edges.weights.empty();
     for (const double factor : c.factors) {
       SCOPED_TRACE(testing::Message() << "every weight x " << factor);
