@@ -4,6 +4,7 @@
 // against networkx.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -343,6 +344,81 @@ TEST_F(SummaryTest, ByGroupEntriesEqualRunsOnTheSubgraphs) {
       }
     }
   }
+}
+
+// An interrupt check that asks to stop once its time is up: a run that costs
+// far more than it should then fails in bounded time instead of running on.
+class Deadline {
+ public:
+  explicit Deadline(int32_t seconds) : end_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+  void install(GraphExtSettings* s) {
+    s->interrupt_check = check;
+    s->interrupt_user_data = this;
+  }
+  static int32_t check(void* self) {
+    return std::chrono::steady_clock::now() > static_cast<Deadline*>(self)->end_ ? 1 : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// 2 links among 100,001 nodes, as a mistyped node index gives: every figure
+// as the summary always gave it, on one thread, on worker threads and as the
+// one large group of a run by group, each well within a deadline that a run
+// whose searches cost the whole graph from every node misses by far.
+// networkx agrees: 99,999 components, 2 biconnected components, 1
+// articulation point and 6 ordered pairs joined by a path (its density counts
+// unordered pairs and is twice ours).
+TEST_F(SummaryTest, NodesThatReachNothingCostNoMoreThanTheirSearches) {
+  constexpr int32_t kNodes = 100001;
+  constexpr int32_t kLast = kNodes - 1;
+  auto graph = summary_graph(0, edge_list(kNodes, {{0, 1}, {1, kLast}}, {1.0, 1.0}));
+  Table t;
+  make_table(graph.get(), 0, &t);
+  const std::vector<int32_t> one_group(kNodes, 0);
+  select_every_figure();
+  options->approx_diameter = 3;
+  options->print_level = 0;
+  options->progress_interval = 1;  // the waits on workers poll every second
+  struct Case {
+    const char* name;
+    int32_t threads;
+    bool by_group;
+  };
+  const Case cases[] = {{"one thread", 1, false}, {"worker threads", 4, false}, {"one large group", 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options->threads = c.threads;
+    Deadline deadline(3);
+    deadline.install(&settings);
+    int32_t rc = -1;
+    auto results = c.by_group ? by_group(t, one_group, &rc) : comp(graph.get(), &rc);
+    ASSERT_EQ(rc, kStatusOk);
+    ASSERT_EQ(results->status, 0) << "7: stopped at the deadline";
+    const GraphSummaryCounts& got = c.by_group ? results->group_entries[0] : results->counts;
+    EXPECT_EQ(got.nodes, kNodes);
+    EXPECT_EQ(got.links, 2);
+    EXPECT_EQ(got.components, kNodes - 2);
+    EXPECT_EQ(got.biconnected_components, 2);
+    EXPECT_EQ(got.articulation_points, 1);
+    EXPECT_EQ(got.density, 2.0 / (double{kNodes} * (kNodes - 1)));
+    EXPECT_EQ(got.links_per_node, 2.0 / kNodes);
+    EXPECT_EQ(got.finite_pairs, 6);
+    for (double figure : {got.diameter_weighted, got.diameter_unweighted, got.average_path_weighted,
+                          got.average_path_unweighted, got.approx_diameter_weighted, got.approx_diameter_unweighted})
+      EXPECT_EQ(bits_of(figure), kSummaryMissingBits);
+    const GraphSummaryNodeArrays& a = results->node_arrays;
+    int64_t finite_eccentricities = 0;
+    for (int32_t j = 0; j < kNodes; ++j)
+      finite_eccentricities +=
+          (missing(a.eccentricity_weighted[j]) ? 0 : 1) + (missing(a.eccentricity_unweighted[j]) ? 0 : 1);
+    EXPECT_EQ(finite_eccentricities, 0);
+    EXPECT_EQ(a.link_weight_sums[1], 2.0);
+    EXPECT_EQ(a.link_weight_sums[kLast], 1.0);
+  }
+  settings.interrupt_check = nullptr;
+  settings.interrupt_user_data = nullptr;
 }
 
 TEST_F(SummaryTest, ByGroupSkipsLabelGapsAndFilteredGroups) {
