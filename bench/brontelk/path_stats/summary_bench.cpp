@@ -101,7 +101,7 @@ struct Ours {
 };
 
 // A figure as printed: the missing value (an infinite one) as the word.
-std::string text(double value) {
+std::string figure_text(double value) {
   if (missing(value)) return "missing";
   char out[32];
   std::snprintf(out, sizeof out, "%.6f", value);
@@ -182,11 +182,14 @@ struct Reference {
     const igraph_real_t diam = diameter(selector);
     const double ordered = static_cast<double>(nodes) * (nodes - 1);
     const bool connected = unreached == 0;
+    const bool agree = static_cast<double>(ours.pairs) == ordered - unreached &&
+                       same(ours.diameter, connected ? diam : MissingValue()) &&
+                       same(ours.average, connected ? average : MissingValue());
     char text[256] = "";
-    if (static_cast<double>(ours.pairs) != ordered - unreached || !same(ours.diameter, connected ? diam : MissingValue()) ||
-        !same(ours.average, connected ? average : MissingValue()))
-      std::snprintf(text, sizeof text, "igraph: %g unreached pairs, diameter %g, average %.9f; ours %lld pairs, %g, %.9f",
-                    unreached, diam, average, static_cast<long long>(ours.pairs), ours.diameter, ours.average);
+    if (!agree)
+      std::snprintf(text, sizeof text, "igraph: %g unreached pairs, diameter %g, average %.9f; ours %lld pairs, %s, %s",
+                    unreached, diam, average, static_cast<long long>(ours.pairs), figure_text(ours.diameter).c_str(),
+                    figure_text(ours.average).c_str());
     return text;
   }
 };
@@ -217,8 +220,9 @@ void bench_graph(const BenchGraph& g, const std::string& only, testhost::FakeHos
     }
     const double one = best_seconds(kRepeats, [&] { ours.run(selector, 1); });
     const double eight = best_seconds(kRepeats, [&] { ours.run(selector, 8); });
-    std::printf("%s: diameter %s, average path length %s, finite pairs %lld\n", name, text(serial.diameter).c_str(),
-                text(serial.average).c_str(), static_cast<long long>(serial.pairs));
+    std::printf("%s: diameter %s, average path length %s, finite pairs %lld\n", name,
+                figure_text(serial.diameter).c_str(), figure_text(serial.average).c_str(),
+                static_cast<long long>(serial.pairs));
     std::printf("  ours, 1 thread:  %.3f s\n  ours, 8 threads: %.3f s (speed-up %.2f)\n", one, eight, one / eight);
 #ifdef QV_BENCH_WITH_IGRAPH
     const std::string wrong = reference.disagreement(selector, serial);
