@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/summary/summary_by_group.h"
 #include "brontelk/src/summary/summary_core.h"
 #include "brontelk/src/summary/summary_run.h"
@@ -143,6 +144,46 @@ TEST_F(SummaryTest, ApproximateDiameter) {
   EXPECT_EQ(results->counts.approx_diameter_unweighted, 0.0);
   EXPECT_EQ(results->counts.density, 1.0);
   EXPECT_TRUE(std::isnan(results->counts.links_per_node));
+}
+
+// The samples and what they leave in the results' distance and visited
+// arrays: nodes no sample reached come first, lowest index first; once every
+// node was reached, the farthest unvisited one. Path 0-...-6 beside the link
+// 7-8: from 0, then 7 (unreached), then 6 (farthest from both).
+TEST_F(SummaryTest, ApproximateDiameterSamplesUnreachedNodesFirst) {
+  constexpr double kInf = kInfiniteDistance;
+  struct Case {
+    const char* name;
+    int32_t n;
+    Links links;
+    std::vector<double> nearest;
+    std::vector<int32_t> visited;
+  };
+  const Case cases[] = {
+      {"two links apart", 4, {{0, 1}, {2, 3}}, {0, 1, 0, 1}, {1, 0, 1, 0}},
+      {"isolated nodes",
+       9,
+       {{0, 1}, {1, 2}, {4, 5}},
+       {0, 1, 2, 0, 0, 1, kInf, kInf, kInf},
+       {1, 0, 0, 1, 1, 0, 0, 0, 0}},
+      {"farthest after every node was reached",
+       9,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {7, 8}},
+       {0, 1, 2, 3, 2, 1, 0, 0, 1},
+       {1, 0, 0, 0, 0, 0, 1, 1, 0}},
+  };
+  options->approx_diameter = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graph = summary_graph(0, edge_list(c.n, c.links));
+    int32_t rc = -1;
+    auto results = comp(graph.get(), &rc);
+    ASSERT_EQ(rc, kStatusOk);
+    const GraphSummaryNodeArrays& a = results->node_arrays;
+    EXPECT_EQ(std::vector<double>(a.approx_distances, a.approx_distances + c.n), c.nearest);
+    EXPECT_EQ(std::vector<int32_t>(a.approx_visited, a.approx_visited + c.n), c.visited);
+    EXPECT_TRUE(missing(results->counts.approx_diameter_unweighted));
+  }
 }
 
 TEST_F(SummaryTest, ChecksStopBeforeAnyBlock) {
