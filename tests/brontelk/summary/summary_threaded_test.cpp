@@ -407,7 +407,8 @@ class Deadline {
 // 2 links among 100,001 nodes, as a mistyped node index gives: every figure
 // as the summary always gave it, on one thread, on worker threads and as the
 // one large group of a run by group, each well within a deadline that a run
-// whose searches cost the whole graph from every node misses by far.
+// whose searches cost the whole graph from every node misses by far: under a
+// sanitizer a case takes under a second, such a run minutes.
 // networkx agrees: 99,999 components, 2 biconnected components, 1
 // articulation point and 6 ordered pairs joined by a path (its density counts
 // unordered pairs and is twice ours).
@@ -431,7 +432,7 @@ TEST_F(SummaryTest, NodesThatReachNothingCostNoMoreThanTheirSearches) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     options->threads = c.threads;
-    Deadline deadline(3);
+    Deadline deadline(8);
     deadline.install(&settings);
     int32_t rc = -1;
     auto results = c.by_group ? by_group(t, one_group, &rc) : comp(graph.get(), &rc);
