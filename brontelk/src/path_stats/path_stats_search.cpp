@@ -63,6 +63,8 @@ void PathSearcher_Close(PathSearcher* searcher) {
 
 namespace {
 
+constexpr int64_t kWholeCleanShare = 4;
+
 int32_t check(const PathSearcher* searcher, PathWeighting weighting) {
   if (weighting == PathWeighting::weighted) {
     return GraphShortPath_CheckDijkstra(searcher->graph, searcher->settings, 0, 0);
@@ -81,7 +83,13 @@ int32_t PathSearcher_Run(PathSearcher* searcher, PathWeighting weighting, int32_
     checked = 1;
   }
   GraphShortPathState* state = searcher->state;
-  CompactPaths_Forget(searcher->reached, searcher->reached_count, state->pred, state->dist, state->colour);
+  // What a search reached is forgotten node by node; when that is much of the
+  // graph, one pass over the arrays in order is quicker and costs no more.
+  const int32_t n = state->node_count;
+  if (int64_t{searcher->reached_count} * kWholeCleanShare >= n)
+    CompactPaths_Clean(n, state->pred, state->dist, state->colour);
+  else
+    CompactPaths_Forget(searcher->reached, searcher->reached_count, state->pred, state->dist, state->colour);
   const CompactAdjacency& adjacency = searcher->adjacencies->of(weighting);
   if (weighting == PathWeighting::weighted) {
     searcher->reached_count = CompactPaths_DijkstraReached(adjacency, source, state->colour, state->pred,
