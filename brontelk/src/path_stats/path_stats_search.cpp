@@ -46,18 +46,24 @@ int32_t PathSearcher_Open(PathSearcher* searcher, const Graph* graph, GraphExtSe
   const int32_t n = Graph_NodeCount(graph);
   if (n == 0) return kStatusOk;
   searcher->heap = IndexedHeap_Create(settings, n);
-  searcher->queue = static_cast<int32_t*>(host_pool_alloc(settings->pool, static_cast<size_t>(n) * sizeof(int32_t), false));
-  return searcher->heap != nullptr && searcher->queue != nullptr ? kStatusOk : kStatusOutOfMemory;
+  searcher->reached =
+      static_cast<int32_t*>(host_pool_alloc(settings->pool, static_cast<size_t>(n) * sizeof(int32_t), false));
+  if (searcher->heap == nullptr || searcher->reached == nullptr) return kStatusOutOfMemory;
+  CompactPaths_Clean(n, state->pred, state->dist, state->colour);
+  return kStatusOk;
 }
 
 void PathSearcher_Close(PathSearcher* searcher) {
   if (searcher->heap != nullptr) IndexedHeap_Destroy(searcher->heap);
-  if (searcher->queue != nullptr) host_pool_free(searcher->settings->pool, searcher->queue);
+  if (searcher->reached != nullptr) host_pool_free(searcher->settings->pool, searcher->reached);
   searcher->heap = nullptr;
-  searcher->queue = nullptr;
+  searcher->reached = nullptr;
+  searcher->reached_count = 0;
 }
 
 namespace {
+
+constexpr int64_t kWholeCleanShare = 4;
 
 int32_t check(const PathSearcher* searcher, PathWeighting weighting) {
   if (weighting == PathWeighting::weighted) {
@@ -77,11 +83,20 @@ int32_t PathSearcher_Run(PathSearcher* searcher, PathWeighting weighting, int32_
     checked = 1;
   }
   GraphShortPathState* state = searcher->state;
+  // What a search reached is forgotten node by node; when that is much of the
+  // graph, one pass over the arrays in order is quicker and costs no more.
+  const int32_t n = state->node_count;
+  if (int64_t{searcher->reached_count} * kWholeCleanShare >= n)
+    CompactPaths_Clean(n, state->pred, state->dist, state->colour);
+  else
+    CompactPaths_Forget(searcher->reached, searcher->reached_count, state->pred, state->dist, state->colour);
   const CompactAdjacency& adjacency = searcher->adjacencies->of(weighting);
   if (weighting == PathWeighting::weighted) {
-    CompactPaths_Dijkstra(adjacency, source, state->colour, state->pred, state->dist, searcher->heap);
+    searcher->reached_count = CompactPaths_DijkstraReached(adjacency, source, state->colour, state->pred,
+                                                           state->dist, searcher->heap, searcher->reached);
   } else {
-    CompactPaths_Hops(adjacency, source, state->pred, state->dist, state->colour, searcher->queue);
+    searcher->reached_count =
+        CompactPaths_HopsReached(adjacency, source, state->pred, state->dist, state->colour, searcher->reached);
   }
   return kStatusOk;
 }

@@ -1,7 +1,9 @@
 // One thread's means of running single-source searches for the path
 // statistics: searches over the run's compact adjacencies into the
-// shortest-path state, with a heap and a queue that every search reuses, so
-// that a run over all sources allocates only at its start.
+// shortest-path state, with a heap and a list of reached nodes that every
+// search reuses, so that a run over all sources allocates only at its start
+// and each search costs what it reaches: the state is cleaned once when the
+// searcher opens, and each search first forgets the nodes the last one reached.
 #pragma once
 
 #include <cstdint>
@@ -37,18 +39,21 @@ struct PathSearcher {
   GraphShortPathState* state;
   const PathAdjacencies* adjacencies;
   IndexedHeap* heap;
-  int32_t* queue;                        // n entries
+  int32_t* reached;                      // n entries: the nodes the last search reached, the source first
+  int32_t reached_count;
   int32_t checked[kPathWeightings];      // 1 once the weighting's checks passed
 };
 
-// Fills the searcher around an existing state and makes its heap and queue
-// (none for an empty graph). 0 or 0x803fc002.
+// Fills the searcher around an existing state, makes its heap and reached list
+// (none for an empty graph) and cleans the state. 0 or 0x803fc002.
 int32_t PathSearcher_Open(PathSearcher* searcher, const Graph* graph, GraphExtSettings* settings,
                           GraphShortPathState* state, const PathAdjacencies* adjacencies);
 void PathSearcher_Close(PathSearcher* searcher);
 
-// Distances from the source into the state's distance array: Dijkstra on
-// link attribute 60, or hop counts by breadth-first search. The first search
+// Distances from the source into the state's distance array, infinite where
+// the search did not reach, and the nodes reached into the reached list:
+// Dijkstra on link attribute 60, or hop counts by breadth-first search.
+// Searches may follow each other in any order of weightings. The first search
 // of each weighting makes the checks that the search over the graph makes
 // (Init flag, weights), with their messages; their code, else 0.
 int32_t PathSearcher_Run(PathSearcher* searcher, PathWeighting weighting, int32_t source);

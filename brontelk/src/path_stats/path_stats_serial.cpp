@@ -37,24 +37,30 @@ int32_t PathStats_RunSerial(const PathStatsRun& run, PathSearcher* searcher, Pat
   const int64_t step = progress_step(options->progress_step, n);
 
   GraphSummaryNodeArrays* arrays = &run.results->node_arrays;
-  double* eccentricity = PathWeighting_Eccentricity(arrays, weighting);
-  double* in_eccentricity = PathWeighting_InEccentricity(arrays, weighting);
+  PathNodeFigures figures{};
+  int32_t rc = PathNodeFigures_Take(arrays, weighting, run.settings->pool, n, &figures) ? kStatusOk
+                                                                                          : kStatusOutOfMemory;
   PathTally tally{};
   SourcePollPace pace(options->settings, run.stopwatch, source_work(run));
-  for (int32_t s = 0; s < n; ++s) {
+  for (int32_t s = 0; s < n && rc == kStatusOk; ++s) {
     if (rows && s % step == 0)
       WorkerProgress_SendRow(run.settings, kMessageSourceProgressRow, name, s, n, run.stopwatch);
     if (pace.stop_before(s)) {
-      PathTally_Store(tally, weighting, false, &run.results->counts);
-      return kStatusInterrupted;
+      rc = kStatusInterrupted;
+      break;
     }
-    const int32_t rc = PathSearcher_Run(searcher, weighting, s);
-    if (rc != kStatusOk) return rc;
-    tally.path_sum +=
-        PathStats_ScanSource(run.state->dist, n, s, run.exclude_self, &tally, eccentricity, in_eccentricity);
+    rc = PathSearcher_Run(searcher, weighting, s);
+    if (rc != kStatusOk) break;
+    const SourceReach reach{s, run.state->dist, searcher->reached, searcher->reached_count};
+    tally.path_sum += PathStats_ScanSource(reach, n, run.exclude_self, &tally, figures);
     pace.finished(s);
   }
-  if (rows) WorkerProgress_SendRow(run.settings, kMessageSourceProgressRow, name, n, n, run.stopwatch);
-  PathTally_Store(tally, weighting, true, &run.results->counts);
-  return kStatusOk;
+  // An interrupted run keeps its figures as far as they got.
+  PathStats_SettleInEccentricity(figures, tally.sources, n);
+  if (rc == kStatusOk && rows)
+    WorkerProgress_SendRow(run.settings, kMessageSourceProgressRow, name, n, n, run.stopwatch);
+  if (rc == kStatusOk || rc == kStatusInterrupted)
+    PathTally_Store(tally, weighting, rc == kStatusOk, &run.results->counts);
+  PathNodeFigures_Release(run.settings->pool, &figures);
+  return rc;
 }

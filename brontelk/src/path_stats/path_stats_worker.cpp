@@ -30,12 +30,27 @@ int32_t passes(const GraphSummaryShortPathWork* work, PathWeighting* order) {
   return count;
 }
 
+// What a worker keeps for its run, in its own pool.
+struct WorkerLocal {
+  PathSearcher searcher;
+  PathNodeFigures figures[kPathWeightings];
+};
+
 int32_t begin(WorkerBody* body) {
   GraphSummaryShortPathWork* work = work_of(body);
   body->step_basis = work->sources->item_count;
   for (PathTally& tally : work->tallies) tally = PathTally{};
-  auto* searcher = static_cast<PathSearcher*>(host_pool_alloc(body->pool, sizeof(PathSearcher), true));
-  if (searcher == nullptr) return kStatusOutOfMemory;
+  auto* local = static_cast<WorkerLocal*>(host_pool_alloc(body->pool, sizeof(WorkerLocal), true));
+  if (local == nullptr) return kStatusOutOfMemory;
+  body->local = local;
+  const int32_t n = Graph_NodeCount(work->graph);
+  PathWeighting order[kPathWeightings];
+  const int32_t count = passes(work, order);
+  for (int32_t p = 0; p < count; ++p) {
+    const PathWeighting w = order[p];
+    if (!PathNodeFigures_Take(&work->results->node_arrays, w, body->pool, n, &local->figures[static_cast<int32_t>(w)]))
+      return kStatusOutOfMemory;
+  }
   int32_t status = kStatusOk;
   GraphShortPathState* state = GraphShortPath_CreateState(work->graph, body->settings, &status);
   if (state == nullptr) return status != kStatusOk ? status : kStatusOutOfMemory;
@@ -43,8 +58,7 @@ int32_t begin(WorkerBody* body) {
     GraphShortPath_FreeState(state);
     return status;
   }
-  body->local = searcher;
-  return PathSearcher_Open(searcher, work->graph, body->settings, state, work->adjacencies);
+  return PathSearcher_Open(&local->searcher, work->graph, body->settings, state, work->adjacencies);
 }
 
 int32_t item(WorkerBody* body, int32_t i) {
@@ -54,14 +68,15 @@ int32_t item(WorkerBody* body, int32_t i) {
   const int32_t count = work->sources->item_count;
   const PathWeighting weighting = order[i / count];
   const int32_t source = work->sources->items[i % count];
-  auto* searcher = static_cast<PathSearcher*>(body->local);
+  auto* local = static_cast<WorkerLocal*>(body->local);
+  PathSearcher* searcher = &local->searcher;
   const int32_t rc = PathSearcher_Run(searcher, weighting, source);
   if (rc != kStatusOk) return rc;
-  GraphSummaryNodeArrays* arrays = &work->results->node_arrays;
   const auto w = static_cast<int32_t>(weighting);
-  work->source_sums[w][source] = PathStats_ScanSource(
-      searcher->state->dist, Graph_NodeCount(work->graph), source, work->options->exclude_self_pairs != 0,
-      &work->tallies[w], PathWeighting_Eccentricity(arrays, weighting), PathWeighting_InEccentricity(arrays, weighting));
+  const SourceReach reach{source, searcher->state->dist, searcher->reached, searcher->reached_count};
+  work->source_sums[w][source] = PathStats_ScanSource(reach, Graph_NodeCount(work->graph),
+                                                      work->options->exclude_self_pairs != 0, &work->tallies[w],
+                                                      local->figures[w]);
   return kStatusOk;
 }
 
@@ -73,12 +88,18 @@ int32_t published_done(const WorkerBody* body, int32_t finished) {
   return finished < count ? finished / 2 : (finished - count) / 2 + count / 2;
 }
 
+// Also after a cancel: the in-eccentricities of the sources done are merged.
 int32_t end(WorkerBody* body) {
-  auto* searcher = static_cast<PathSearcher*>(body->local);
-  if (searcher == nullptr) return kStatusOk;
-  PathSearcher_Close(searcher);
-  GraphShortPath_FreeState(searcher->state);
-  host_pool_free(body->pool, searcher);
+  auto* local = static_cast<WorkerLocal*>(body->local);
+  if (local == nullptr) return kStatusOk;
+  GraphSummaryShortPathWork* work = work_of(body);
+  for (int32_t w = 0; w < kPathWeightings; ++w) {
+    PathStats_SettleInEccentricity(local->figures[w], work->tallies[w].sources, Graph_NodeCount(work->graph));
+    PathNodeFigures_Release(body->pool, &local->figures[w]);
+  }
+  PathSearcher_Close(&local->searcher);
+  GraphShortPath_FreeState(local->searcher.state);
+  host_pool_free(body->pool, local);
   body->local = nullptr;
   return kStatusOk;
 }

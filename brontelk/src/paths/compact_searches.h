@@ -24,3 +24,17 @@ void CompactPaths_Hops(const CompactAdjacency& adjacency, int32_t source, int32_
 // cleared first.
 void CompactPaths_Dijkstra(const CompactAdjacency& adjacency, int32_t source, int32_t* colour, int32_t* pred,
                            double* dist, IndexedHeap* heap);
+
+// The same two searches for drivers that run one from many sources on one set
+// of arrays and must not pay for every node at each: they start from clean
+// arrays (every node its own predecessor, at the infinite distance, white),
+// list the nodes they reach in reached (n entries, the source first) and give
+// their count; the arrays then hold what the searches above give, and
+// CompactPaths_Forget makes them clean again at the cost of what was reached.
+void CompactPaths_Clean(int32_t n, int32_t* pred, double* dist, int32_t* colour);
+void CompactPaths_Forget(const int32_t* reached, int32_t count, int32_t* pred, double* dist, int32_t* colour);
+// reached is also the breadth-first queue.
+int32_t CompactPaths_HopsReached(const CompactAdjacency& adjacency, int32_t source, int32_t* pred, double* hops,
+                                 int32_t* colour, int32_t* reached);
+int32_t CompactPaths_DijkstraReached(const CompactAdjacency& adjacency, int32_t source, int32_t* colour,
+                                     int32_t* pred, double* dist, IndexedHeap* heap, int32_t* reached);

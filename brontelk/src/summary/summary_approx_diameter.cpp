@@ -24,6 +24,14 @@ int32_t farthest(const double* nearest, const int32_t* visited, int32_t n) {
   return best;
 }
 
+// The next source. Nodes that no sample reached are the farthest, the lowest
+// first; *unreached_from, below which every node was reached, only grows, so
+// that passes on a graph of many components cost what their searches reach.
+int32_t next_source(const double* nearest, const int32_t* visited, int32_t n, int32_t* unreached_from) {
+  while (*unreached_from < n && nearest[*unreached_from] < kInfiniteDistance) ++*unreached_from;
+  return *unreached_from < n ? *unreached_from : farthest(nearest, visited, n);
+}
+
 }  // namespace
 
 int32_t Summary_ApproxDiameter(const Graph* graph, PathSearcher* searcher, GraphSummaryResults* results,
@@ -37,6 +45,7 @@ int32_t Summary_ApproxDiameter(const Graph* graph, PathSearcher* searcher, Graph
   std::fill(visited, visited + n, 0);
   const bool exclude_self = options->exclude_self_pairs != 0;
   double estimate = 0.0;
+  int32_t unreached_from = 0;
   int32_t rc = kStatusOk;
   for (int32_t pass = 0, s = 0; samples > 0; ++pass) {
     if (!skip_poll && GraphExtSettings_Interrupted(options->settings)) {
@@ -46,14 +55,16 @@ int32_t Summary_ApproxDiameter(const Graph* graph, PathSearcher* searcher, Graph
     visited[s] = 1;
     rc = PathSearcher_Run(searcher, weighting, s);
     if (rc != kStatusOk) break;
+    // Unreached nodes keep their distance, and one of them, not the source, makes e infinite.
     const double* dist = searcher->state->dist;
-    double e = 0.0;
-    for (int32_t j = 0; j < n; ++j) {
+    double e = searcher->reached_count < n ? kInfiniteDistance : 0.0;
+    for (int32_t i = 0; i < searcher->reached_count; ++i) {
+      const int32_t j = searcher->reached[i];
       nearest[j] = std::min(nearest[j], dist[j]);
       if (!(exclude_self && j == s)) e = std::max(e, dist[j]);
     }
     estimate = std::max(estimate, e);
-    s = farthest(nearest, visited, n);
+    s = next_source(nearest, visited, n, &unreached_from);
     if (s < 0 || pass + 1 >= samples) break;
   }
   if (estimate >= kInfiniteDistance) estimate = MissingValue();

@@ -133,6 +133,65 @@ TEST_F(PathStatsTest, DirectedEccentricitiesFollowDirection) {
   }
 }
 
+// Leaves 1 to 40 linked into hub 0 with lengths 1 to 40: each source reaches
+// at most itself and the hub, a small share of the graph, so that the scans
+// read only what the searches reached. Dijkstra follows the links' direction
+// on both types; the unweighted search also follows in-links on type 2, where
+// every node then reaches every other.
+TEST_F(PathStatsTest, InEccentricitiesOfSourcesThatReachFewNodes) {
+  constexpr int32_t kLeaves = 40;
+  testhost::EdgeList edges;
+  edges.node_count = kLeaves + 1;
+  for (int32_t leaf = 1; leaf <= kLeaves; ++leaf) {
+    edges.from.push_back(leaf);
+    edges.to.push_back(0);
+    edges.weights.push_back(leaf);
+  }
+  struct Case {
+    int32_t type;
+    int32_t threads;
+    int32_t pairs;           // of the unweighted search
+    double hub_unweighted;   // eccentricity of the hub, unweighted
+    double leaf_unweighted;  // eccentricity and in-eccentricity of a leaf, unweighted
+  };
+  constexpr double kNone = -1.0;  // the missing value
+  const Case cases[] = {
+      {1, 1, kLeaves, kNone, kNone},
+      {1, 3, kLeaves, kNone, kNone},
+      {2, 1, (kLeaves + 1) * kLeaves, 1.0, 2.0},
+      {2, 3, (kLeaves + 1) * kLeaves, 1.0, 2.0},
+  };
+  auto expect_figure = [](double got, double expected) {
+    if (expected == kNone)
+      EXPECT_TRUE(missing(got)) << got;
+    else
+      EXPECT_EQ(got, expected);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << ", threads " << c.threads);
+    auto graph = summary_graph(c.type, edges);
+    options->path_statistics = 3;
+    options->per_node_results = 1;
+    options->threads = c.threads;
+    options->thread_threshold = 10;
+    Outcome out = run(graph.get());
+    ASSERT_EQ(out.rc, kStatusOk);
+    ASSERT_EQ(out.results->status, 0);
+    const GraphSummaryNodeArrays& a = out.results->node_arrays;
+    EXPECT_EQ(out.results->counts.finite_pairs, c.pairs);
+    EXPECT_EQ(a.in_eccentricity_weighted[0], double{kLeaves});
+    EXPECT_EQ(a.in_eccentricity_unweighted[0], 1.0);
+    EXPECT_TRUE(missing(a.eccentricity_weighted[0]));
+    expect_figure(a.eccentricity_unweighted[0], c.hub_unweighted);
+    for (int32_t leaf = 1; leaf <= kLeaves; ++leaf) {
+      EXPECT_TRUE(missing(a.eccentricity_weighted[leaf]));
+      EXPECT_TRUE(missing(a.in_eccentricity_weighted[leaf]));
+      expect_figure(a.eccentricity_unweighted[leaf], c.leaf_unweighted);
+      expect_figure(a.in_eccentricity_unweighted[leaf], c.leaf_unweighted);
+    }
+  }
+}
+
 // The counts block holds at most 2^31 - 1 pairs; the average comes from the full count.
 TEST(PathTallyTest, PairCountSaturatesAndAverageUsesTheFullCount) {
   PathTally tally{};

@@ -4,6 +4,7 @@
 // for the depth-first traversal the same steps in the same order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "brontelk/src/paths/compact_searches.h"
 #include "brontelk/src/paths/dijkstra.h"
 #include "brontelk/src/paths/graph_dfs.h"
+#include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/paths/path_work_head.h"
 #include "brontelk/src/paths/unweighted_paths.h"
 #include "core/adjacency/compact_adjacency.h"
@@ -93,6 +95,56 @@ TEST_F(CompactSearchTest, DijkstraEqualsTheGraphSearchHeapOperationForHeapOperat
       IndexedHeap_Destroy(heap);
       IndexedHeap_Destroy(compact_heap);
     }
+  }
+}
+
+// The searches from clean arrays, one after the other from every source with
+// only the reached nodes forgotten in between, on sparse graphs where most
+// searches reach few nodes: the arrays as the searches that clean every node
+// leave them, and the reached list exactly the nodes at a finite distance.
+TEST_F(CompactSearchTest, SearchesFromCleanArraysEqualTheFullSearches) {
+  for (const RandomGraphShape& shape : random_graph_shapes(40, 30, 29)) {
+    int32_t status = -1;
+    testhost::GraphHandle graph = random_graph(&settings, shape, &status);
+    ASSERT_EQ(status, kStatusOk);
+    const int32_t n = Graph_NodeCount(graph.get());
+    CompactAdjacency adjacency;
+    const CompactAdjacencyRequest request{AdjacencyDirection::out, false, AdjacencyLengths::weight};
+    ASSERT_EQ(adjacency.build(graph.get(), settings.pool, request), kStatusOk);
+    IndexedHeap* heap = IndexedHeap_Create(&settings, n);
+    for (bool dijkstra : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "type " << shape.type << ", parallel " << shape.parallel << ", dijkstra "
+                                      << dijkstra);
+      Arrays reused(n);
+      std::vector<int32_t> reached(static_cast<size_t>(n));
+      int32_t count = 0;
+      CompactPaths_Clean(n, reused.pred.data(), reused.dist.data(), reused.colour.data());
+      for (int32_t s = 0; s < n; ++s) {
+        Arrays expected(n);
+        std::vector<int32_t> queue(static_cast<size_t>(n));
+        CompactPaths_Forget(reached.data(), count, reused.pred.data(), reused.dist.data(), reused.colour.data());
+        if (dijkstra) {
+          CompactPaths_Dijkstra(adjacency, s, expected.colour.data(), expected.pred.data(), expected.dist.data(), heap);
+          count = CompactPaths_DijkstraReached(adjacency, s, reused.colour.data(), reused.pred.data(),
+                                               reused.dist.data(), heap, reached.data());
+        } else {
+          CompactPaths_Hops(adjacency, s, expected.pred.data(), expected.dist.data(), expected.colour.data(),
+                            queue.data());
+          count = CompactPaths_HopsReached(adjacency, s, reused.pred.data(), reused.dist.data(),
+                                           reused.colour.data(), reached.data());
+        }
+        expect_same(expected, reused);
+        ASSERT_GE(count, 1);
+        EXPECT_EQ(reached[0], s);
+        std::vector<int32_t> listed(reached.begin(), reached.begin() + count);
+        std::sort(listed.begin(), listed.end());
+        std::vector<int32_t> finite;
+        for (int32_t v = 0; v < n; ++v)
+          if (expected.dist[static_cast<size_t>(v)] < kInfiniteDistance) finite.push_back(v);
+        EXPECT_EQ(listed, finite);
+      }
+    }
+    IndexedHeap_Destroy(heap);
   }
 }
 

@@ -4,12 +4,14 @@
 // against networkx.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "brontelk/src/paths/path_distance.h"
 #include "brontelk/src/summary/summary_by_group.h"
 #include "brontelk/src/summary/summary_core.h"
 #include "brontelk/src/summary/summary_run.h"
@@ -142,6 +144,46 @@ TEST_F(SummaryTest, ApproximateDiameter) {
   EXPECT_EQ(results->counts.approx_diameter_unweighted, 0.0);
   EXPECT_EQ(results->counts.density, 1.0);
   EXPECT_TRUE(std::isnan(results->counts.links_per_node));
+}
+
+// The samples and what they leave in the results' distance and visited
+// arrays: nodes no sample reached come first, lowest index first; once every
+// node was reached, the farthest unvisited one. Path 0-...-6 beside the link
+// 7-8: from 0, then 7 (unreached), then 6 (farthest from both).
+TEST_F(SummaryTest, ApproximateDiameterSamplesUnreachedNodesFirst) {
+  constexpr double kInf = kInfiniteDistance;
+  struct Case {
+    const char* name;
+    int32_t n;
+    Links links;
+    std::vector<double> nearest;
+    std::vector<int32_t> visited;
+  };
+  const Case cases[] = {
+      {"two links apart", 4, {{0, 1}, {2, 3}}, {0, 1, 0, 1}, {1, 0, 1, 0}},
+      {"isolated nodes",
+       9,
+       {{0, 1}, {1, 2}, {4, 5}},
+       {0, 1, 2, 0, 0, 1, kInf, kInf, kInf},
+       {1, 0, 0, 1, 1, 0, 0, 0, 0}},
+      {"farthest after every node was reached",
+       9,
+       {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {7, 8}},
+       {0, 1, 2, 3, 2, 1, 0, 0, 1},
+       {1, 0, 0, 0, 0, 0, 1, 1, 0}},
+  };
+  options->approx_diameter = 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto graph = summary_graph(0, edge_list(c.n, c.links));
+    int32_t rc = -1;
+    auto results = comp(graph.get(), &rc);
+    ASSERT_EQ(rc, kStatusOk);
+    const GraphSummaryNodeArrays& a = results->node_arrays;
+    EXPECT_EQ(std::vector<double>(a.approx_distances, a.approx_distances + c.n), c.nearest);
+    EXPECT_EQ(std::vector<int32_t>(a.approx_visited, a.approx_visited + c.n), c.visited);
+    EXPECT_TRUE(missing(results->counts.approx_diameter_unweighted));
+  }
 }
 
 TEST_F(SummaryTest, ChecksStopBeforeAnyBlock) {
@@ -343,6 +385,82 @@ TEST_F(SummaryTest, ByGroupEntriesEqualRunsOnTheSubgraphs) {
       }
     }
   }
+}
+
+// An interrupt check that asks to stop once its time is up: a run that costs
+// far more than it should then fails in bounded time instead of running on.
+class Deadline {
+ public:
+  explicit Deadline(int32_t seconds) : end_(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)) {}
+  void install(GraphExtSettings* s) {
+    s->interrupt_check = check;
+    s->interrupt_user_data = this;
+  }
+  static int32_t check(void* self) {
+    return std::chrono::steady_clock::now() > static_cast<Deadline*>(self)->end_ ? 1 : 0;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+};
+
+// 2 links among 100,001 nodes, as a mistyped node index gives: every figure
+// as the summary always gave it, on one thread, on worker threads and as the
+// one large group of a run by group, each well within a deadline that a run
+// whose searches cost the whole graph from every node misses by far: under a
+// sanitizer a case takes under a second, such a run minutes.
+// networkx agrees: 99,999 components, 2 biconnected components, 1
+// articulation point and 6 ordered pairs joined by a path (its density counts
+// unordered pairs and is twice ours).
+TEST_F(SummaryTest, NodesThatReachNothingCostNoMoreThanTheirSearches) {
+  constexpr int32_t kNodes = 100001;
+  constexpr int32_t kLast = kNodes - 1;
+  auto graph = summary_graph(0, edge_list(kNodes, {{0, 1}, {1, kLast}}, {1.0, 1.0}));
+  Table t;
+  make_table(graph.get(), 0, &t);
+  const std::vector<int32_t> one_group(kNodes, 0);
+  select_every_figure();
+  options->approx_diameter = 3;
+  options->print_level = 0;
+  options->progress_interval = 1;  // the waits on workers poll every second
+  struct Case {
+    const char* name;
+    int32_t threads;
+    bool by_group;
+  };
+  const Case cases[] = {{"one thread", 1, false}, {"worker threads", 4, false}, {"one large group", 4, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    options->threads = c.threads;
+    Deadline deadline(8);
+    deadline.install(&settings);
+    int32_t rc = -1;
+    auto results = c.by_group ? by_group(t, one_group, &rc) : comp(graph.get(), &rc);
+    ASSERT_EQ(rc, kStatusOk);
+    ASSERT_EQ(results->status, 0) << "7: stopped at the deadline";
+    const GraphSummaryCounts& got = c.by_group ? results->group_entries[0] : results->counts;
+    EXPECT_EQ(got.nodes, kNodes);
+    EXPECT_EQ(got.links, 2);
+    EXPECT_EQ(got.components, kNodes - 2);
+    EXPECT_EQ(got.biconnected_components, 2);
+    EXPECT_EQ(got.articulation_points, 1);
+    EXPECT_EQ(got.density, 2.0 / (double{kNodes} * (kNodes - 1)));
+    EXPECT_EQ(got.links_per_node, 2.0 / kNodes);
+    EXPECT_EQ(got.finite_pairs, 6);
+    for (double figure : {got.diameter_weighted, got.diameter_unweighted, got.average_path_weighted,
+                          got.average_path_unweighted, got.approx_diameter_weighted, got.approx_diameter_unweighted})
+      EXPECT_EQ(bits_of(figure), kSummaryMissingBits);
+    const GraphSummaryNodeArrays& a = results->node_arrays;
+    int64_t finite_eccentricities = 0;
+    for (int32_t j = 0; j < kNodes; ++j)
+      finite_eccentricities +=
+          (missing(a.eccentricity_weighted[j]) ? 0 : 1) + (missing(a.eccentricity_unweighted[j]) ? 0 : 1);
+    EXPECT_EQ(finite_eccentricities, 0);
+    EXPECT_EQ(a.link_weight_sums[1], 2.0);
+    EXPECT_EQ(a.link_weight_sums[kLast], 1.0);
+  }
+  settings.interrupt_check = nullptr;
+  settings.interrupt_user_data = nullptr;
 }
 
 TEST_F(SummaryTest, ByGroupSkipsLabelGapsAndFilteredGroups) {
