@@ -29,7 +29,6 @@
 // that the captains are sure to reach the run's end before it reports.
 // Each process prints its run's messages to stderr as they come. A value
 // that is no whole number in its range stops the launcher with the reason.
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +43,7 @@
 #include "testhost/grid/private_socket.h"
 #include "testhost/recording_handler.h"
 #include "testhost/report_text.h"
+#include "testhost/text_fields.h"
 
 namespace {
 
@@ -81,10 +81,8 @@ bool rank_and_count(const char* value, int32_t* rank, int64_t* k) {
 
 // A whole number from low to high, else false with the reason on stderr.
 bool whole_number(const std::string& key, const char* value, long long low, long long high, int32_t* out) {
-  char* end = nullptr;
-  errno = 0;
-  const long long number = std::strtoll(value, &end, 10);
-  if (end == value || *end != '\0' || errno != 0 || number < low || number > high) {
+  long long number = 0;
+  if (testhost::read_integer(value, &number) != testhost::NumberText::number || number < low || number > high) {
     std::fprintf(stderr, "grid_launcher: %s %s: a whole number from %lld to %lld expected\n", key.c_str(), value, low,
                  high);
     return false;
