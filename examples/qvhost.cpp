@@ -46,7 +46,7 @@ int usage() {
                        "  --option CODE=VALUE: every command but version and options: sets any option of\n"
                        "    the run's instance by code, an integer or a double as the option is, after the\n"
                        "    command's own; may be repeated\n"
-                       "  A switch the command does not use is refused.\n"
+                       "  A switch the command does not use, or an argument past the last it takes, is refused.\n"
                        "  The stand-in host's pools hand out blocks unfilled, as a production host's do.\n");
   return 2;
 }
@@ -163,8 +163,9 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
   CommunityRun community;
   std::string error;
   const std::vector<const char*> community_args(args.begin() + std::min<size_t>(n, 2), args.end());
-  const bool known = (command == "options" && n == 1) || (command == "reach" && (n == 4 || n == 5)) ||
-                     ((command == "summary" || command == "centrality") && (n == 2 || n == 3)) ||
+  // main has refused more arguments than a command takes.
+  const bool known = command == "options" || (command == "reach" && n >= 4) ||
+                     ((command == "summary" || command == "centrality") && n >= 2) ||
                      (command == "community" && n >= 2 && parse_community_run(community_args, &community, &error));
   if (!known) {
     if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     return usage();
   }
   if (args.empty()) return usage();
-  if (!check_switches(args[0], settings, &error)) {
+  if (!check_switches(args[0], settings, &error) || !check_argument_count(args, &error)) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return usage();
   }

@@ -35,7 +35,6 @@ void print_level_communities(const CommSolution& solution, int32_t algorithm) {
 }  // namespace
 
 bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run, std::string* error) {
-  if (args.size() > 4) return false;
   if (args.size() > 0 && !parse_int(args[0], kAlgorithmMultiLevel, kAlgorithmEngine, &run->algorithm)) {
     *error = std::string("ALGORITHM ") + args[0] + ": 10 (multi-level), 11 (label propagation) or 12 (the dranfeld " +
              "engine) expected";

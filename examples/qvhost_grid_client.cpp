@@ -94,7 +94,6 @@ bool grid_options(testhost::FakeHost& host, const GridClientRun& run, const RunS
 }  // namespace
 
 bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error) {
-  if (args.size() > 6) return false;
   if (args.size() > 0 && !parse_int_argument("GRAPH_TYPE", args[0], 0, INT32_MAX, &run->graph_type, error))
     return false;
   if (args.size() > 1) {

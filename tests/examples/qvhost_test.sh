@@ -110,6 +110,20 @@ for refusal in "--option 9999=1: the instance has no option of this code" \
   fi
 done
 check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" grid-client 1 1 3 0 -1
+# An argument past the last a command takes is refused with its name before
+# anything runs (the grid client listens for nothing): what the command
+# takes, then the command with every argument it takes.
+while IFS='|' read -r takes command_line; do
+  check 2 "qvhost: extra: an argument too many (${command_line%% *} takes $takes)" $command_line extra
+done <<TABLE
+none|version
+none|options
+at most 4|reach $dir/link.txt 0 1 $dir/gap-labels.txt
+at most 2|summary $dir/link.txt $dir/gap-labels.txt
+at most 2|centrality $dir/link.txt degree
+at most 5|community $dir/link.txt 10 1 5 3
+at most 6|grid-client 1 1 3 0 5 3
+TABLE
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures case(s) failed"
