@@ -13,7 +13,8 @@ bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, Bound
   if (extension->table != nullptr) return true;
   // The factory tells its owner why.
   std::fprintf(stderr, "qvhost: the factory failed\n");
-  for (const auto& report : extension->owner.reports()) std::fprintf(stderr, "qvhost: %s\n", message_line(report).c_str());
+  for (const auto& report : extension->owner.reports())
+    std::fprintf(stderr, "qvhost: %s\n", message_line(report).c_str());
   return false;
 }
 

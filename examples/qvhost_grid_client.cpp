@@ -133,8 +133,7 @@ int run_grid_client(testhost::FakeHost& host, const GridClientRun& run, const Ru
   void* table = nullptr;
   const int32_t code = record->run(record, &channel, 1, nullptr, &options, &job, &solution, &table);
   print_messages(handler);
-  std::printf("code %s status %s levels %d\n", run_code(code, handler).c_str(), status_text(solution.status).c_str(),
-              solution.levels);
+  std::printf("code %s status %d levels %d\n", run_code(code, handler).c_str(), solution.status, solution.levels);
   for (int32_t k = 0; k < solution.levels; ++k)
     std::printf("level %d: %d communities, modularity %.6f\n", k, solution.communities[k], solution.modularity[k]);
   if (const auto* timing = extensions.plisk.table(static_cast<PliskTable*>(table)))
