@@ -35,21 +35,29 @@ bool is_run_switch(const std::string& name) {
   return name == "--threads" || name == "--threshold" || name == "--option";
 }
 
-// The switches each command uses.
-struct CommandSwitches {
+// The most arguments each command takes after its name, and the switches it uses.
+struct CommandShape {
   const char* command;
+  size_t most_arguments;
   std::vector<std::string> switches;
 };
 
-const CommandSwitches kCommandSwitches[] = {
-    {"version", {}},
-    {"options", {}},
-    {"reach", {"--threads", "--option"}},
-    {"summary", {"--threads", "--threshold", "--option"}},
-    {"centrality", {"--threads", "--option"}},
-    {"community", {"--threads", "--option"}},
-    {"grid-client", {"--option"}},
+const CommandShape kCommandShapes[] = {
+    {"version", 0, {}},
+    {"options", 0, {}},
+    {"reach", 4, {"--threads", "--option"}},
+    {"summary", 2, {"--threads", "--threshold", "--option"}},
+    {"centrality", 2, {"--threads", "--option"}},
+    {"community", 5, {"--threads", "--option"}},
+    {"grid-client", 6, {"--option"}},
 };
+
+// The command's shape; null for a command it does not know.
+const CommandShape* shape_of(const std::string& command) {
+  for (const CommandShape& shape : kCommandShapes)
+    if (command == shape.command) return &shape;
+  return nullptr;
+}
 
 // Where a switch that the command does not use belongs, when it belongs elsewhere.
 std::string where_it_belongs(const std::string& command, const std::string& name) {
@@ -155,13 +163,20 @@ bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::st
 }
 
 bool check_switches(const std::string& command, const RunSettings& run, std::string* error) {
-  for (const CommandSwitches& entry : kCommandSwitches) {
-    if (command != entry.command) continue;
-    for (const std::string& name : run.given) {
-      if (std::find(entry.switches.begin(), entry.switches.end(), name) != entry.switches.end()) continue;
-      *error = name + ": " + command + " does not use it" + where_it_belongs(command, name);
-      return false;
-    }
+  const CommandShape* shape = shape_of(command);
+  if (shape == nullptr) return true;
+  for (const std::string& name : run.given) {
+    if (std::find(shape->switches.begin(), shape->switches.end(), name) != shape->switches.end()) continue;
+    *error = name + ": " + command + " does not use it" + where_it_belongs(command, name);
+    return false;
   }
   return true;
+}
+
+bool check_argument_count(const std::vector<const char*>& args, std::string* error) {
+  const CommandShape* shape = args.empty() ? nullptr : shape_of(args[0]);
+  if (shape == nullptr || args.size() <= shape->most_arguments + 1) return true;
+  const std::string most = shape->most_arguments == 0 ? "none" : "at most " + std::to_string(shape->most_arguments);
+  *error = std::string(args[shape->most_arguments + 1]) + ": an argument too many (" + args[0] + " takes " + most + ")";
+  return false;
 }

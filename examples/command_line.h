@@ -30,6 +30,11 @@ bool take_run_settings(std::vector<const char*>* args, RunSettings* run, std::st
 // not use. A command it does not know passes: its usage refuses it.
 bool check_switches(const std::string& command, const RunSettings& run, std::string* error);
 
+// False, naming the first argument past the last the command takes, when
+// the arguments (the command first, the switches taken out) are too many. A
+// command it does not know passes: its usage refuses it.
+bool check_argument_count(const std::vector<const char*>& args, std::string* error);
+
 // A whole number from low to high, nothing after it. Else false, and what
 // was expected when asked: "a whole number", "at least 1" or "at most 128".
 bool parse_int(const char* text, int32_t low, int32_t high, int32_t* value, std::string* expected = nullptr);

@@ -2,14 +2,20 @@
 
 #include <cstdio>
 
+#include "examples/run_output.h"
 #include "testhost/fake_host.h"
 
-bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension) {
-  int64_t major = 0, minor = 0;
-  library.extver(host.kernel(), &major, &minor);
+bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension, int64_t* major,
+          int64_t* minor) {
+  int64_t own_major = 0, own_minor = 0;
+  library.extver(host.kernel(), major != nullptr ? major : &own_major, minor != nullptr ? minor : &own_minor);
   extension->table = library.create(host.kernel(), &extension->owner);
-  if (extension->table == nullptr) std::fprintf(stderr, "qvhost: the factory failed\n");
-  return extension->table != nullptr;
+  if (extension->table != nullptr) return true;
+  // The factory tells its owner why.
+  std::fprintf(stderr, "qvhost: the factory failed\n");
+  for (const auto& report : extension->owner.reports())
+    std::fprintf(stderr, "qvhost: %s\n", message_line(report).c_str());
+  return false;
 }
 
 CommEngineInterface* bind_engine(const testhost::BoundLibrary& library, testhost::FakeHost& host, int64_t* major,

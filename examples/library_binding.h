@@ -19,7 +19,8 @@ struct BoundExtension {
 };
 
 // quorvel's entry table; false, with the reason printed, when the factory fails.
-bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension);
+bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension,
+          int64_t* major = nullptr, int64_t* minor = nullptr);
 
 // dranfeld's entry record, whose factory reads the kernel that qvextver
 // stored; null, with the reason printed, when it cannot be had.

@@ -15,6 +15,7 @@
 #include "examples/qvhost_grid_client.h"
 #include "examples/qvhost_reach.h"
 #include "examples/qvhost_summary.h"
+#include "examples/run_output.h"
 #include "host/host_kernel.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
@@ -46,7 +47,7 @@ int usage() {
                        "  --option CODE=VALUE: every command but version and options: sets any option of\n"
                        "    the run's instance by code, an integer or a double as the option is, after the\n"
                        "    command's own; may be repeated\n"
-                       "  A switch the command does not use is refused.\n"
+                       "  A switch the command does not use, or an argument past the last it takes, is refused.\n"
                        "  The stand-in host's pools hand out blocks unfilled, as a production host's do.\n");
   return 2;
 }
@@ -55,7 +56,7 @@ void print_option(const char* type, int32_t code, int32_t result, const std::str
   if (result == 0)
     std::printf("  %s %d = %s\n", type, code, value.c_str());
   else
-    std::printf("  %s %d: 0x%08x\n", type, code, static_cast<unsigned>(result));
+    std::printf("  %s %d: %s\n", type, code, code_text(result).c_str());
 }
 
 // Creates an instance of each kind, sets an option by code and reads it back with its neighbours.
@@ -78,12 +79,12 @@ int show_options(GraphExtEntryTable* table) {
     int32_t status = 0;
     GraphExtInstance* instance = table->create_instance(table, demo.kind, &status);
     if (instance == nullptr || status != 0) {
-      std::fprintf(stderr, "qvhost: creating a %s instance failed: 0x%08x\n", demo.name, static_cast<unsigned>(status));
+      std::fprintf(stderr, "qvhost: creating a %s instance failed: %s\n", demo.name, code_text(status).c_str());
       table->destroy_instance(instance);
       return 1;
     }
-    std::printf("%s: set %d = %d -> %d\n", demo.name, demo.set_code, demo.set_value,
-                table->set_int_option(instance, demo.set_code, demo.set_value));
+    std::printf("%s: set %d = %d -> %s\n", demo.name, demo.set_code, demo.set_value,
+                code_text(table->set_int_option(instance, demo.set_code, demo.set_value)).c_str());
     for (int32_t code : demo.int_codes) {
       int32_t value = 0;
       const int32_t result = table->get_int_option(instance, code, &value);
@@ -98,7 +99,7 @@ int show_options(GraphExtEntryTable* table) {
     }
     int32_t run_status = 0;
     table->get_int_result(instance, 500, &run_status);
-    std::printf("  status before any run: %d\n", run_status);
+    std::printf("  status before any run: %s\n", status_text(run_status).c_str());
     table->destroy_instance(instance);
   }
   return 0;
@@ -121,17 +122,13 @@ void print_head(const char* name, const testhost::BoundLibrary& library, int64_t
 }
 
 int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& host) {
-  testhost::RecordingOwner owner;
   int64_t major = 0, minor = 0;
-  library.extver(host.kernel(), &major, &minor);
-  GraphExtEntryTable* table = library.create(host.kernel(), &owner);
-  if (table == nullptr) {
-    std::fprintf(stderr, "qvhost: the factory failed\n");
-    return 1;
-  }
+  BoundExtension extension;
+  if (!bind(library, host, &extension, &major, &minor)) return 1;
+  GraphExtEntryTable* table = extension.table;
   print_head("quorvel", library, major, minor, reinterpret_cast<HostExtension*>(table));
   const int32_t terminated = table->terminate(table);
-  std::printf("terminated: %d\n", terminated);
+  std::printf("terminated: %s\n", code_text(terminated).c_str());
   return terminated == 0 ? 0 : 1;
 }
 
@@ -142,7 +139,7 @@ int print_engine_version(testhost::FakeHost& host) {
   if (record == nullptr) return 1;
   print_head("dranfeld", library, major, minor, &record->head);
   const int32_t terminated = record->head.terminate(&record->head);
-  std::printf("terminated: %d\n", terminated);
+  std::printf("terminated: %s\n", code_text(terminated).c_str());
   return terminated == 0 ? 0 : 1;
 }
 
@@ -163,8 +160,9 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
   CommunityRun community;
   std::string error;
   const std::vector<const char*> community_args(args.begin() + std::min<size_t>(n, 2), args.end());
-  const bool known = (command == "options" && n == 1) || (command == "reach" && (n == 4 || n == 5)) ||
-                     ((command == "summary" || command == "centrality") && (n == 2 || n == 3)) ||
+  // main has refused more arguments than a command takes.
+  const bool known = command == "options" || (command == "reach" && n >= 4) ||
+                     ((command == "summary" || command == "centrality") && n >= 2) ||
                      (command == "community" && n >= 2 && parse_community_run(community_args, &community, &error));
   if (!known) {
     if (!error.empty()) std::fprintf(stderr, "qvhost: %s\n", error.c_str());
@@ -185,7 +183,9 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
     result = run_centrality(table, host, args[1], optional, settings);
   else
     result = run_community(table, host, args[1], community, settings);
-  return table->terminate(table) == 0 || result == 2 ? result : 1;
+  const int32_t terminated = table->terminate(table);
+  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", code_text(terminated).c_str());
+  return terminated == 0 || result == 2 ? result : 1;
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     return usage();
   }
   if (args.empty()) return usage();
-  if (!check_switches(args[0], settings, &error)) {
+  if (!check_switches(args[0], settings, &error) || !check_argument_count(args, &error)) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return usage();
   }

@@ -35,7 +35,6 @@ void print_level_communities(const CommSolution& solution, int32_t algorithm) {
 }  // namespace
 
 bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run, std::string* error) {
-  if (args.size() > 4) return false;
   if (args.size() > 0 && !parse_int(args[0], kAlgorithmMultiLevel, kAlgorithmEngine, &run->algorithm)) {
     *error = std::string("ALGORITHM ") + args[0] + ": 10 (multi-level), 11 (label propagation) or 12 (the dranfeld " +
              "engine) expected";
@@ -64,7 +63,7 @@ bool create_community_instance(GraphExtEntryTable* table, FileRun& file, const C
   options.insert(options.end(), command_options.begin(), command_options.end());
   if (!file.create_instance(kKindCommunity, options, settings)) return false;
   const int32_t code = table->set_double_list_option(file.instance(), 400, resolution_count, run.resolutions.data());
-  if (code != 0) std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", hex_code(code).c_str());
+  if (code != 0) std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", code_text(code).c_str());
   return code == 0;
 }
 
@@ -84,8 +83,8 @@ int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const cha
   int32_t status = -1;
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
-  std::printf("communities of %d nodes, algorithm %d: run %s, status %d\n", file.edges().node_count, algorithm,
-              run_code(code, file.handler()).c_str(), status);
+  std::printf("communities of %d nodes, algorithm %d: run %s, status %s\n", file.edges().node_count, algorithm,
+              run_code(code, file.handler()).c_str(), status_text(status).c_str());
   const auto* solution = static_cast<const CommSolution*>(table->get_results(instance));
   if (code != 0 || status != 0 || solution == nullptr) return 1;
   for (int32_t level = 0; level < solution->levels; ++level)

@@ -23,8 +23,8 @@ struct CommunityRun {
   int32_t diameter_limit = 0;
 };
 
-// False on more than four arguments, or on a value out of its range with
-// the reason in `error`.
+// False on a value out of its range, with the reason in `error`. Arguments
+// past the fourth are the command line's to refuse (check_argument_count).
 bool parse_community_run(const std::vector<const char*>& args, CommunityRun* run, std::string* error);
 
 // SIZE_LIMIT and DIAMETER_LIMIT when given (null: not given), 0 or more;

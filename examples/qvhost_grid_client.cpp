@@ -68,7 +68,7 @@ bool instance_options(testhost::FakeHost& host, const GridClientRun& run, const 
     if (ok) *options = *static_cast<const CommOptions*>(extension.table->get_options(file.instance()));
   }
   const int32_t terminated = extension.table->terminate(extension.table);
-  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", hex_code(terminated).c_str());
+  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", code_text(terminated).c_str());
   return ok && terminated == 0;
 }
 
@@ -94,7 +94,6 @@ bool grid_options(testhost::FakeHost& host, const GridClientRun& run, const RunS
 }  // namespace
 
 bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error) {
-  if (args.size() > 6) return false;
   if (args.size() > 0 && !parse_int_argument("GRAPH_TYPE", args[0], 0, INT32_MAX, &run->graph_type, error))
     return false;
   if (args.size() > 1) {

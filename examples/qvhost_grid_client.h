@@ -20,8 +20,8 @@ struct GridClientRun {
   int32_t weights = 0;  // 1: each row carries a weight after its labels
 };
 
-// False on more than six arguments, or on a value out of its range with
-// the reason in `error`.
+// False on a value out of its range, with the reason in `error`. Arguments
+// past the sixth are the command line's to refuse (check_argument_count).
 bool parse_grid_client_run(const std::vector<const char*>& args, GridClientRun* run, std::string* error);
 
 // The client of a grid run. It sets the options of a community instance as

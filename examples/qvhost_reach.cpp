@@ -48,9 +48,9 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
     status = table->run_reach_by_group_threaded(file.instance(), file.link_table(), file.build_options(),
                                                 labels.data(), count, sources.data(), tags.data(), work, nullptr);
   print_messages(file.handler());
-  std::printf("reach within %d hops of %zu source(s) on %d nodes%s: run status %s, work status %d\n", hops,
+  std::printf("reach within %d hops of %zu source(s) on %d nodes%s: run status %s, work status %s\n", hops,
               sources.size(), file.edges().node_count, labels.empty() ? "" : " by group",
-              run_code(status, file.handler()).c_str(), work != nullptr ? work->status : -1);
+              run_code(status, file.handler()).c_str(), status_text(work != nullptr ? work->status : -1).c_str());
   // The list is one reach set (by group: one per group): every entry carries the figures of the whole list.
   for (int32_t i = 0; work != nullptr && i < work->entry_count; ++i)
     std::printf("  entry for source %d (group %d): the list reaches %d, leaves %d unreached\n",

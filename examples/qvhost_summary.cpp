@@ -1,6 +1,8 @@
 #include "examples/qvhost_summary.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "brontelk/src/summary_records/summary_results.h"
@@ -30,6 +32,24 @@ void print_counts(const GraphSummaryCounts& c) {
               figure(c.density, "%.6f").c_str(), figure(c.links_per_node, "%.4f").c_str(),
               figure(c.diameter_unweighted).c_str(), figure(c.average_path_unweighted, "%.4f").c_str(),
               figure(c.approx_diameter_unweighted).c_str());
+}
+
+std::string threads_of(int32_t count) { return std::to_string(count) + (count == 1 ? " thread" : " threads"); }
+
+// The threads the run spreads its work over, as the instance's options set
+// them: by group, the workers; on one graph, the path statistics' threads,
+// one unless the graph has more nodes than the threshold (option 110).
+std::string threads_used(GraphExtEntryTable* table, GraphExtInstance* instance, int32_t nodes, bool by_group) {
+  int32_t threads = 1, threshold = 0, path_statistics = 0;
+  table->get_int_option(instance, 108, &threads);
+  table->get_int_option(instance, 110, &threshold);
+  table->get_int_option(instance, 162, &path_statistics);
+  threads = std::max(threads, 1);
+  if (by_group) return " by group on " + threads_of(threads);
+  if (path_statistics == 0) return ", no path statistics";
+  if (threads > 1 && nodes > threshold) return ", path statistics on " + threads_of(threads);
+  if (threads == 1) return ", path statistics on 1 thread";
+  return ", path statistics on 1 thread (not above the threshold of " + std::to_string(threshold) + " nodes)";
 }
 
 void print_group_counts(GraphExtEntryTable* table, GraphExtInstance* instance) {
@@ -64,8 +84,10 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
   int32_t status = -1;
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
-  std::printf("summary of %d nodes on %d thread(s): run %s, status %d\n", file.edges().node_count, settings.threads,
-              run_code(code, file.handler()).c_str(), status);
+  const int32_t nodes = file.edges().node_count;
+  std::printf("summary of %d nodes%s: run %s, status %s\n", nodes,
+              threads_used(table, instance, nodes, !labels.empty()).c_str(), run_code(code, file.handler()).c_str(),
+              status_text(status).c_str());
   print_result_times(table, instance);
   if (code != 0 || status != 0) return 1;
   if (labels.empty())

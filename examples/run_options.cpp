@@ -41,7 +41,7 @@ bool apply_options(GraphExtEntryTable* table, GraphExtInstance* instance, const 
       return false;
     }
     if (result != 0) {
-      *error = name + "refused with " + hex_code(result);
+      *error = name + "refused with " + code_text(result);
       return false;
     }
   }

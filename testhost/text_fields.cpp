@@ -45,4 +45,10 @@ NumberText read_double(std::string_view field, double* value) {
   return NumberText::number;
 }
 
+std::string double_text(double value) {
+  // Room for the longest, "-2.2250738585072014e-308", so the conversion cannot run out.
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 }  // namespace testhost

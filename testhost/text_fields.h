@@ -1,10 +1,12 @@
 // Lines, fields and numbers of the stand-in host's text files, read in place
 // without a stream: a field is a whole number or it is refused, so that a
-// fraction or a trailing word is never read as a number and the rest.
+// fraction or a trailing word is never read as a number and the rest. And
+// the text a double is written as in the files it writes.
 #pragma once
 
 #include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace testhost {
@@ -35,5 +37,9 @@ NumberText read_integer(std::string_view field, Integer* value) {
 // double holds only as infinity or, written non-zero, only as 0 is out of
 // range; "inf" and "nan" are not numbers.
 NumberText read_double(std::string_view field, double* value);
+
+// The shortest text that reads back as exactly `value`, in plain notation
+// unless the exponent notation is shorter: 10, 0.5, 1e-300, 1e+22.
+std::string double_text(double value);
 
 }  // namespace testhost

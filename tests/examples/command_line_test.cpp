@@ -154,7 +154,7 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
     std::vector<double> resolutions;
     int32_t label_width;
     int32_t weights;
-    const char* error = "";  // the reason when refused; none for too many arguments
+    const char* error = "";  // the reason when refused
     int32_t size_limit = 0;
     int32_t diameter_limit = 0;
   };
@@ -173,7 +173,6 @@ TEST(ExampleCommandLine, GridClientArgumentsTakeTheResolutionList) {
       {{"1", "1", "8", "2"}, false, {}, 0, 0, "WEIGHTS 2: at most 1 expected"},
       {{"1", "1", "8", "0", "-1"}, false, {}, 0, 0, "SIZE_LIMIT -1: at least 0 expected"},
       {{"1", "1", "8", "0", "5", "x"}, false, {}, 0, 0, "DIAMETER_LIMIT x: a whole number expected"},
-      {{"1", "1", "8", "0", "5", "3", "1"}, false, {}, 0, 0},
   };
   for (const Case& c : cases) {
     std::string line;

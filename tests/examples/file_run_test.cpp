@@ -50,4 +50,35 @@ TEST_F(ExampleFileRun, MeasureTimingsAreTheTimeSpent) {
   unlink(path.c_str());
 }
 
+// A step that fails prints its code with the catalogue's text, as every
+// code the example host prints.
+TEST_F(ExampleFileRun, AFailedStepPrintsItsCodeWithTheCataloguesText) {
+  const std::string path = write_path_file(10);
+  struct Case {
+    bool (*before)(FileRun&);  // the steps before, which succeed
+    bool (*failing)(FileRun&);  // the step whose first allocation fails
+    const char* printed;
+  };
+  const Case cases[] = {
+      {[](FileRun&) { return true; }, [](FileRun& file) { return file.build_graph({{3, 0}, {24, 1}}); },
+       "qvhost: building the graph failed: 0x803fc002 (out of memory)\n"},
+      {[](FileRun& file) { return file.build_graph({{3, 0}, {24, 1}}); },
+       [](FileRun& file) { return file.build_group_table(24); },
+       "qvhost: building the link table failed: 0x803fc002 (out of memory)\n"},
+      {[](FileRun&) { return true; },
+       [](FileRun& file) { return file.create_instance(kFileRunCentralityKind, {}, {}); },
+       "qvhost: creating the instance failed: 0x803fc002 (out of memory)\n"},
+  };
+  for (const Case& c : cases) {
+    FileRun file(table, host);
+    ASSERT_TRUE(file.read(path.c_str()) && c.before(file)) << c.printed;
+    testing::internal::CaptureStderr();
+    host.fail_allocation_at(1);
+    EXPECT_FALSE(c.failing(file)) << c.printed;
+    host.fail_allocation_at(0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed);
+  }
+  unlink(path.c_str());
+}
+
 }  // namespace

@@ -53,6 +53,16 @@ check 1 "fraction-labels.txt: line 3: label 3 is not a 32-bit whole number" summ
 check 0 "repeats.txt: 2 repeated links left out, the first on line 4; a link keeps its first weight" centrality "$dir/repeats.txt" degree
 check 0 "   1              2" centrality "$dir/repeats.txt" degree
 check 0 "group 1:" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt"
+# The summary names the threads its path statistics ran on: one unless the
+# graph (61 nodes) has more nodes than the threshold, whatever --threads says.
+below="summary of 61 nodes, path statistics on 1 thread"
+check 0 "$below (not above the threshold of 10000 nodes): run" summary "$dir/path.txt" --threads 2
+check 0 "$below (not above the threshold of 61 nodes): run" summary "$dir/path.txt" --threads 2 --threshold 61
+check 0 "$below: run" summary "$dir/path.txt" --threshold 0
+check 0 "summary of 61 nodes, path statistics on 2 threads: run" summary "$dir/path.txt" --threads 2 --threshold 60
+check 0 "summary of 61 nodes, path statistics on 3 threads: run" summary "$dir/path.txt" --option 108=3 --threshold 0
+check 0 "summary of 6 nodes by group on 2 threads: run" summary "$dir/two-triangles.txt" "$dir/triangle-labels.txt" \
+  --threads 2
 # Group labels may pass the node count; a label at or past max(n, 2^18), or a
 # negative one, is refused with a message.
 check 0 "group 2:" summary "$dir/link.txt" "$dir/gap-labels.txt"
@@ -110,6 +120,20 @@ for refusal in "--option 9999=1: the instance has no option of this code" \
   fi
 done
 check 2 "qvhost: SIZE_LIMIT -1: at least 0 expected" grid-client 1 1 3 0 -1
+# An argument past the last a command takes is refused with its name before
+# anything runs (the grid client listens for nothing): what the command
+# takes, then the command with every argument it takes.
+while IFS='|' read -r takes command_line; do
+  check 2 "qvhost: extra: an argument too many (${command_line%% *} takes $takes)" $command_line extra
+done <<TABLE
+none|version
+none|options
+at most 4|reach $dir/link.txt 0 1 $dir/gap-labels.txt
+at most 2|summary $dir/link.txt $dir/gap-labels.txt
+at most 2|centrality $dir/link.txt degree
+at most 5|community $dir/link.txt 10 1 5 3
+at most 6|grid-client 1 1 3 0 5 3
+TABLE
 
 if [[ $failures -ne 0 ]]; then
   echo "$failures case(s) failed"

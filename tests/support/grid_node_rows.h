@@ -5,7 +5,7 @@
 // the order the list meets them (each link once from either end). Nodes are
 // dealt to captains in contiguous stretches, node v to captain
 // floor(v * captains / n), so no from label is on two captains. A weighted
-// list gives each row its link's weight, every digit kept.
+// list gives each row its link's weight, in text that reads back exactly.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testhost/graph_builder.h"
+#include "testhost/text_fields.h"
 
 inline std::string node_row_label(int32_t v) {
   char label[16];
@@ -33,8 +34,7 @@ inline std::vector<std::vector<std::string>> node_rows_by_captain(const testhost
   // Each node's rows: the far end and the link's weight column ("" without weights).
   std::vector<std::vector<std::pair<int32_t, std::string>>> neighbours(static_cast<size_t>(edges.node_count));
   for (size_t j = 0; j < edges.from.size(); ++j) {
-    char weight[32] = "";
-    if (!edges.weights.empty()) std::snprintf(weight, sizeof weight, " %.17g", edges.weights[j]);
+    const std::string weight = edges.weights.empty() ? "" : " " + testhost::double_text(edges.weights[j]);
     neighbours[edges.from[j]].emplace_back(edges.to[j], weight);
     neighbours[edges.to[j]].emplace_back(edges.from[j], weight);
   }

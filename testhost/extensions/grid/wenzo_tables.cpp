@@ -1,12 +1,12 @@
 #include "testhost/extensions/grid/wenzo_tables.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 
 #include "commlib/columns/var_list.h"
 #include "testhost/extensions/base/misuse_ledger.h"
+#include "testhost/text_fields.h"
 
 namespace testhost {
 
@@ -56,15 +56,6 @@ std::string narrow(const std::u16string& text) {
   return out;
 }
 
-std::string shortest(double value) {
-  char buffer[64];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
-}
-
 }  // namespace
 
 std::vector<std::u16string> RecordedTable::column_names() const {
@@ -104,7 +95,7 @@ void WenzoTableRecorder::end_current() {
   out << '\n';
   for (int64_t r = 0; r < t.rows(); ++r) {
     for (std::size_t c = 0; c < t.columns.size(); ++c)
-      out << (c > 0 ? "\t" : "") << (t.columns[c].numeric == 1 ? shortest(t.value(r, c)) : t.text(r, c));
+      out << (c > 0 ? "\t" : "") << (t.columns[c].numeric == 1 ? double_text(t.value(r, c)) : t.text(r, c));
     out << '\n';
   }
 }

@@ -106,6 +106,37 @@ TEST_F(WenzoTablesTest, ChunksAreRecordedAndTheEndedTableKeptAsAFile) {
   EXPECT_EQ(text.str(), "node\tcommunity_1\nab\t0\ncdefg\t1.5\nh\t12345678\n");
 }
 
+// A kept number is the shortest text that reads back exactly, plain unless
+// that is longer: community 10 is "10", not "1e+01".
+TEST_F(WenzoTablesTest, KeptNumbersReadBackExactlyInTheirPlainForm) {
+  std::vector<std::pair<double, std::string>> cases;
+  for (int whole = 1; whole <= 120; ++whole) cases.emplace_back(whole, std::to_string(whole));
+  cases.emplace_back(0.5, "0.5");
+  cases.emplace_back(1e-300, "1e-300");
+  cases.emplace_back(1.7976931348623157e308, "1.7976931348623157e+308");
+  const std::string directory = ::testing::TempDir() + "wenzo_tables_numbers";
+  std::filesystem::create_directories(directory);
+  stand_in.output().keep_files(directory, 0);
+  VarList* columns = list_of({{u"community_1", 1, 8, 0}});
+  const WenzoTableDefinition definition{columns, list_of({}), 8, 0, 0, nullptr, nullptr, {}};
+  std::vector<double> rows;
+  for (const auto& c : cases) rows.push_back(c.first);
+  ASSERT_EQ(wenzo->stage(wenzo, kWenzoStageTable, 1), 0);
+  ASSERT_EQ(wenzo->describe(wenzo, kWenzoDescribeTable, &definition), &definition);
+  ASSERT_EQ(wenzo->write(wenzo, rows.data(), static_cast<int64_t>(rows.size() * sizeof(double))), 0);
+  ASSERT_EQ(wenzo->write(wenzo, nullptr, 0), 0);
+  std::ifstream file(directory + "/table1.rank0.tsv");
+  std::string line;
+  ASSERT_TRUE(std::getline(file, line));
+  EXPECT_EQ(line, "community_1");
+  for (const auto& [value, text] : cases) {
+    ASSERT_TRUE(std::getline(file, line)) << text;
+    EXPECT_EQ(line, text);
+    EXPECT_EQ(std::strtod(line.c_str(), nullptr), value) << line;
+  }
+  EXPECT_FALSE(std::getline(file, line)) << line;
+}
+
 // Calls out of order or of the wrong size are refused and noted as misuse.
 TEST_F(WenzoTablesTest, CallsOutOfOrderOrOfTheWrongSizeAreRefused) {
   using Calls = std::function<bool(WenzoExtension*, const WenzoTableDefinition*)>;
