@@ -16,6 +16,7 @@
 #include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 #include "testhost/grid/private_socket.h"
+#include "testhost/grid/removed_on_signals.h"
 #include "testhost/grid/socket_channel.h"
 #include "testhost/recording_handler.h"
 
@@ -122,6 +123,8 @@ int run_grid_client(testhost::FakeHost& host, const GridClientRun& run, const Ru
 
   testhost::PrivateListener listener;
   if (!listener.ok()) return 1;
+  // Ended by a signal, as by a user or the grid example's script, the client leaves no folder behind.
+  testhost::RemovedOnSignals removal(listener);
   std::printf("link %s\n", listener.path().c_str());
   std::fflush(stdout);
   const int fd = listener.accept_peer(60000);

@@ -27,13 +27,21 @@
 // can aim --fail-allocation at a stretch of the run; --hold-client-sends
 // makes the general wait MS milliseconds before each send to the client, so
 // that the captains are sure to reach the run's end before it reports.
-// Each process prints its run's messages to stderr as they come. A value
-// that is no whole number in its range stops the launcher with the reason.
+// Each process prints its run's messages to stderr as they come; a process
+// whose run ends with a code or a status other than 0 prints both, the
+// code with its catalogue text, and exits 1. --link is required; an unknown
+// switch, a switch without its value or a value out of its range stops the
+// launcher with the reason before MPI starts (exit 2).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "examples/run_output.h"
 #include "launcher/mpi_grid.h"
 #include "testhost/bound_library.h"
 #include "testhost/engine_library.h"
@@ -70,15 +78,6 @@ struct Settings {
 // A failed table call answers what a host's table service gives for a refused call.
 constexpr int32_t kTableCallFailed = static_cast<int32_t>(0x803fc003u);
 
-bool rank_and_count(const char* value, int32_t* rank, int64_t* k) {
-  long r = -1;
-  long long count = 0;
-  if (std::sscanf(value, "%ld:%lld", &r, &count) != 2 || r < 0 || count < 1) return false;
-  *rank = static_cast<int32_t>(r);
-  *k = count;
-  return true;
-}
-
 // A whole number from low to high, else false with the reason on stderr.
 bool whole_number(const std::string& key, const char* value, long long low, long long high, int32_t* out) {
   long long number = 0;
@@ -95,33 +94,91 @@ constexpr long long kLargest = 2147483647;
 // Wider labels would take a row's width past an int32.
 constexpr long long kWidestLabel = 1 << 20;
 
-bool parse(int argc, char** argv, Settings* s) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i];
-    const char* value = argv[i + 1];
-    int32_t flag = 0;
-    bool sound = true;
-    if (key == "--link") s->link = value;
-    else if (key == "--timeout-ms") sound = whole_number(key, value, 1, kLargest, &s->timeout_ms);
-    else if (key == "--threads") sound = whole_number(key, value, 1, kLargest, &s->threads);
-    else if (key == "--rows") s->rows = value;
-    else if (key == "--label-width") sound = whole_number(key, value, 1, kWidestLabel, &s->label_width);
-    else if (key == "--weights") {
-      sound = whole_number(key, value, 0, 1, &flag);
-      s->weights = flag != 0;
-    }
-    else if (key == "--rows-per-read") sound = whole_number(key, value, 1, kLargest, &s->rows_per_read);
-    else if (key == "--keep-tables") s->keep_tables = value;
-    else if (key == "--allocation-count") s->allocation_count = value;
-    else if (key == "--fail-start") sound = whole_number(key, value, 0, kLargest, &s->fail_start_rank);
-    else if (key == "--hold-client-sends") sound = whole_number(key, value, 0, kLargest, &s->hold_client_sends_ms);
-    else if (key == "--fail-allocation") sound = rank_and_count(value, &s->fail_allocation_rank, &s->fail_allocation_at);
-    else if (key == "--fail-read") sound = rank_and_count(value, &s->fail_read_rank, &s->fail_read_at);
-    else if (key == "--fail-table") sound = rank_and_count(value, &s->fail_table_rank, &s->fail_table_at);
-    else sound = false;
-    if (!sound) return false;
+// "RANK:K", a rank and a count from 1, else false with the reason on stderr.
+bool rank_and_count(const std::string& key, const char* value, int32_t* rank, int64_t* k) {
+  const std::string_view text = value;
+  const size_t colon = text.find(':');
+  long long r = -1;
+  long long count = 0;
+  if (colon == std::string_view::npos ||
+      testhost::read_integer(text.substr(0, colon), &r) != testhost::NumberText::number || r < 0 || r > kLargest ||
+      testhost::read_integer(text.substr(colon + 1), &count) != testhost::NumberText::number || count < 1) {
+    std::fprintf(stderr, "grid_launcher: %s %s: RANK:K expected, a rank from 0 and a count from 1\n", key.c_str(),
+                 value);
+    return false;
   }
-  return (argc % 2) == 1;
+  *rank = static_cast<int32_t>(r);
+  *k = count;
+  return true;
+}
+
+// A switch and what reads its value into the settings (false: refused, the reason printed).
+struct Switch {
+  const char* name;
+  std::function<bool(const std::string& key, const char* value)> read;
+};
+
+std::vector<Switch> switches(Settings* s) {
+  const auto text = [](std::string* out) {
+    return [out](const std::string&, const char* value) {
+      *out = value;
+      return true;
+    };
+  };
+  const auto number = [](long long low, long long high, int32_t* out) {
+    return [=](const std::string& key, const char* value) { return whole_number(key, value, low, high, out); };
+  };
+  const auto failure = [](int32_t* rank, int64_t* k) {
+    return [=](const std::string& key, const char* value) { return rank_and_count(key, value, rank, k); };
+  };
+  return {
+      {"--link",
+       [s](const std::string& key, const char* value) {
+         s->link = value;
+         if (s->link.empty()) std::fprintf(stderr, "grid_launcher: %s: an empty path\n", key.c_str());
+         return !s->link.empty();
+       }},
+      {"--timeout-ms", number(1, kLargest, &s->timeout_ms)},
+      {"--threads", number(1, kLargest, &s->threads)},
+      {"--rows", text(&s->rows)},
+      {"--label-width", number(1, kWidestLabel, &s->label_width)},
+      {"--weights",
+       [s](const std::string& key, const char* value) {
+         int32_t flag = 0;
+         if (!whole_number(key, value, 0, 1, &flag)) return false;
+         s->weights = flag != 0;
+         return true;
+       }},
+      {"--rows-per-read", number(1, kLargest, &s->rows_per_read)},
+      {"--keep-tables", text(&s->keep_tables)},
+      {"--allocation-count", text(&s->allocation_count)},
+      {"--fail-start", number(0, kLargest, &s->fail_start_rank)},
+      {"--hold-client-sends", number(0, kLargest, &s->hold_client_sends_ms)},
+      {"--fail-allocation", failure(&s->fail_allocation_rank, &s->fail_allocation_at)},
+      {"--fail-read", failure(&s->fail_read_rank, &s->fail_read_at)},
+      {"--fail-table", failure(&s->fail_table_rank, &s->fail_table_at)},
+  };
+}
+
+// False with the reason on stderr for an unknown switch, a switch without
+// its value (the next switch is not one), a refused value or no link.
+bool parse(int argc, char** argv, Settings* s) {
+  const std::vector<Switch> known = switches(s);
+  for (int i = 1; i < argc; i += 2) {
+    const std::string key = argv[i];
+    const auto found = std::find_if(known.begin(), known.end(), [&](const Switch& w) { return key == w.name; });
+    if (found == known.end()) {
+      std::fprintf(stderr, "grid_launcher: %s: no such switch\n", key.c_str());
+      return false;
+    }
+    if (i + 1 == argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+      std::fprintf(stderr, "grid_launcher: %s: no value\n", key.c_str());
+      return false;
+    }
+    if (!found->read(key, argv[i + 1])) return false;
+  }
+  if (s->link.empty()) std::fprintf(stderr, "grid_launcher: --link: the client's link is required\n");
+  return !s->link.empty();
 }
 
 // Each message goes to stderr as it comes, "rank R: " first: an abort takes
@@ -143,7 +200,8 @@ std::string of_rank(std::string pattern, int32_t rank) {
   return pattern;
 }
 
-// 0, 1 when the run failed (the others were told), 2 when this process could not take part.
+// 0, 1 when the run ended with a code or a status other than 0 (the others
+// were told), 2 when this process could not take part.
 int run(const Settings& settings, HostGrid& grid) {
   const int32_t rank = launcher::world_rank();
   const int32_t size = launcher::world_size();
@@ -201,10 +259,12 @@ int run(const Settings& settings, HostGrid& grid) {
       std::fclose(out);
     }
   }
-  if (code == 0) return 0;
-  std::fprintf(stderr, "rank %d: code 0x%08x status %d\n", rank, static_cast<unsigned>(code), status);
-  // The others may still wait for this process.
-  grid.abort(grid.comm, -1);
+  if (code == 0 && status == 0) return 0;
+  // A run refused on every process ends with code 0 and its status.
+  std::fprintf(stderr, "rank %d: the grid run ended with code %s, status %d\n", rank, run_code(code, handler).c_str(),
+               status);
+  // The others may still wait for a process whose run failed with a code.
+  if (code != 0) grid.abort(grid.comm, -1);
   return 1;
 }
 

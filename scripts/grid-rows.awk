@@ -7,16 +7,46 @@
 # on stderr: one machine counts them as isolated nodes, the grid has no rows
 # for them.
 # Usage: awk -v captains=C -v dir=DIR -f grid-rows.awk EDGE_FILE
-function fail(what) { printf "grid-example: line %d: %s\n", NR, what > "/dev/stderr"; failed = 1; exit 1 }
+# The edge file is read as the example host reads it (testhost/graph_builder.cpp):
+# blanks are spaces, tabs, carriage returns, vertical tabs and form feeds; a
+# node index is a whole number from 0 to 2147483646; a weight is a finite
+# decimal number; every link has a weight or none. A line it would refuse
+# is refused here with the file's name and line, before anything starts.
+function fail(what) { printf "grid-example: %s: line %d: %s\n", FILENAME, FNR, what > "/dev/stderr"; failed = 1; exit 1 }
+# "number", "out of range" (a double holds it only as infinity or, written
+# non-zero, only as 0) or "not a number", as the example host reads a number.
+function read_double(text,   v, digits) {
+  if (text ~ /^\+[0-9.]/) text = substr(text, 2)
+  if (text !~ /^-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/) return "not a number"
+  v = text + 0
+  digits = text; sub(/[eE].*/, "", digits)
+  if ((v != 0 && v == v * 2) || (v == 0 && digits ~ /[1-9]/)) return "out of range"
+  return "number"
+}
+# A node index, or "" after refusing the line: a number with a fraction is
+# told apart from no number at all.
+function node_index(text,   v) {
+  if (text ~ /^(\+?|-)[0-9]+$/) {
+    v = text + 0
+    if (v >= 0 && v < 2147483647) return v
+  }
+  if (read_double(text) == "number" && text + 0 != int(text + 0)) fail("the node index " text " is not a whole number")
+  fail("two node indexes expected")
+}
 # An unset counter would index the first link as "" rather than 0.
 BEGIN { links = 0; n = 0; named = 0 }
-{ sub(/#.*/, "") }
+{ sub(/#.*/, ""); gsub(/[\r\v\f]/, " ") }
 NF == 0 { next }
 {
-  if (NF > 3 || $1 !~ /^[0-9]+$/ || $2 !~ /^[0-9]+$/) fail("from to [weight] expected")
+  f = node_index($1); t = node_index($2)
+  if (NF > 3) fail("more than three fields")
+  if (NF == 3) {
+    read = read_double($3)
+    if (read == "out of range") fail("the weight " $3 " is out of range")
+    if (read == "not a number") fail("the weight is not a number")
+  }
   if (links == 0) weighted = NF == 3
   if ((NF == 3) != weighted) fail("every link or none has a weight")
-  f = $1 + 0; t = $2 + 0
   from[links] = f; to[links] = t; weight[links] = $3; links++
   if (!(f in linked)) { linked[f] = 1; named++ }
   if (!(t in linked)) { linked[t] = 1; named++ }

@@ -18,6 +18,7 @@ class PrivateListener {
 
   bool ok() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
+  const std::string& directory() const { return directory_; }
   // The connected socket (the caller's to close), or -1 when no peer of
   // this user came within the time-out.
   int accept_peer(int32_t timeout_ms);

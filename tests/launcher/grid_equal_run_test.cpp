@@ -436,7 +436,7 @@ class GridFaultTest : public GridEqualRunTest {
     EXPECT_EQ(end.leftover_processes, 0) << what;
     if (end.mpirun_code == 0 && end.client_code == 0 && solution->status == 0) return true;
     const bool aborted = end.mpirun_code == kAbortExit && (end.client_code != 0 || solution->status == -2);
-    const bool refused = end.mpirun_code == 0 && end.client_code == 0 && solution->status == -2;
+    const bool refused = end.mpirun_code == kRefusedExit && end.client_code == 0 && solution->status == -2;
     EXPECT_TRUE(aborted || refused) << what << ": mpirun " << end.mpirun_code << ", client " << end.client_code
                                     << ", status " << solution->status;
     return false;

@@ -82,7 +82,8 @@ TEST_P(GridInputRunTest, EveryProcessRefusesTheInputAndTheClientHearsItOnce) {
   const auto reports = handler.reports_with(c.message);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].level, kLevelError);
-  EXPECT_EQ(grid.wait_end(), 0);
+  EXPECT_EQ(grid.wait_end(), kRefusedExit);
+  EXPECT_TRUE(grid.every_rank_refused(captains + 1)) << grid.error_output();
   EXPECT_EQ(grid.leftover_processes(), 0);
 }
 
@@ -115,12 +116,12 @@ TEST_F(GridReadFailureTest, AFailedRowReadEndsTheJobAndTheClientReturns) {
 struct HeldCase {
   InputCase input;
   const char* fail_read;  // the launcher's --fail-read, or none
-  int mpirun_end;         // a failed read ends the job through the abort
+  int mpirun_end;         // refused input ends it with kRefusedExit, a failed read through the abort
 };
 
 std::vector<HeldCase> held_cases() {
   std::vector<HeldCase> cases;
-  for (const InputCase& c : kCases) cases.push_back({c, nullptr, 0});
+  for (const InputCase& c : kCases) cases.push_back({c, nullptr, kRefusedExit});
   const InputCase read_failed{"ARowReadFailed", {{"a b", "b c"}, {"c a"}, {}}, false, 8, 8, 0, -2,
                               kMessageGridReadFailed};
   cases.push_back({read_failed, "1:1", kAbortExit});

@@ -25,15 +25,16 @@ namespace {
 
 class GridRunTest : public GridClientTest<EngineTest> {
  protected:
-  // The run ended, by the binding's abort (-1) when it failed, and nothing of it still runs.
-  void expect_ended(GridRun& grid, bool aborted) {
+  // The run ended with mpirun's exit code (0, kRefusedExit or kAbortExit), and nothing of it still runs.
+  void expect_ended(GridRun& grid, int exit_code) {
     const int code = grid.wait_end();
     ASSERT_NE(code, -1) << "mpirun overstayed";
-    EXPECT_EQ(code, aborted ? kAbortExit : 0);
+    EXPECT_EQ(code, exit_code);
     EXPECT_EQ(grid.leftover_processes(), 0);
   }
 };
 
+// Every launcher process says its run was refused and exits 1, so mpirun fails too.
 TEST_F(GridRunTest, UndirectedInputIsRefusedOnEveryProcessAndTheClientGetsMinusTwo) {
   options->graph_type = 0;
   GridRun grid(3, {});
@@ -44,7 +45,8 @@ TEST_F(GridRunTest, UndirectedInputIsRefusedOnEveryProcessAndTheClientGetsMinusT
   const auto refusals = handler.reports_with(kMessageEngineGridUndirected);
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_EQ(refusals[0].level, kLevelError);
-  expect_ended(grid, false);
+  expect_ended(grid, kRefusedExit);
+  EXPECT_TRUE(grid.every_rank_refused(3)) << grid.error_output();
 }
 
 TEST_F(GridRunTest, ACaptainsRefusedStartEndsTheRunAndTheClientReturns) {
@@ -53,7 +55,7 @@ TEST_F(GridRunTest, ACaptainsRefusedStartEndsTheRunAndTheClientReturns) {
   ASSERT_TRUE(grid.started());
   const int32_t code = run_client(grid);
   EXPECT_TRUE(code != 0 || solution->status == -2) << code;
-  expect_ended(grid, true);
+  expect_ended(grid, kAbortExit);
 }
 
 TEST_F(GridRunTest, AClientClosingAfter100BytesEndsTheRun) {
@@ -64,7 +66,7 @@ TEST_F(GridRunTest, AClientClosingAfter100BytesEndsTheRun) {
   std::vector<uint8_t> part(100, 0);
   EXPECT_EQ(testhost::write_all(fd, part.data(), 100), 0);
   close(fd);
-  expect_ended(grid, true);
+  expect_ended(grid, kAbortExit);
   EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e before "
                                      "the run's options and job arrived"),
             std::string::npos)
@@ -83,7 +85,7 @@ TEST_F(GridRunTest, TheGeneralFailingAnyAllocationEndsTheRunAndTheClientReturns)
     const int ended = grid.wait_end();
     ASSERT_NE(ended, -1) << k;
     EXPECT_EQ(grid.leftover_processes(), 0) << k;
-    if (ended == 0) {
+    if (ended == kRefusedExit) {
       EXPECT_EQ(code, 0);
       break;
     }
@@ -127,7 +129,7 @@ TEST_P(GridLevelNotesTest, OnlyTheGeneralNotesAndTheFiguresFollowThePrintLevel) 
   ASSERT_TRUE(grid.started());
   EXPECT_EQ(run_client(grid), 0);
   EXPECT_EQ(solution->status, 0);
-  expect_ended(grid, false);
+  expect_ended(grid, 0);
   const size_t expected_notes = print_level >= 2 ? 1 : 0;
   EXPECT_EQ(handler.reports_with(kMessageEngineLargestAfterMerge).size(), expected_notes);
   const std::string printed = grid.error_output();
@@ -167,7 +169,7 @@ TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
   EXPECT_EQ(testhost::write_all(fd, options, kOptionsWireBytes), 0);
   EXPECT_EQ(testhost::write_all(fd, wire.data(), kJobWireBytes), 0);
   close(fd);
-  expect_ended(grid, true);
+  expect_ended(grid, kAbortExit);
   EXPECT_NE(grid.error_output().find("rank 2: the general's link to the client failed with code 0x803fc00e: the "
                                      "client is gone, so the grid run ends on every process"),
             std::string::npos)
@@ -175,21 +177,35 @@ TEST_F(GridRunTest, AClientGoneAfterItsJobEndsTheJobOnEveryProcess) {
 }
 
 // The launcher reads its own arguments before MPI starts, so it runs here
-// without mpirun: a value out of range or no number stops it with the reason.
-TEST(GridLauncherArguments, AValueOutOfRangeStopsTheLauncherWithTheReason) {
+// without mpirun: a missing or empty link, an unknown switch, a switch
+// without its value, a value out of range or no number stops it with the
+// switch's name and the reason. Past these checks it would start MPI on
+// one process and say it needs a captain instead.
+TEST(GridLauncherArguments, ARefusedArgumentStopsTheLauncherWithItsNameBeforeMpiStarts) {
   struct Case {
     const char* arguments;
     const char* reason;
   };
   const Case cases[] = {
-      {"--weights 2", "--weights 2: a whole number from 0 to 1 expected"},
-      {"--threads 0", "--threads 0: a whole number from 1 to 2147483647 expected"},
-      {"--label-width 8x", "--label-width 8x: a whole number from 1 to 1048576 expected"},
-      {"--timeout-ms 4294967296", "--timeout-ms 4294967296: a whole number from 1 to 2147483647 expected"},
-      {"--rows-per-read -1", "--rows-per-read -1: a whole number from 1 to 2147483647 expected"},
+      {"", "--link: the client's link is required"},
+      {"--threads 2", "--link: the client's link is required"},
+      {"--link ''", "--link: an empty path"},
+      {"--link", "--link: no value"},
+      {"--link /nowhere --bogus 1", "--bogus: no such switch"},
+      {"--link /nowhere stray", "stray: no such switch"},
+      {"--link /nowhere --threads", "--threads: no value"},
+      {"--threads --link /nowhere", "--threads: no value"},
+      {"--link /nowhere --weights 2", "--weights 2: a whole number from 0 to 1 expected"},
+      {"--link /nowhere --threads 0", "--threads 0: a whole number from 1 to 2147483647 expected"},
+      {"--link /nowhere --label-width 8x", "--label-width 8x: a whole number from 1 to 1048576 expected"},
+      {"--link /nowhere --timeout-ms 4294967296",
+       "--timeout-ms 4294967296: a whole number from 1 to 2147483647 expected"},
+      {"--link /nowhere --rows-per-read -1", "--rows-per-read -1: a whole number from 1 to 2147483647 expected"},
+      {"--link /nowhere --fail-read 1:2x", "--fail-read 1:2x: RANK:K expected, a rank from 0 and a count from 1"},
+      {"--link /nowhere --fail-table 1", "--fail-table 1: RANK:K expected, a rank from 0 and a count from 1"},
   };
   for (const Case& c : cases) {
-    const std::string command = std::string(GRID_LAUNCHER_PATH) + " --link /nowhere " + c.arguments + " 2>&1";
+    const std::string command = std::string(GRID_LAUNCHER_PATH) + " " + c.arguments + " 2>&1";
     FILE* out = popen(command.c_str(), "r");
     ASSERT_NE(out, nullptr);
     std::string printed;
@@ -226,7 +242,7 @@ TEST_F(GridRunTest, TheMemoryHeldAtTheLastLevelGrowsOnlyByTheLevelsResults) {
     ASSERT_TRUE(grid.started());
     ASSERT_EQ(run_client(grid), 0) << kLevels[run] << " levels";
     ASSERT_EQ(solution->status, 0) << kLevels[run] << " levels";
-    expect_ended(grid, false);
+    expect_ended(grid, 0);
     held[run] = solution->memory_second * 1048576.0;
   }
   EXPECT_GT(held[0], 0.0);

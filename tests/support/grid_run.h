@@ -27,6 +27,17 @@ extern char** environ;
 
 // mpirun's exit code once a process ended the job through the binding's abort (code -1).
 constexpr int kAbortExit = 255;
+// mpirun's exit code once every process's run was refused (code 0, status
+// -2): each launcher says so and exits 1, and no process aborts.
+constexpr int kRefusedExit = 1;
+
+// The line a launcher process prints when its run ended with a code or a
+// status other than 0; the code as "0x803fc003", with its catalogue text
+// when the run sent no message of that code.
+inline std::string run_end_line(int rank, const std::string& code, int32_t status) {
+  return "rank " + std::to_string(rank) + ": the grid run ended with code " + code + ", status " +
+         std::to_string(status) + "\n";
+}
 
 class GridRun {
  public:
@@ -94,6 +105,15 @@ class GridRun {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+  }
+
+  // Whether every one of the run's processes printed that its run was
+  // refused: code 0, status -2.
+  bool every_rank_refused(int processes) const {
+    const std::string printed = error_output();
+    for (int rank = 0; rank < processes; ++rank)
+      if (printed.find(run_end_line(rank, "0x00000000", -2)) == std::string::npos) return false;
+    return true;
   }
 
   // Processes still running with this run's link in their command line,
