@@ -11,6 +11,7 @@
 #include "examples/run_output.h"
 #include "host/host_kernel.h"
 #include "host/timer.h"
+#include "testhost/code_text.h"
 #include "testhost/fake_host.h"
 #include "testhost/link_table_builder.h"
 
@@ -56,7 +57,7 @@ bool FileRun::build_graph(const std::vector<testhost::BuildCode>& codes) {
   std::string warning;
   graph_.reset(testhost::build_graph(&settings_, edges_, codes, &status, &warning));
   ok_ = graph_ != nullptr;
-  if (!ok_) std::fprintf(stderr, "qvhost: building the graph failed: %s\n", code_text(status).c_str());
+  if (!ok_) std::fprintf(stderr, "qvhost: building the graph failed: %s\n", testhost::code_text(status).c_str());
   if (!warning.empty()) std::fprintf(stderr, "qvhost: %s: %s\n", path_.c_str(), warning.c_str());
   return ok_;
 }
@@ -76,7 +77,7 @@ bool FileRun::build_group_table(int32_t analysis_code) {
   if (build_ != nullptr) status = GraphBuildOptions_Set(build_, analysis_code, 1);
   if (build_ != nullptr && status == 0) links_ = GraphLinkTable_Create(graph_.get(), build_, &status);
   ok_ = links_ != nullptr;
-  if (!ok_) std::fprintf(stderr, "qvhost: building the link table failed: %s\n", code_text(status).c_str());
+  if (!ok_) std::fprintf(stderr, "qvhost: building the link table failed: %s\n", testhost::code_text(status).c_str());
   return ok_;
 }
 
@@ -86,7 +87,7 @@ bool FileRun::create_instance(int32_t kind, const std::vector<std::pair<int32_t,
   int32_t status = 0;
   instance_ = table_->create_instance(table_, kind, &status);
   if (instance_ == nullptr || status != 0) {
-    std::fprintf(stderr, "qvhost: creating the instance failed: %s\n", code_text(status).c_str());
+    std::fprintf(stderr, "qvhost: creating the instance failed: %s\n", testhost::code_text(status).c_str());
     return ok_ = false;
   }
   table_->inst_set_message_handler(instance_, &handler_);

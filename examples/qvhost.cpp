@@ -18,6 +18,7 @@
 #include "examples/run_output.h"
 #include "host/host_kernel.h"
 #include "testhost/bound_library.h"
+#include "testhost/code_text.h"
 #include "testhost/engine_library.h"
 #include "testhost/fake_host.h"
 
@@ -56,7 +57,7 @@ void print_option(const char* type, int32_t code, int32_t result, const std::str
   if (result == 0)
     std::printf("  %s %d = %s\n", type, code, value.c_str());
   else
-    std::printf("  %s %d: %s\n", type, code, code_text(result).c_str());
+    std::printf("  %s %d: %s\n", type, code, testhost::code_text(result).c_str());
 }
 
 // Creates an instance of each kind, sets an option by code and reads it back with its neighbours.
@@ -79,12 +80,12 @@ int show_options(GraphExtEntryTable* table) {
     int32_t status = 0;
     GraphExtInstance* instance = table->create_instance(table, demo.kind, &status);
     if (instance == nullptr || status != 0) {
-      std::fprintf(stderr, "qvhost: creating a %s instance failed: %s\n", demo.name, code_text(status).c_str());
+      std::fprintf(stderr, "qvhost: creating a %s instance failed: %s\n", demo.name, testhost::code_text(status).c_str());
       table->destroy_instance(instance);
       return 1;
     }
     std::printf("%s: set %d = %d -> %s\n", demo.name, demo.set_code, demo.set_value,
-                code_text(table->set_int_option(instance, demo.set_code, demo.set_value)).c_str());
+                testhost::code_text(table->set_int_option(instance, demo.set_code, demo.set_value)).c_str());
     for (int32_t code : demo.int_codes) {
       int32_t value = 0;
       const int32_t result = table->get_int_option(instance, code, &value);
@@ -99,7 +100,7 @@ int show_options(GraphExtEntryTable* table) {
     }
     int32_t run_status = 0;
     table->get_int_result(instance, 500, &run_status);
-    std::printf("  status before any run: %s\n", status_text(run_status).c_str());
+    std::printf("  status before any run: %s\n", testhost::status_text(run_status).c_str());
     table->destroy_instance(instance);
   }
   return 0;
@@ -128,7 +129,7 @@ int print_version(const testhost::BoundLibrary& library, testhost::FakeHost& hos
   GraphExtEntryTable* table = extension.table;
   print_head("quorvel", library, major, minor, reinterpret_cast<HostExtension*>(table));
   const int32_t terminated = table->terminate(table);
-  std::printf("terminated: %s\n", code_text(terminated).c_str());
+  std::printf("terminated: %s\n", testhost::code_text(terminated).c_str());
   return terminated == 0 ? 0 : 1;
 }
 
@@ -139,7 +140,7 @@ int print_engine_version(testhost::FakeHost& host) {
   if (record == nullptr) return 1;
   print_head("dranfeld", library, major, minor, &record->head);
   const int32_t terminated = record->head.terminate(&record->head);
-  std::printf("terminated: %s\n", code_text(terminated).c_str());
+  std::printf("terminated: %s\n", testhost::code_text(terminated).c_str());
   return terminated == 0 ? 0 : 1;
 }
 
@@ -184,7 +185,7 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
   else
     result = run_community(table, host, args[1], community, settings);
   const int32_t terminated = table->terminate(table);
-  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", code_text(terminated).c_str());
+  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", testhost::code_text(terminated).c_str());
   return terminated == 0 || result == 2 ? result : 1;
 }
 

@@ -9,6 +9,7 @@
 #include "core/util/missing_value.h"
 #include "examples/file_run.h"
 #include "examples/run_output.h"
+#include "testhost/code_text.h"
 
 namespace {
 
@@ -107,8 +108,8 @@ int run_centrality(GraphExtEntryTable* table, testhost::FakeHost& host, const ch
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
   std::printf("centrality of %d nodes, %s, on %d thread(s): run %s, status %s\n", file.edges().node_count,
-              weighted ? "weighted" : "unweighted", settings.threads, run_code(code, file.handler()).c_str(),
-              status_text(status).c_str());
+              weighted ? "weighted" : "unweighted", settings.threads, testhost::run_code(code, file.handler()).c_str(),
+              testhost::status_text(status).c_str());
   print_result_times(table, instance);
   if (code != 0 || status != 0) return 1;
   print_rows(table, instance, file.edges().node_count, weighted, columns);

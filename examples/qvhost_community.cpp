@@ -8,6 +8,7 @@
 #include "examples/community_levels.h"
 #include "examples/file_run.h"
 #include "examples/run_output.h"
+#include "testhost/code_text.h"
 #include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
 
@@ -63,7 +64,7 @@ bool create_community_instance(GraphExtEntryTable* table, FileRun& file, const C
   options.insert(options.end(), command_options.begin(), command_options.end());
   if (!file.create_instance(kKindCommunity, options, settings)) return false;
   const int32_t code = table->set_double_list_option(file.instance(), 400, resolution_count, run.resolutions.data());
-  if (code != 0) std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", code_text(code).c_str());
+  if (code != 0) std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", testhost::code_text(code).c_str());
   return code == 0;
 }
 
@@ -84,7 +85,7 @@ int run_community(GraphExtEntryTable* table, testhost::FakeHost& host, const cha
   table->get_int_result(instance, 500, &status);
   print_messages(file.handler());
   std::printf("communities of %d nodes, algorithm %d: run %s, status %s\n", file.edges().node_count, algorithm,
-              run_code(code, file.handler()).c_str(), status_text(status).c_str());
+              testhost::run_code(code, file.handler()).c_str(), testhost::status_text(status).c_str());
   const auto* solution = static_cast<const CommSolution*>(table->get_results(instance));
   if (code != 0 || status != 0 || solution == nullptr) return 1;
   for (int32_t level = 0; level < solution->levels; ++level)

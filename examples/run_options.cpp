@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "examples/run_output.h"
+#include "testhost/code_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool apply_options(GraphExtEntryTable* table, GraphExtInstance* instance, const 
       return false;
     }
     if (result != 0) {
-      *error = name + "refused with " + code_text(result);
+      *error = name + "refused with " + testhost::code_text(result);
       return false;
     }
   }

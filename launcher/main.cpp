@@ -41,9 +41,9 @@
 #include <string_view>
 #include <vector>
 
-#include "examples/run_output.h"
 #include "launcher/mpi_grid.h"
 #include "testhost/bound_library.h"
+#include "testhost/code_text.h"
 #include "testhost/engine_library.h"
 #include "testhost/extensions/engine/community_extensions.h"
 #include "testhost/fake_host.h"
@@ -261,7 +261,7 @@ int run(const Settings& settings, HostGrid& grid) {
   }
   if (code == 0 && status == 0) return 0;
   // A run refused on every process ends with code 0 and its status.
-  std::fprintf(stderr, "rank %d: the grid run ended with code %s, status %d\n", rank, run_code(code, handler).c_str(),
+  std::fprintf(stderr, "rank %d: the grid run ended with code %s, status %d\n", rank, testhost::run_code(code, handler).c_str(),
                status);
   // The others may still wait for a process whose run failed with a code.
   if (code != 0) grid.abort(grid.comm, -1);

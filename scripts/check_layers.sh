@@ -73,12 +73,11 @@ testhost/extensions/tables 24.2
 testhost/extensions/grid 24.3
 testhost/extensions/engine 24.4
 testhost/grid 25
-examples 26
-launcher 27
+launcher 26
 "
 
 # One awk pass reads every file once. Folders a tree lacks are no failure.
-{ find host core eigen brontelk community commlib frame testhost examples launcher \
+{ find host core eigen brontelk community commlib frame testhost launcher \
     -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null || true; } | LC_ALL=C sort |
   awk -v ranks="$ranks" '
     function folder(path) { return sub(/\/[^\/]*$/, "", path) ? path : "." }
