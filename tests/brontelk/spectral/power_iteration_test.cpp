@@ -112,32 +112,10 @@ IterationGraph padded(IterationGraph g, int32_t n) {
   return g;
 }
 
-// The magnitude of the second eigenvalue of M over the first, where M = A for
-// eigenvector scores and A·Aᵀ for hubs (Aᵀ·A, for authorities, has its
-// eigenvalues): how fast the iterate converges.
-double second_to_first(const IterationGraph& g, bool undirected) {
-  const auto n = static_cast<size_t>(g.n);
-  Doubles a(n * n, 0.0);
-  for (size_t e = 0; e < g.links.size(); ++e) {
-    const auto [from, to] = g.links[e];
-    const double w = g.weights.empty() ? 1.0 : g.weights[e];
-    a[from * n + to] += w;
-    if (undirected) a[to * n + from] += w;
-  }
-  Doubles m = a;
-  if (!undirected) {
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = 0; j < n; ++j) {
-        double sum = 0.0;
-        for (size_t k = 0; k < n; ++k) sum += a[i * n + k] * a[j * n + k];
-        m[i * n + j] = sum;
-      }
-  }
-  const eigtest::DenseEigen eigen = eigtest::dense_eigen(g.n, m);
-  Doubles magnitudes;
-  for (double v : eigen.values) magnitudes.push_back(std::fabs(v));
-  std::sort(magnitudes.rbegin(), magnitudes.rend());
-  return magnitudes[1] / magnitudes[0];
+double largest_distance(const Doubles& a, const Doubles& b) {
+  double largest = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::fabs(a[i] - b[i]));
+  return largest;
 }
 
 class PowerIteration : public CentralityRunTest {
@@ -204,8 +182,6 @@ TEST_F(PowerIteration, AnIterateThatConvergesRunsUntilItHas) {
     const Outcome iterated = run_method(c.graph, c.type, c.measures, 2);
     EXPECT_EQ(iterated.status, 0);
     EXPECT_EQ(iterated.errors, std::vector<uint32_t>{});
-    // The stop rule may leave a slower iterate farther from the limit.
-    if (second_to_first(c.graph, c.type == 0) > 0.98) continue;
     const Outcome solved = run_method(c.graph, c.type, c.measures, 1);
     ASSERT_EQ(solved.status, 0);
     for (size_t m = 0; m < c.measures.size(); ++m)
@@ -275,11 +251,14 @@ TEST_F(PowerIteration, AnIterateThatSwapsOnAFewOfManyNodesHasNoAnswer) {
   }
 }
 
-TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
+TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceNearItsLimit) {
   // Hub and authority products have no negative eigenvalue, so their iterate
-  // never swaps: the run ends no later than the first step from the third on
-  // whose L1 change is within n·1e-5, with the scores of a step up to it (as
-  // a limit of that step keeps them).
+  // never swaps and its changes shrink at the rate of its slowest part: the
+  // run ends with 0 within 1e-5 of the eigen-solver's scores, and no later
+  // than the first step from the twelfth on (ten ratios of changes from the
+  // third) whose scores, as a limit of that step keeps them, are within 1e-7
+  // of those.
+  constexpr int32_t kFullWindow = 12;
   const std::vector<IterationGraph> graphs = {IterationGraph{10, log_normal(10, 22, true).links, {}},
                                               log_normal(30, 8, true)};
   for (const IterationGraph& g : graphs) {
@@ -288,15 +267,15 @@ TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
                    ", measure " + std::to_string(measure));
       const Outcome stopped = run_method(g, 1, {measure}, 2);
       ASSERT_EQ(stopped.status, 0);
+      const Outcome solved = run_method(g, 1, {measure}, 1);
+      ASSERT_EQ(solved.status, 0);
+      EXPECT_LE(largest_distance(stopped.arrays[0], solved.arrays[0]), 1e-5);
       bool reached = false;
-      Doubles before = run_method(g, 1, {measure}, 2, 2).arrays[0];
-      for (int32_t limit = 3; limit < 1000 && !reached; ++limit) {
+      for (int32_t limit = 1; limit <= kDefaultLimit && !reached; ++limit) {
         const Doubles kept = run_method(g, 1, {measure}, 2, limit).arrays[0];
-        double change = 0.0;
-        for (size_t i = 0; i < kept.size(); ++i) change += std::fabs(kept[i] - before[i]);
-        reached = stopped.arrays[0] == kept;
-        ASSERT_TRUE(reached || change > g.n * 1e-5) << "the rule held at step " << limit;
-        before = kept;
+        reached = kept == stopped.arrays[0];
+        ASSERT_TRUE(reached || limit < kFullWindow || largest_distance(kept, solved.arrays[0]) > 1e-7)
+            << "still running at step " << limit;
       }
       EXPECT_TRUE(reached);
     }
