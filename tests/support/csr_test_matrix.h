@@ -1,15 +1,21 @@
-// Compressed-row test matrices with known spectra, and a dense DSYEVD
-// reference to hold the eigen-solver against.
+// Compressed-row test matrices with known spectra, and dense DSYEVD and
+// DGEEV references to hold the eigen-solver and the power iteration against.
 #pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <tuple>
 #include <vector>
 
 #include "eigen/blas_lapack.h"
+
+// LAPACK's general eigen-solver, which the libraries do not call.
+extern "C" void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr,
+                       double* wi, double* vl, const int* ldvl, double* vr, const int* ldvr, double* work,
+                       const int* lwork, int* info, std::size_t jobvl_len, std::size_t jobvr_len);
 
 namespace eigtest {
 
@@ -172,6 +178,31 @@ inline DenseEigen dense_eigen(int32_t n, std::vector<double> a) {
   out.info = info;
   out.vectors = std::move(a);
   return out;
+}
+
+// The right eigenvector of a general matrix (column-major n × n) for its
+// eigenvalue of largest real part, which for a non-negative matrix is the
+// spectral radius, by DGEEV: scaled so that its entry of largest magnitude
+// is +1. Empty when DGEEV fails or that eigenvalue is not real.
+inline std::vector<double> dense_perron_vector(int32_t n, std::vector<double> a) {
+  std::vector<double> real(static_cast<size_t>(n)), imaginary(static_cast<size_t>(n));
+  std::vector<double> vectors(static_cast<size_t>(n) * n);
+  int lwork = -1, info = 0, one = 1;
+  double work_size = 0;
+  dgeev_("N", "V", &n, a.data(), &n, real.data(), imaginary.data(), nullptr, &one, vectors.data(), &n, &work_size,
+         &lwork, &info, 1, 1);
+  lwork = static_cast<int>(work_size);
+  std::vector<double> work(static_cast<size_t>(lwork));
+  dgeev_("N", "V", &n, a.data(), &n, real.data(), imaginary.data(), nullptr, &one, vectors.data(), &n, work.data(),
+         &lwork, &info, 1, 1);
+  if (info != 0 || n == 0) return {};
+  const auto top = static_cast<size_t>(std::max_element(real.begin(), real.end()) - real.begin());
+  if (imaginary[top] != 0.0) return {};
+  std::vector<double> v(vectors.begin() + top * n, vectors.begin() + (top + 1) * n);
+  const double largest =
+      *std::max_element(v.begin(), v.end(), [](double x, double y) { return std::fabs(x) < std::fabs(y); });
+  for (double& x : v) x /= largest;
+  return v;
 }
 
 // ‖A·v − λ·v‖ through the CSR arrays.

@@ -27,6 +27,15 @@ constexpr double kRandomRange = 2147483647.0;
 constexpr int32_t kFirstComparableStep = 3;
 constexpr int32_t kZigzagNorms = 4;
 constexpr double kNormRounding = 1e-12;
+// A run ends with 0 only once its scaled scores (largest 1) are within this
+// of their limit, as far as its steps tell: a rate misjudged a hundredfold
+// in its distance from 1 still leaves them within 1e-3.
+constexpr double kScoreTolerance = 1e-5;
+constexpr int32_t kRateWindow = 10;
+// A change this small is rounding, whose ratios tell no rate: the scores
+// have settled. They could still be 1e-5 off only at a rate within 1e-7 of
+// 1, which 10000 steps do not tell from a tie of the top two eigenvalues.
+constexpr double kSettledChange = 1e-12;
 
 // The tests compare norms and products, which scale with the weights (with
 // their square for hubs and authorities): each is measured against the
@@ -70,11 +79,42 @@ struct AlternationCount {
   }
 };
 
-double l1_distance(int32_t n, const double* a, const double* b) {
-  double distance = 0.0;
-  for (int32_t i = 0; i < n; ++i) distance += std::fabs(a[i] - b[i]);
-  return distance;
-}
+// How far the scaled iterate can still be from its limit, in the largest
+// entry: while the steps' changes shrink by a rate ρ per step, the steps to
+// come add up to at most the last change times ρ / (1 − ρ). A change alone
+// bounds nothing: on a small world or two loosely joined blocks the second
+// eigenvalue lies within 0.1 % of the first, and the iterate moves little
+// per step while still far off. ρ is the largest ratio of a step's change
+// to the one before over the last ten steps from the third on (the first
+// moves off the start vector): while several modes decay together the
+// ratio rises toward the slowest one's, and a rotating or swapping iterate's
+// ratio swings, so the largest recent one errs on the safe side. Changes in
+// the largest entry count nodes that hold a score only, never the isolated
+// ones, which hold 0 from the first step on.
+class RemainingDistance {
+ public:
+  void stepped(double change, int32_t count) {
+    if (count >= kFirstComparableStep) {
+      ratios_[next_] = change == 0.0 ? 0.0 : last_ == 0.0 ? HUGE_VAL : change / last_;
+      next_ = (next_ + 1) % kRateWindow;
+      seen_ = std::min(seen_ + 1, kRateWindow);
+    }
+    last_ = change;
+  }
+
+  bool within(double tolerance) const {
+    if (last_ <= kSettledChange) return true;
+    if (seen_ < kRateWindow) return false;
+    const double rate = *std::max_element(ratios_, ratios_ + kRateWindow);
+    return rate < 1.0 && last_ * rate / (1.0 - rate) <= tolerance;
+  }
+
+ private:
+  double ratios_[kRateWindow] = {};
+  int32_t next_ = 0;
+  int32_t seen_ = 0;
+  double last_ = HUGE_VAL;
+};
 
 // The last four norms rise and fall in turn, each by more than rounding: the
 // iterate's largest entries swap, while the rest may still be settling and
@@ -99,10 +139,10 @@ bool norms_zigzag(const double* h, int32_t slot) {
 // than over one, and its norms settle without rising and falling in turn.
 // An iterate whose second eigenvalue is negative swaps a little about its
 // limit, so it may be taken for swapping too: it then runs on until its
-// scores pass the eigenvector test, only closer to that limit.
-bool swaps(int32_t n, const double* out, const double* twoStepsBefore, double change, int32_t count,
-           const double* norms, int32_t slot) {
-  if (l1_distance(n, out, twoStepsBefore) < change) return true;
+// scores pass the eigenvector test within the bound, only closer to that
+// limit.
+bool swaps(double change, double twoStepChange, int32_t count, const double* norms, int32_t slot) {
+  if (twoStepChange < change) return true;
   return count >= kZigzagNorms && norms_zigzag(norms, slot);
 }
 
@@ -137,6 +177,7 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
   double norms[kNormHistory] = {-1, -2, -3, -4, -5, -6};
   int32_t slot = 0;
   AlternationCount alternations;
+  RemainingDistance remaining;
   // Once seen, a swap keeps the stop rule off: while the rest of the iterate
   // settles it can outweigh the swap for a step or two.
   bool swapSeen = false;
@@ -152,22 +193,31 @@ int32_t centr_power_iterate(const GraphExtSettings* settings, int32_t n, CentrPr
     if (code != kStatusOk) return code;
     norm = largest_magnitude(n, y);
     const bool alternated = alternating(norms);
-    if (alternated && is_eigenvector(n, out, *eigenvalue, y, norm)) return kStatusOk;
+    if (alternated && remaining.within(kScoreTolerance) && is_eigenvector(n, out, *eigenvalue, y, norm))
+      return kStatusOk;
     norms[slot] = norm;
+    // Every measure of the step in one pass: in L1, over two steps, and in the largest entry.
     double change = 0.0;
+    double twoStepChange = 0.0;
+    double largestChange = 0.0;
     if (norm != 0.0) {
       for (int32_t i = 0; i < n; ++i) {
         out[i] = y[i] / norm;
-        change += std::fabs(out[i] - previous[i]);
+        const double moved = std::fabs(out[i] - previous[i]);
+        change += moved;
+        twoStepChange += std::fabs(out[i] - twoStepsBefore[i]);
+        largestChange = std::max(largestChange, moved);
       }
     }
     if (alternated) alternations.detected(change);
     slot = (slot + 1) % kNormHistory;
     ++count;
+    remaining.stepped(largestChange, count);
     if (count >= maxIterations) return kMessageNoConvergence;
+    // The L1 rule comes first, as the swap test's guard; the bound decides.
     if (change <= tolerance && count >= kFirstComparableStep) {
-      swapSeen = swapSeen || swaps(n, out, twoStepsBefore, change, count, norms, slot);
-      if (!swapSeen) return kStatusOk;
+      swapSeen = swapSeen || swaps(change, twoStepChange, count, norms, slot);
+      if (!swapSeen && remaining.within(kScoreTolerance)) return kStatusOk;
     }
     // Still alternating without being an eigenvector: no answer.
     if (alternations.detections >= kMostAlternations) return kMessageNoConvergence;

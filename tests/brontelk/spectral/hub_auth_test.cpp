@@ -99,14 +99,14 @@ TEST_F(HubAuthority, OrientedKarateMatchesIgraphByBothMethods) {
   expect_near(result(1114, 34), kKarateOrientedAuthorityWeighted, 1e-8, "solver, weighted authority");
   expect_near(result(1115, 34), kKarateOrientedAuthority, 1e-8, "solver, unweighted authority");
 
-  // The power iteration stops once a step moves the scores by n·1e-5 in all,
-  // which leaves them about 1e-3 from the limit on this graph.
+  // The power iteration stops once its steps tell that the scores are within
+  // 1e-5 of their limit.
   options->method = 2;
   ASSERT_EQ(run(g.get(), 3), kStatusOk);
-  expect_near(result(1112, 34), kKarateOrientedHubWeighted, 1e-3, "power iteration, weighted hub");
-  expect_near(result(1113, 34), kKarateOrientedHub, 1e-3, "power iteration, unweighted hub");
-  expect_near(result(1114, 34), kKarateOrientedAuthorityWeighted, 1e-3, "power iteration, weighted authority");
-  expect_near(result(1115, 34), kKarateOrientedAuthority, 1e-3, "power iteration, unweighted authority");
+  expect_near(result(1112, 34), kKarateOrientedHubWeighted, 1e-4, "power iteration, weighted hub");
+  expect_near(result(1113, 34), kKarateOrientedHub, 1e-4, "power iteration, unweighted hub");
+  expect_near(result(1114, 34), kKarateOrientedAuthorityWeighted, 1e-4, "power iteration, weighted authority");
+  expect_near(result(1115, 34), kKarateOrientedAuthority, 1e-4, "power iteration, unweighted authority");
 }
 
 TEST_F(HubAuthority, TiedProductEigenvaluesArePerturbedOrRefused) {

@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/reference/betweenness_expected.h"
 #include "tests/support/centrality_run_fixture.h"
 #include "tests/support/csr_test_matrix.h"
+#include "tests/support/kronecker_graph.h"
+#include "tests/support/slow_power_graphs.h"
 
 namespace {
 
@@ -112,32 +115,36 @@ IterationGraph padded(IterationGraph g, int32_t n) {
   return g;
 }
 
-// The magnitude of the second eigenvalue of M over the first, where M = A for
-// eigenvector scores and A·Aᵀ for hubs (Aᵀ·A, for authorities, has its
-// eigenvalues): how fast the iterate converges.
-double second_to_first(const IterationGraph& g, bool undirected) {
+// The stand-in host's link list as the runs here take it.
+IterationGraph from_edges(const testhost::EdgeList& edges) {
+  IterationGraph g{edges.node_count, {}, edges.weights};
+  for (size_t e = 0; e < edges.from.size(); ++e) g.links.emplace_back(edges.from[e], edges.to[e]);
+  return g;
+}
+
+// The karate club oriented from the lower to the higher node.
+IterationGraph oriented(IterationGraph g) {
+  for (auto& [a, b] : g.links)
+    if (a > b) std::swap(a, b);
+  return g;
+}
+
+// The scores of a directed graph's eigenvector by the dense general
+// eigen-solver: no eigen-solver of the library's takes a directed graph.
+Doubles dense_directed_eigenvector(const IterationGraph& g) {
   const auto n = static_cast<size_t>(g.n);
   Doubles a(n * n, 0.0);
   for (size_t e = 0; e < g.links.size(); ++e) {
     const auto [from, to] = g.links[e];
-    const double w = g.weights.empty() ? 1.0 : g.weights[e];
-    a[from * n + to] += w;
-    if (undirected) a[to * n + from] += w;
+    a[from + to * n] += g.weights.empty() ? 1.0 : g.weights[e];
   }
-  Doubles m = a;
-  if (!undirected) {
-    for (size_t i = 0; i < n; ++i)
-      for (size_t j = 0; j < n; ++j) {
-        double sum = 0.0;
-        for (size_t k = 0; k < n; ++k) sum += a[i * n + k] * a[j * n + k];
-        m[i * n + j] = sum;
-      }
-  }
-  const eigtest::DenseEigen eigen = eigtest::dense_eigen(g.n, m);
-  Doubles magnitudes;
-  for (double v : eigen.values) magnitudes.push_back(std::fabs(v));
-  std::sort(magnitudes.rbegin(), magnitudes.rend());
-  return magnitudes[1] / magnitudes[0];
+  return eigtest::dense_perron_vector(g.n, a);
+}
+
+double largest_distance(const Doubles& a, const Doubles& b) {
+  double largest = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::fabs(a[i] - b[i]));
+  return largest;
 }
 
 class PowerIteration : public CentralityRunTest {
@@ -204,8 +211,6 @@ TEST_F(PowerIteration, AnIterateThatConvergesRunsUntilItHas) {
     const Outcome iterated = run_method(c.graph, c.type, c.measures, 2);
     EXPECT_EQ(iterated.status, 0);
     EXPECT_EQ(iterated.errors, std::vector<uint32_t>{});
-    // The stop rule may leave a slower iterate farther from the limit.
-    if (second_to_first(c.graph, c.type == 0) > 0.98) continue;
     const Outcome solved = run_method(c.graph, c.type, c.measures, 1);
     ASSERT_EQ(solved.status, 0);
     for (size_t m = 0; m < c.measures.size(); ++m)
@@ -275,11 +280,96 @@ TEST_F(PowerIteration, AnIterateThatSwapsOnAFewOfManyNodesHasNoAnswer) {
   }
 }
 
-TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
+struct NearLimitCase {
+  std::string name;
+  int32_t type;
+  std::vector<int32_t> measures;
+  IterationGraph graph;
+  bool convergesWell;  // its second eigenvalue well below the first: it must end with 0
+  int32_t limit = kDefaultLimit;
+};
+
+TEST_F(PowerIteration, AnAnswerIsNearTheLimitOrThereIsNone) {
+  // A step's change does not tell how far the scores still are from their
+  // limit. On a small world or two blocks joined by a few links the second
+  // eigenvalue lies within a fraction of a percent of the first, and the
+  // iterate moves by less than n·1e-5 in L1 per step while still far off;
+  // isolated nodes raise n without moving. Such a run ends with no
+  // convergence, its iterate kept, or with scores within 2e-3 of the
+  // eigen-solver's (in the largest entry, scaled to a largest score of 1);
+  // runs whose second eigenvalue lies well below the first end with 0. The
+  // largest graphs run to a limit past the step where the L1 rule held.
+  constexpr int32_t kMany = 100000;
+  const auto small_world = [](int32_t n, uint64_t seed, bool directed) {
+    return from_edges(slow_power::watts_strogatz(n, 4, 0.1, seed, directed));
+  };
+  const auto sparse_random = [](int32_t n, size_t m, bool directed) {
+    return from_edges(slow_power::random_graph(n, m, 5, directed));
+  };
+  const IterationGraph club = from_edges(karate_edges());
+  IterationGraph les{kLesMiserablesNodes, {}, kLesMiserablesWeights};
+  for (size_t e = 0; e < kLesMiserablesFrom.size(); ++e)
+    les.links.emplace_back(kLesMiserablesFrom[e], kLesMiserablesTo[e]);
+  const IterationGraph path{
+      kMany, {{58190, 50653}, {50653, 99999}, {99999, 18069}, {18069, 31451}, {31451, 46665}}, {}};
+  const std::vector<int32_t> eigenvector = {kEigenvector};
+  const std::vector<int32_t> hubAndAuthority = {kHub, kAuthority};
+  const std::vector<NearLimitCase> cases = {
+      {"small world of 1,000 nodes, seed 3", 0, eigenvector, small_world(1000, 3, false), false},
+      {"small world of 1,000 nodes, seed 8", 0, eigenvector, small_world(1000, 8, false), false},
+      {"small world of 10,000 nodes, seed 1", 0, eigenvector, small_world(10000, 1, false), false},
+      {"small world of 100,000 nodes, seed 5", 0, eigenvector, small_world(kMany, 5, false), false, 300},
+      {"two blocks of 50,000 nodes and 100,000 links, 3 links between", 0, eigenvector,
+       from_edges(slow_power::two_blocks(kMany, 2 * kMany, 3, 41)), false, 70},
+      {"path of 6 nodes among 100,000", 0, eigenvector, path, false},
+      {"karate among 100,000", 0, eigenvector, padded(club, kMany), true},
+      {"karate", 0, eigenvector, club, true},
+      {"Les Miserables, weighted", 0, eigenvector, les, true},
+      {"random, 10,000 nodes, 50,000 links", 0, eigenvector, sparse_random(10000, 50000, false), true},
+      {"Kronecker, 4,096 nodes", 0, eigenvector, from_edges(kronecker_graph(12, 8, 5)), true},
+      {"directed small world of 1,000 nodes, seed 5", 1, hubAndAuthority, small_world(1000, 5, true), false},
+      {"karate oriented", 1, hubAndAuthority, oriented(club), true},
+      {"directed random, 2,000 nodes, 10,000 links", 1, hubAndAuthority, sparse_random(2000, 10000, true), true},
+      {"directed small world of 400 nodes, seed 7", 1, eigenvector, small_world(400, 7, true), false},
+      {"directed random, 300 nodes, 2,400 links", 1, eigenvector, sparse_random(300, 2400, true), true},
+  };
+  for (const NearLimitCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome iterated = run_method(c.graph, c.type, c.measures, 2, c.limit);
+    if (c.convergesWell) {
+      EXPECT_EQ(iterated.status, 0);
+    }
+    if (iterated.status == -20) {
+      EXPECT_EQ(iterated.errors, std::vector<uint32_t>{0x82fff283u});
+      if (c.limit != kDefaultLimit) {
+        EXPECT_GE(iterated.polls, c.limit) << "a run to its limit polls every step";
+      }
+      continue;
+    }
+    ASSERT_EQ(iterated.status, 0);
+    std::vector<Doubles> reference;
+    if (c.type == 1 && c.measures[0] == kEigenvector) {
+      reference.push_back(dense_directed_eigenvector(c.graph));
+    } else {
+      const Outcome solved = run_method(c.graph, c.type, c.measures, 1);
+      ASSERT_EQ(solved.status, 0);
+      reference = solved.arrays;
+    }
+    for (size_t m = 0; m < c.measures.size(); ++m) {
+      ASSERT_EQ(reference[m].size(), iterated.arrays[m].size());
+      EXPECT_LE(largest_distance(iterated.arrays[m], reference[m]), 2e-3) << "measure " << c.measures[m];
+    }
+  }
+}
+
+TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceNearItsLimit) {
   // Hub and authority products have no negative eigenvalue, so their iterate
-  // never swaps: the run ends no later than the first step from the third on
-  // whose L1 change is within n·1e-5, with the scores of a step up to it (as
-  // a limit of that step keeps them).
+  // never swaps and its changes shrink at the rate of its slowest part: the
+  // run ends with 0 within 1e-5 of the eigen-solver's scores, and no later
+  // than the first step from the twelfth on (ten ratios of changes from the
+  // third) whose scores, as a limit of that step keeps them, are within 1e-7
+  // of those.
+  constexpr int32_t kFullWindow = 12;
   const std::vector<IterationGraph> graphs = {IterationGraph{10, log_normal(10, 22, true).links, {}},
                                               log_normal(30, 8, true)};
   for (const IterationGraph& g : graphs) {
@@ -288,15 +378,15 @@ TEST_F(PowerIteration, AnIterateThatNeverSwapsStopsOnceTheRuleHolds) {
                    ", measure " + std::to_string(measure));
       const Outcome stopped = run_method(g, 1, {measure}, 2);
       ASSERT_EQ(stopped.status, 0);
+      const Outcome solved = run_method(g, 1, {measure}, 1);
+      ASSERT_EQ(solved.status, 0);
+      EXPECT_LE(largest_distance(stopped.arrays[0], solved.arrays[0]), 1e-5);
       bool reached = false;
-      Doubles before = run_method(g, 1, {measure}, 2, 2).arrays[0];
-      for (int32_t limit = 3; limit < 1000 && !reached; ++limit) {
+      for (int32_t limit = 1; limit <= kDefaultLimit && !reached; ++limit) {
         const Doubles kept = run_method(g, 1, {measure}, 2, limit).arrays[0];
-        double change = 0.0;
-        for (size_t i = 0; i < kept.size(); ++i) change += std::fabs(kept[i] - before[i]);
-        reached = stopped.arrays[0] == kept;
-        ASSERT_TRUE(reached || change > g.n * 1e-5) << "the rule held at step " << limit;
-        before = kept;
+        reached = kept == stopped.arrays[0];
+        ASSERT_TRUE(reached || limit < kFullWindow || largest_distance(kept, solved.arrays[0]) > 1e-7)
+            << "still running at step " << limit;
       }
       EXPECT_TRUE(reached);
     }
