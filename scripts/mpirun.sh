@@ -15,7 +15,6 @@ if [ "${1:-}" = "--expect-failure" ]; then
 fi
 supp=$(cd "$(dirname "$0")/../tests/launcher" && pwd)
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 export LSAN_OPTIONS="suppressions=$supp/mpi.supp:print_suppressions=0"
 export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
 # Open MPI's processes poll while they wait and yield the core only where
@@ -24,7 +23,7 @@ export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
 # the processes' exit.
 # mpirun and every process it starts form a group of their own, ended whole when time is up.
 setsid mpirun --oversubscribe --mca mpi_yield_when_idle 1 --mca btl self,vader \
-  -x ASAN_OPTIONS -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
+  -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
 pid=$!
 sleep "${QV_MPI_TIMEOUT:-120}" > /dev/null 2>&1 &
 timer=$!
