@@ -21,14 +21,19 @@ export TSAN_OPTIONS="suppressions=$supp/mpi_tsan.supp"
 # mpirun counts more processes than cores: here they always yield. They stay
 # bound as mpirun binds them: unbound, the leak checker's tracer crashed at
 # the processes' exit.
+# Each run keeps its session files in a folder of its own: runs side by side
+# in the shared one raced, one removing it while another created it
+# ("unable to create the desired directory ... File exists").
+session=$(mktemp -d)
 # mpirun and every process it starts form a group of their own, ended whole when time is up.
 setsid mpirun --oversubscribe --mca mpi_yield_when_idle 1 --mca btl self,vader \
-  -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
+  --mca orte_tmpdir_base "$session" -x LSAN_OPTIONS -x TSAN_OPTIONS -np "$np" "$@" &
 pid=$!
 sleep "${QV_MPI_TIMEOUT:-120}" > /dev/null 2>&1 &
 timer=$!
 end_group() { kill -KILL -- "-$pid" 2>/dev/null; }
 trap 'kill "$timer" 2>/dev/null; end_group; exit 1' TERM INT
+trap 'rm -rf "$session"' EXIT
 # Whichever ends first: mpirun, or the time it is given.
 wait -n -p ended "$pid" "$timer"
 rc=$?
