@@ -8,7 +8,6 @@
 #include "core/settings/ext_settings.h"
 #include "examples/input_file.h"
 #include "examples/run_options.h"
-#include "examples/run_output.h"
 #include "host/host_kernel.h"
 #include "host/timer.h"
 #include "testhost/code_text.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "examples/run_output.h"
+#include "testhost/code_text.h"
 #include "testhost/fake_host.h"
 
 bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension, int64_t* major,
@@ -16,6 +17,13 @@ bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, Bound
   for (const auto& report : extension->owner.reports())
     std::fprintf(stderr, "qvhost: %s\n", message_line(report).c_str());
   return false;
+}
+
+bool terminate_bound(GraphExtEntryTable* table) {
+  const int32_t terminated = table->terminate(table);
+  if (terminated != 0)
+    std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", testhost::code_text(terminated).c_str());
+  return terminated == 0;
 }
 
 CommEngineInterface* bind_engine(const testhost::BoundLibrary& library, testhost::FakeHost& host, int64_t* major,

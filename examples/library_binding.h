@@ -22,6 +22,9 @@ struct BoundExtension {
 bool bind(const testhost::BoundLibrary& library, testhost::FakeHost& host, BoundExtension* extension,
           int64_t* major = nullptr, int64_t* minor = nullptr);
 
+// Terminates quorvel's entry table; false, with the code printed, when it fails.
+bool terminate_bound(GraphExtEntryTable* table);
+
 // dranfeld's entry record, whose factory reads the kernel that qvextver
 // stored; null, with the reason printed, when it cannot be had.
 CommEngineInterface* bind_engine(const testhost::BoundLibrary& library, testhost::FakeHost& host,

@@ -15,7 +15,6 @@
 #include "examples/qvhost_grid_client.h"
 #include "examples/qvhost_reach.h"
 #include "examples/qvhost_summary.h"
-#include "examples/run_output.h"
 #include "host/host_kernel.h"
 #include "testhost/bound_library.h"
 #include "testhost/code_text.h"
@@ -80,7 +79,8 @@ int show_options(GraphExtEntryTable* table) {
     int32_t status = 0;
     GraphExtInstance* instance = table->create_instance(table, demo.kind, &status);
     if (instance == nullptr || status != 0) {
-      std::fprintf(stderr, "qvhost: creating a %s instance failed: %s\n", demo.name, testhost::code_text(status).c_str());
+      std::fprintf(stderr, "qvhost: creating a %s instance failed: %s\n", demo.name,
+                   testhost::code_text(status).c_str());
       table->destroy_instance(instance);
       return 1;
     }
@@ -184,9 +184,7 @@ int run_command(testhost::FakeHost& host, const std::vector<const char*>& args, 
     result = run_centrality(table, host, args[1], optional, settings);
   else
     result = run_community(table, host, args[1], community, settings);
-  const int32_t terminated = table->terminate(table);
-  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", testhost::code_text(terminated).c_str());
-  return terminated == 0 || result == 2 ? result : 1;
+  return terminate_bound(table) || result == 2 ? result : 1;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ bool create_community_instance(GraphExtEntryTable* table, FileRun& file, const C
   options.insert(options.end(), command_options.begin(), command_options.end());
   if (!file.create_instance(kKindCommunity, options, settings)) return false;
   const int32_t code = table->set_double_list_option(file.instance(), 400, resolution_count, run.resolutions.data());
-  if (code != 0) std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", testhost::code_text(code).c_str());
+  if (code != 0)
+    std::fprintf(stderr, "qvhost: setting the resolutions failed: %s\n", testhost::code_text(code).c_str());
   return code == 0;
 }
 

@@ -69,9 +69,8 @@ bool instance_options(testhost::FakeHost& host, const GridClientRun& run, const 
                                    {{250, run.graph_type}, {256, kSeparatorWidth}, {257, 1}}, settings.options);
     if (ok) *options = *static_cast<const CommOptions*>(extension.table->get_options(file.instance()));
   }
-  const int32_t terminated = extension.table->terminate(extension.table);
-  if (terminated != 0) std::fprintf(stderr, "qvhost: terminating quorvel failed: %s\n", testhost::code_text(terminated).c_str());
-  return ok && terminated == 0;
+  const bool terminated = terminate_bound(extension.table);
+  return ok && terminated;
 }
 
 // The record the client sends: the instance's options with the rows' layout.
@@ -137,7 +136,8 @@ int run_grid_client(testhost::FakeHost& host, const GridClientRun& run, const Ru
   void* table = nullptr;
   const int32_t code = record->run(record, &channel, 1, nullptr, &options, &job, &solution, &table);
   print_messages(handler);
-  std::printf("code %s status %d levels %d\n", testhost::run_code(code, handler).c_str(), solution.status, solution.levels);
+  std::printf("code %s status %d levels %d\n", testhost::run_code(code, handler).c_str(), solution.status,
+              solution.levels);
   for (int32_t k = 0; k < solution.levels; ++k)
     std::printf("level %d: %d communities, modularity %.6f\n", k, solution.communities[k], solution.modularity[k]);
   if (const auto* timing = extensions.plisk.table(static_cast<PliskTable*>(table)))

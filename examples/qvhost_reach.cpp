@@ -51,7 +51,8 @@ int run_reach(GraphExtEntryTable* table, testhost::FakeHost& host, const char* p
   print_messages(file.handler());
   std::printf("reach within %d hops of %zu source(s) on %d nodes%s: run status %s, work status %s\n", hops,
               sources.size(), file.edges().node_count, labels.empty() ? "" : " by group",
-              testhost::run_code(status, file.handler()).c_str(), testhost::status_text(work != nullptr ? work->status : -1).c_str());
+              testhost::run_code(status, file.handler()).c_str(),
+              testhost::status_text(work != nullptr ? work->status : -1).c_str());
   // The list is one reach set (by group: one per group): every entry carries the figures of the whole list.
   for (int32_t i = 0; work != nullptr && i < work->entry_count; ++i)
     std::printf("  entry for source %d (group %d): the list reaches %d, leaves %d unreached\n",

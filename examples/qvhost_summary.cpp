@@ -87,8 +87,8 @@ int run_summary(GraphExtEntryTable* table, testhost::FakeHost& host, const char*
   print_messages(file.handler());
   const int32_t nodes = file.edges().node_count;
   std::printf("summary of %d nodes%s: run %s, status %s\n", nodes,
-              threads_used(table, instance, nodes, !labels.empty()).c_str(), testhost::run_code(code, file.handler()).c_str(),
-              testhost::status_text(status).c_str());
+              threads_used(table, instance, nodes, !labels.empty()).c_str(),
+              testhost::run_code(code, file.handler()).c_str(), testhost::status_text(status).c_str());
   print_result_times(table, instance);
   if (code != 0 || status != 0) return 1;
   if (labels.empty())

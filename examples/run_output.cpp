@@ -8,8 +8,8 @@
 
 std::string message_line(const testhost::RecordedReport& report) {
   const std::string text = testhost::report_text(report);
-  return "message " + testhost::hex_code(static_cast<int32_t>(report.code)) + ", " + testhost::level_name(report.level) +
-         (text.empty() ? "" : ": " + text);
+  return "message " + testhost::hex_code(static_cast<int32_t>(report.code)) + ", " +
+         testhost::level_name(report.level) + (text.empty() ? "" : ": " + text);
 }
 
 void print_messages(const testhost::RecordingHandler& handler) {

@@ -261,8 +261,8 @@ int run(const Settings& settings, HostGrid& grid) {
   }
   if (code == 0 && status == 0) return 0;
   // A run refused on every process ends with code 0 and its status.
-  std::fprintf(stderr, "rank %d: the grid run ended with code %s, status %d\n", rank, testhost::run_code(code, handler).c_str(),
-               status);
+  std::fprintf(stderr, "rank %d: the grid run ended with code %s, status %d\n", rank,
+               testhost::run_code(code, handler).c_str(), status);
   // The others may still wait for a process whose run failed with a code.
   if (code != 0) grid.abort(grid.comm, -1);
   return 1;
