@@ -4,7 +4,8 @@
 # fuzz target. Packages a listed one merely recommends are left out: what the
 # build needs is listed here.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libgtest-dev libopenblas-serial-dev liblapack-dev openmpi-bin libopenmpi-dev)
+# procps: the test script's pgrep, which ends a build left running beside failed tests.
+packages=(cmake ninja-build g++ clang libgtest-dev libopenblas-serial-dev liblapack-dev openmpi-bin libopenmpi-dev procps)
 # Google Benchmark, and igraph with ARPACK as the benchmarks' reference.
 benchmark_packages=(libbenchmark-dev libigraph-dev libarpack2-dev)
 if [ "${1:-}" != "--tests" ]; then
